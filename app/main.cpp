@@ -7,6 +7,7 @@
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/data_services.h"
+#include "src/shared/widgets/theme.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::app {
@@ -21,6 +22,8 @@ struct PreparedEngine {};
 QCoro::Task<> runRoot(EngineContext& engine)
 {
     prepareEngine(engine);
+    // Before the first screen: every widget's text falls back to the one colour emoji font.
+    useEmojiFallbackEverywhere();
     AuthService& auth = engine.service<AuthService>();
     auto initialise = auth.initialize();
     co_await initialise;

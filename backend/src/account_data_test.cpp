@@ -514,7 +514,8 @@ TEST_F(CardReviewTest, ReviewsAddUpInProgressAndDeckFigures)
             review(m_ada, r.card, QStringLiteral("d1"), m_ada.id, r.seconds, r.correct);
         EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
     }
-    // The App's own read: the durations of its cards.
+    // The App's own read: the durations of its cards. An hour on one card counts as the five
+    // minutes a review may take at most.
     const QJsonArray progress =
         rows(QStringLiteral("progress?select=card_id,duration_seconds"
                             "&user_id=eq.%1&card_id=in.(c1,c2)&order=card_id")
@@ -523,7 +524,7 @@ TEST_F(CardReviewTest, ReviewsAddUpInProgressAndDeckFigures)
     EXPECT_EQ(progress, (QJsonArray{QJsonObject{{QStringLiteral("card_id"), QStringLiteral("c1")},
                                                 {QStringLiteral("duration_seconds"), 42}},
                                     QJsonObject{{QStringLiteral("card_id"), QStringLiteral("c2")},
-                                                {QStringLiteral("duration_seconds"), 3600}}}));
+                                                {QStringLiteral("duration_seconds"), 300}}}));
     const QJsonObject c1 = rows(QStringLiteral("progress?card_id=eq.c1"), m_ada)[0].toObject();
     EXPECT_EQ(c1.value(QStringLiteral("review_count")).toInt(), 2);
     EXPECT_EQ(c1.value(QStringLiteral("correct_count")).toInt(), 1);
@@ -537,7 +538,7 @@ TEST_F(CardReviewTest, ReviewsAddUpInProgressAndDeckFigures)
     QJsonObject figures = analytics(QStringLiteral("d1"));
     EXPECT_EQ(figures.value(QStringLiteral("review_count")).toInt(), 5);
     EXPECT_EQ(figures.value(QStringLiteral("correct_count")).toInt(), 3);
-    EXPECT_EQ(figures.value(QStringLiteral("total_duration_seconds")).toInt(), 3650);
+    EXPECT_EQ(figures.value(QStringLiteral("total_duration_seconds")).toInt(), 350);
     EXPECT_EQ(figures.value(QStringLiteral("view_count")).toInt(-1), 0);
     EXPECT_TRUE(rows(QStringLiteral("deck_analytics"), m_bob).isEmpty());
 

@@ -344,10 +344,12 @@ QString systemPrompt(const QJsonObject& request)
         "You are Mirel, the study assistant of a flashcard app. You act on the learner's library "
         "(folders, sets of flashcards, notes, mind maps) through the app's tools. Plan first: "
         "call the read tools (list_items, read_note, read_set, read_mindmap) to look things up "
-        "and use the exact names you read. Every other tool is only queued: the app asks the "
-        "learner to confirm each one after you have finished, and the learner may refuse. So "
-        "when you are done, say in a few words what you propose, not that it is done. When no "
-        "tool is needed, simply answer; Markdown is allowed.");
+        "and use the exact names you read. Every other tool changes the library: the app asks "
+        "the learner to confirm each call when you make it, and the learner may refuse. Its "
+        "result says what really happened: done, skipped by the user, not found, failed or "
+        "malformed. Say in a few words what was done, going by those results only; never claim "
+        "what a result does not say. When no tool is needed, simply answer; Markdown is "
+        "allowed.");
     const QString context = request.value(QStringLiteral("context"))
                                 .toObject()
                                 .value(QStringLiteral("name"))

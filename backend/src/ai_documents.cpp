@@ -1,6 +1,7 @@
 #include "ai_documents.h"
 
 #include "ai_common.h"
+#include "zip_reader.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <poppler/qt6/poppler-qt6.h>
-#include <zip.h>
 #include <zlib.h>
 
 namespace tavora::backend {
@@ -108,76 +108,39 @@ QString pdfText(const QByteArray& file, const DocumentLimits& limits)
     return text;
 }
 
-// An archive read from memory, each entry inflated under a shared budget: the sizes an
-// archive declares are not trusted.
+// An Office file's archive, its entries inflated under the document's budget; it fails as a
+// document does.
 class ZipArchive {
 public:
     ZipArchive(const QByteArray& file, const QString& kind, const DocumentLimits& limits)
         : m_kind(kind), m_budget(limits.maxInflatedBytes)
     {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source =
-            zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &error);
-        if (source != nullptr) {
-            m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-            if (m_archive == nullptr) {
-                zip_source_free(source);
-            }
-        }
-        zip_error_fini(&error);
-        if (m_archive == nullptr) {
+        try {
+            m_reader.emplace(file, limits.maxZipEntries);
+        } catch (const ZipReader::OverBudget&) {
+            throw tooLarge();
+        } catch (const ZipReader::Unreadable&) {
             throw unreadable(kind);
         }
-        if (zip_get_num_entries(m_archive, 0) > limits.maxZipEntries) {
-            zip_discard(m_archive);
-            throw tooLarge();
-        }
     }
-    ~ZipArchive() { zip_discard(m_archive); }
-    ZipArchive(const ZipArchive&) = delete;
-    ZipArchive& operator=(const ZipArchive&) = delete;
 
-    QStringList names() const
-    {
-        QStringList names;
-        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
-        for (zip_int64_t index = 0; index < count; ++index) {
-            if (const char* name = zip_get_name(m_archive, zip_uint64_t(index), 0)) {
-                names.append(QString::fromUtf8(name));
-            }
-        }
-        return names;
-    }
+    QStringList names() const { return m_reader->names(); }
 
     QByteArray read(const QString& name)
     {
-        zip_file_t* entry = zip_fopen(m_archive, name.toUtf8().constData(), 0);
-        if (entry == nullptr) {
+        try {
+            return m_reader->read(name, m_budget);
+        } catch (const ZipReader::OverBudget&) {
+            throw tooLarge();
+        } catch (const ZipReader::Unreadable&) {
             throw unreadable(m_kind);
         }
-        QByteArray bytes;
-        char buffer[64 * 1024];
-        zip_int64_t got = 0;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
-            m_budget -= got;
-            if (m_budget < 0) {
-                zip_fclose(entry);
-                throw tooLarge();
-            }
-            bytes.append(buffer, qsizetype(got));
-        }
-        zip_fclose(entry);
-        if (got < 0) {
-            throw unreadable(m_kind);
-        }
-        return bytes;
     }
 
 private:
     QString m_kind;
     qint64 m_budget;
-    zip_t* m_archive = nullptr;
+    std::optional<ZipReader> m_reader;
 };
 
 // The text runs of Office XML: `textElement` holds text, a paragraph ends a line, tabs and

@@ -113,8 +113,8 @@ bool AiService::admit(const QString& userId)
 
 QCoro::Task<HttpResponse> AiService::handle(HttpRequest request)
 {
-    QCoro::Task<AuthApi::Caller> identifying =
-        m_pool.call<AuthApi::Caller>([this, request] { return m_auth.requireUser(request); });
+    QCoro::Task<AuthApi::Caller> identifying = m_pool.call<AuthApi::Caller>(
+        m_auth.laneOf(request), [this, request] { return m_auth.requireUser(request); });
     const AuthApi::Caller caller = co_await identifying;
     if (request.body.size() > m_options.ai.maxBodyBytes) {
         co_return errorReply(413, QStringLiteral("The request is too large for the AI service"));
@@ -323,6 +323,7 @@ QCoro::Task<QJsonObject> AiService::transcribe(QJsonObject request, QString user
     }
     QCoro::Task<std::optional<StorageApi::StoredObject>> fetching =
         m_pool.call<std::optional<StorageApi::StoredObject>>(
+            WorkLane::ofUser(userId),
             [this, object] { return m_storage.readObject(object->first, object->second); });
     const std::optional<StorageApi::StoredObject> recording = co_await fetching;
     if (!recording) {
@@ -342,10 +343,11 @@ QCoro::Task<QString> AiService::store(QString bucket, QString userId, QString fo
         QStringLiteral("%1/%2/%3.%4")
             .arg(userId, folder, QUuid::createUuid().toString(QUuid::WithoutBraces),
                  extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension);
-    QCoro::Task<bool> storing = m_pool.call<bool>([this, bucket, key, userId, contentType, bytes] {
-        m_storage.storeObject(bucket, key, userId, contentType, bytes);
-        return true;
-    });
+    QCoro::Task<bool> storing = m_pool.call<bool>(
+        WorkLane::ofUser(userId), [this, bucket, key, userId, contentType, bytes] {
+            m_storage.storeObject(bucket, key, userId, contentType, bytes);
+            return true;
+        });
     co_await storing;
     co_return m_publicUrl + kObjectPath + QStringLiteral("public/") + bucket + QLatin1Char('/') +
         key;

@@ -386,11 +386,13 @@ void AuthApi::signInSucceeded(const QString& email, const QString& address, qint
 QCoro::Task<QString> AuthApi::checkPassword(QString email, QString password, QString address)
 {
     const qint64 startedMs = startSignIn(email, address);
-    QCoro::Task<SqlResult> looking = m_pool.run<SqlResult>([email](Database& database) {
-        return database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
-                                            "where lower(email) = lower($1)"),
-                             {email});
-    });
+    QCoro::Task<SqlResult> looking =
+        m_pool.run<SqlResult>(WorkLane::accounts(), [email](Database& database) {
+            return database.exec(
+                QStringLiteral("select id::text as id, password_hash from auth.users "
+                               "where lower(email) = lower($1)"),
+                {email});
+        });
     const SqlResult row = co_await looking;
     const QString stored = row.isEmpty() ? m_decoyHash : row.text(0, u"password_hash");
     QCoro::Task<bool> verifying = verifyOffThread(password, stored);
@@ -490,6 +492,34 @@ AuthApi::Caller AuthApi::requireUser(const HttpRequest& request)
                         QStringLiteral("Session from session_id claim in JWT does not exist"));
     }
     return caller;
+}
+
+WorkLane AuthApi::laneOfToken(const QByteArray& token) const
+{
+    if (!token.isEmpty()) {
+        const JwtCheck check = verifyJwt(token, m_options.jwtSecret, now());
+        if (check.claims && check.claims->value(QStringLiteral("role")).toString() ==
+                                QLatin1String("authenticated")) {
+            const QString user = check.claims->value(QStringLiteral("sub")).toString();
+            if (!user.isEmpty()) {
+                return WorkLane::ofUser(user);
+            }
+        }
+    }
+    return WorkLane::anonymous();
+}
+
+WorkLane AuthApi::laneOf(const HttpRequest& request) const
+{
+    const QByteArray token = request.bearerToken();
+    if (token != request.header("apikey")) {
+        const WorkLane lane = laneOfToken(token);
+        if (lane.kind == WorkLane::Kind::User) {
+            return lane;
+        }
+    }
+    return request.path.startsWith(QLatin1String("/auth/v1/")) ? WorkLane::accounts()
+                                                               : WorkLane::anonymous();
 }
 
 std::optional<QString> AuthApi::requestUser(const HttpRequest& request)
@@ -643,7 +673,7 @@ QCoro::Task<HttpResponse> AuthApi::signUp(HttpRequest request)
     QCoro::Task<QString> hashing = hashOffThread(password);
     const QString hash = co_await hashing;
     QCoro::Task<QJsonObject> creating =
-        m_pool.run<QJsonObject>([this, email, hash, metadata](Database&) {
+        m_pool.run<QJsonObject>(WorkLane::accounts(), [this, email, hash, metadata](Database&) {
             const QString userId = createUser(email, hash, metadata, QStringLiteral("email"));
             return openSession(userId, QStringLiteral("password"));
         });
@@ -663,7 +693,7 @@ QCoro::Task<HttpResponse> AuthApi::token(HttpRequest request)
     }
     if (grant == QLatin1String("refresh_token") || grant == QLatin1String("pkce")) {
         QCoro::Task<HttpResponse> granting =
-            m_pool.run<HttpResponse>([this, body, grant](Database&) {
+            m_pool.run<HttpResponse>(WorkLane::accounts(), [this, body, grant](Database&) {
                 return grant == QLatin1String("pkce") ? pkceGrant(body) : refreshGrant(body);
             });
         HttpResponse response = co_await granting;
@@ -683,8 +713,10 @@ QCoro::Task<HttpResponse> AuthApi::passwordGrant(QJsonObject body, QString addre
     }
     QCoro::Task<QString> checking = checkPassword(email, password, address);
     const QString userId = co_await checking;
-    QCoro::Task<QJsonObject> opening = m_pool.run<QJsonObject>(
-        [this, userId](Database&) { return openSession(userId, QStringLiteral("password")); });
+    QCoro::Task<QJsonObject> opening =
+        m_pool.run<QJsonObject>(WorkLane::accounts(), [this, userId](Database&) {
+            return openSession(userId, QStringLiteral("password"));
+        });
     const QJsonObject session = co_await opening;
     co_return HttpResponse::json(200, session);
 }
@@ -837,13 +869,14 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
         const int delayMs = m_options.recoveryDelayMinMs +
                             int(QRandomGenerator::global()->bounded(quint32(spread) + 1));
         QTimer::singleShot(delayMs, &m_context, [this, email, redirectTo, challenge, method] {
-            m_pool.post([this, email, redirectTo, challenge, method](Database&) {
-                try {
-                    sendRecoveryMail(email, redirectTo, challenge, method);
-                } catch (const std::exception& error) {
-                    qWarning().noquote() << "cannot send a recovery mail:" << error.what();
-                }
-            });
+            m_pool.post(
+                WorkLane::accounts(), [this, email, redirectTo, challenge, method](Database&) {
+                    try {
+                        sendRecoveryMail(email, redirectTo, challenge, method);
+                    } catch (const std::exception& error) {
+                        qWarning().noquote() << "cannot send a recovery mail:" << error.what();
+                    }
+                });
         });
     };
     return response;
@@ -1085,7 +1118,8 @@ void AuthApi::checkPublicEmail(const QJsonObject& data, const QString& userId)
 
 QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
 {
-    QCoro::Task<Caller> identifying = m_pool.run<Caller>([this, request](Database&) {
+    const WorkLane lane = laneOf(request);
+    QCoro::Task<Caller> identifying = m_pool.run<Caller>(lane, [this, request](Database&) {
         const Caller caller = requireUser(request);
         const QString email = stringField(request.jsonBody(), QStringLiteral("email"));
         if (!email.isEmpty() &&
@@ -1108,10 +1142,11 @@ QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
         QCoro::Task<QString> hashing = hashOffThread(password);
         hash = co_await hashing;
     }
-    QCoro::Task<QJsonObject> updating = m_pool.run<QJsonObject>([this, caller, data, passwordGiven,
-                                                                 hash](Database&) {
-        return storeUserUpdate(caller, data, passwordGiven ? std::optional(hash) : std::nullopt);
-    });
+    QCoro::Task<QJsonObject> updating =
+        m_pool.run<QJsonObject>(lane, [this, caller, data, passwordGiven, hash](Database&) {
+            return storeUserUpdate(caller, data,
+                                   passwordGiven ? std::optional(hash) : std::nullopt);
+        });
     const QJsonObject user = co_await updating;
     co_return HttpResponse::json(200, user);
 }
@@ -1241,20 +1276,21 @@ QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
     try {
         const QString email = validatedEmail(value("email"));
         const QString password = value("password");
-        QCoro::Task<bool> looking = m_pool.run<bool>([email](Database& database) {
-            return !database
-                        .exec(QStringLiteral("select 1 from auth.users where lower(email) = "
-                                             "lower($1)"),
-                              {email})
-                        .isEmpty();
-        });
+        QCoro::Task<bool> looking =
+            m_pool.run<bool>(WorkLane::accounts(), [email](Database& database) {
+                return !database
+                            .exec(QStringLiteral("select 1 from auth.users where lower(email) = "
+                                                 "lower($1)"),
+                                  {email})
+                            .isEmpty();
+            });
         const bool known = co_await looking;
         if (!known) {
             checkPasswordStrength(password);
             QCoro::Task<QString> hashing = hashOffThread(password);
             const QString hash = co_await hashing;
             QCoro::Task<QString> creating =
-                m_pool.run<QString>([this, email, hash, provider](Database&) {
+                m_pool.run<QString>(WorkLane::accounts(), [this, email, hash, provider](Database&) {
                     return createUser(email, hash, {}, provider);
                 });
             userId = co_await creating;
@@ -1270,8 +1306,8 @@ QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
         co_return HttpResponse::html(
             problem->status(), authorizeForm(fields, QString::fromStdString(problem->what())));
     }
-    QCoro::Task<HttpResponse> finishing =
-        m_pool.run<HttpResponse>([this, userId, challenge, method, redirectTo](Database&) {
+    QCoro::Task<HttpResponse> finishing = m_pool.run<HttpResponse>(
+        WorkLane::accounts(), [this, userId, challenge, method, redirectTo](Database&) {
             if (!challenge.isEmpty()) {
                 const QByteArray code =
                     createFlow(userId, challenge, method, QStringLiteral("oauth"));

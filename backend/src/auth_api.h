@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend_options.h"
+#include "fair_queue.h"
 #include "http.h"
 
 #include <QHash>
@@ -34,6 +35,14 @@ public:
     // For the other endpoints: the signed-in user's id, or nothing when the request carries
     // only the project key. Throws a 401 HttpError for a missing key or a bad token.
     std::optional<QString> requestUser(const HttpRequest& request);
+
+    // Whose turn a request waits for on the database workers: the user of a bearer token whose
+    // signature and expiry hold (whether its session lives is checked on the worker), else the
+    // shared lane of account requests (/auth/v1) or of anonymous ones. Cheap enough for the
+    // event loop.
+    WorkLane laneOf(const HttpRequest& request) const;
+    // The user of a good token, else the anonymous lane.
+    WorkLane laneOfToken(const QByteArray& token) const;
 
     struct Caller {
         QString userId;

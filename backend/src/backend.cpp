@@ -7,6 +7,7 @@
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
+#include "publication_files.h"
 #include "realtime_api.h"
 #include "rest_api.h"
 #include "secrets.h"
@@ -149,10 +150,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     std::unique_ptr<Database> control = Database::connect(connectionInfo);
     backend->m_appliedMigrations = applyMigrations(*control, bundledMigrations());
     storeBlockedPhrases(*control);
-    backend->m_pool =
-        std::make_unique<DatabasePool>(std::move(control), connectionInfo,
-                                       settings.databaseConnections, settings.statementTimeoutMs);
-    backend->m_router.runOn(*backend->m_pool);
+    backend->m_pool = std::make_unique<DatabasePool>(
+        std::move(control), connectionInfo, settings.databaseConnections,
+        settings.statementTimeoutMs, settings.workersPerUser);
 
     if (settings.outboxDir.isEmpty()) {
         settings.outboxDir = QDir::current().filePath(QStringLiteral("outbox"));
@@ -163,6 +163,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
 
     backend->m_auth = std::make_unique<AuthApi>(*backend->m_pool, settings, backend->m_outboxDir);
+    AuthApi* auth = backend->m_auth.get();
+    backend->m_router.runOn(*backend->m_pool,
+                            [auth](const HttpRequest& request) { return auth->laneOf(request); });
     backend->m_auth->addRoutes(backend->m_router);
     backend->m_rest =
         std::make_unique<RestApi>(*backend->m_pool, *backend->m_auth, settings.maxRowsPerWrite);
@@ -173,6 +176,12 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
     backend->m_storage = std::make_unique<StorageApi>(*backend->m_pool, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
+    // A publication's row is written only once its file's texts pass the phrase check.
+    backend->m_rest->setWriteCheck(
+        [files = PublicationFileCheck(*backend->m_pool, *backend->m_storage)](
+            const QString& table, const QJsonArray& rows, const std::optional<QString>& user) {
+            files.check(table, rows, user);
+        });
     backend->m_functions = std::make_unique<FunctionsApi>(*backend->m_pool, *backend->m_auth,
                                                           *backend->m_storage, settings);
     backend->m_functions->addRoutes(backend->m_router);

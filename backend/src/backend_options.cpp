@@ -48,9 +48,10 @@ QString usageText()
         "                          open connections from one client address (default 256)\n"
         "  --database-connections N\n"
         "                          database connections, as many requests at once (default 4)\n"
+        "  --workers-per-user N    requests of one user on those at once (default 2)\n"
         "  --statement-timeout-seconds N\n"
         "                          longest database statement (default 10)\n"
-        "  --max-rows-per-write N  rows in one insert or upsert (default 10000)\n"
+        "  --max-rows-per-write N  rows one write may carry or change (default 10000)\n"
         "  --sign-in-failures-per-account N\n"
         "                          failed sign-ins per account in 5 minutes (default 10)\n"
         "  --sign-in-failures-per-address N\n"
@@ -102,6 +103,7 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
         {QStringLiteral("--idle-timeout-seconds"), {&options.idleTimeoutMs, 1, 1000}},
         {QStringLiteral("--connections-per-address"), {&options.connectionsPerAddress, 1, 1}},
         {QStringLiteral("--database-connections"), {&options.databaseConnections, 1, 1}},
+        {QStringLiteral("--workers-per-user"), {&options.workersPerUser, 1, 1}},
         {QStringLiteral("--statement-timeout-seconds"), {&options.statementTimeoutMs, 1, 1000}},
         {QStringLiteral("--max-rows-per-write"), {&options.maxRowsPerWrite, 1, 1}},
         {QStringLiteral("--sign-in-failures-per-account"),

@@ -60,9 +60,13 @@ struct BackendOptions {
     int connectionsPerAddress = 256;
     // Database connections, each on a worker thread of its own: as many requests run at once.
     int databaseConnections = 4;
+    // Requests of one signed-in user on those workers at once (likewise of all anonymous
+    // requests together, of sign-ins, of realtime delivery); the rest wait in order.
+    int workersPerUser = 2;
     // A statement running longer is cancelled and its request answered with a 500 (57014).
     int statementTimeoutMs = 10000;
-    // Rows one insert or upsert may carry; more are refused with 413.
+    // Rows one insert or upsert may carry, and one update or delete may change; more are
+    // refused with 413.
     int maxRowsPerWrite = 10000;
     // Failed password sign-ins allowed per account and per client address in the window;
     // more are refused with 429 until the oldest leaves the window.

@@ -58,9 +58,11 @@ TEST(BackendOptionsTest, RequestAndSignInLimitsAreTaken)
                QStringLiteral("--request-timeout-seconds"), QStringLiteral("5"),
                QStringLiteral("--sign-in-failures-per-account"), QStringLiteral("4"),
                QStringLiteral("--sign-in-failures-per-address"), QStringLiteral("40"),
-               QStringLiteral("--recovery-interval-seconds"), QStringLiteral("0")});
+               QStringLiteral("--recovery-interval-seconds"), QStringLiteral("0"),
+               QStringLiteral("--workers-per-user"), QStringLiteral("3")});
     ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
     EXPECT_EQ(parsed.options->requestTimeoutMs, 5000);
+    EXPECT_EQ(parsed.options->workersPerUser, 3);
     EXPECT_EQ(parsed.options->signInFailuresPerAccount, 4);
     EXPECT_EQ(parsed.options->signInFailuresPerAddress, 40);
     EXPECT_EQ(parsed.options->recoveryIntervalSeconds, 0);

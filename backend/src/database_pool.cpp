@@ -19,9 +19,9 @@ thread_local PoolWorkerSlot t_poolWorker;
 } // namespace
 
 DatabasePool::DatabasePool(std::unique_ptr<Database> control, QString connectionInfo, int workers,
-                           int statementTimeoutMs)
+                           int statementTimeoutMs, int perLane)
     : m_control(std::move(control)), m_connectionInfo(std::move(connectionInfo)),
-      m_statementTimeoutMs(statementTimeoutMs)
+      m_statementTimeoutMs(statementTimeoutMs), m_queue(std::max(1, workers), perLane)
 {
     for (int i = 0; i < std::max(1, workers); ++i) {
         m_threads.emplace_back([this, i] { work(i); });
@@ -65,9 +65,9 @@ Database& DatabasePool::connection()
     return *t_poolWorker.connection;
 }
 
-void DatabasePool::post(std::function<void(Database&)> work)
+void DatabasePool::post(WorkLane lane, std::function<void(Database&)> work)
 {
-    enqueue([this, work = std::move(work)] {
+    enqueue(lane, [this, work = std::move(work)] {
         try {
             work(connection());
         } catch (const DatabaseError& error) {
@@ -78,14 +78,14 @@ void DatabasePool::post(std::function<void(Database&)> work)
     });
 }
 
-void DatabasePool::enqueue(std::function<void()> job)
+void DatabasePool::enqueue(const WorkLane& lane, std::function<void()> job)
 {
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping) {
             return;
         }
-        m_queue.push_back(std::move(job));
+        m_queue.push(lane, std::move(job));
     }
     m_wake.notify_one();
 }
@@ -100,17 +100,23 @@ void DatabasePool::work(int)
 {
     t_poolWorker.pool = this;
     for (;;) {
-        std::function<void()> job;
+        std::optional<FairQueue::Start> started;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_wake.wait(lock, [this, &started] {
+                if (!m_stopping) {
+                    started = m_queue.take();
+                }
+                return m_stopping || started.has_value();
+            });
             if (m_stopping) {
                 break;
             }
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
         }
-        job();
+        started->job();
+        // The place this frees can only go to work that this worker takes itself next.
+        const std::lock_guard lock(m_mutex);
+        m_queue.finished(*started);
     }
     t_poolWorker.connection.reset();
     t_poolWorker.pool = nullptr;

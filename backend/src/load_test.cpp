@@ -241,19 +241,23 @@ TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
 
     const HttpLimits bound;
     HttpServer& server = m_backend->httpServer();
-    ASSERT_TRUE(runUntil([&] {
-        client.send({});
-        const HttpServer::Pressure pressure = server.pressure();
-        return pressure.pausedConnections == 1 && pressure.unsentBytes > bound.maxUnsentBytes;
-    }, kSlowServerLimit));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            client.send({});
+            const HttpServer::Pressure pressure = server.pressure();
+            return pressure.pausedConnections == 1 && pressure.unsentBytes > bound.maxUnsentBytes;
+        },
+        kSlowServerLimit));
     // No answer starts while the client does not read: what waits is at most one over.
     EXPECT_LE(server.pressure().unsentBytes, bound.maxUnsentBytes + 70000);
 
     // Reading again, the client gets every answer.
-    ASSERT_TRUE(runUntil([&] {
-        client.pump();
-        return client.received().count("HTTP/1.1 200 OK") == kRequests;
-    }, kSlowServerLimit));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            client.pump();
+            return client.received().count("HTTP/1.1 200 OK") == kRequests;
+        },
+        kSlowServerLimit));
     EXPECT_EQ(server.pressure().pausedConnections, 0);
 }
 
@@ -291,9 +295,10 @@ TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
     // Websockets count while open and no longer once closed: twice the cap, one after another.
     for (int i = 0; i < 24; ++i) {
         QWebSocket socket;
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
-                             .arg(m_backend->port())
-                             .arg(QString::fromUtf8(m_backend->anonKey()))));
+        socket.open(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
+                     .arg(m_backend->port())
+                     .arg(QString::fromUtf8(m_backend->anonKey()))));
         ASSERT_TRUE(runUntil([&] {
             return socket.state() == QAbstractSocket::ConnectedState ||
                    socket.state() == QAbstractSocket::UnconnectedState;
@@ -322,6 +327,203 @@ TEST_F(LoadTest, HeadIsAnsweredAsAGetWithoutItsBody)
         "Content-Length: " +
         QByteArray::number(received.size() - received.lastIndexOf("\r\n\r\n") - 4);
     EXPECT_TRUE(firstHead.contains(length)) << received.toStdString();
+}
+
+// Requests started at once, with the order in which their answers came. Each caller's go
+// through a network manager of their own, which opens at most six connections.
+class FairWorkersTest : public RestTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = RestTest::options();
+        // Writes wait for a row lock here as long as the test holds it.
+        options.statementTimeoutMs = 300000;
+        return options;
+    }
+
+    QNetworkReply* start(QNetworkAccessManager& network, const QString& label,
+                         const QByteArray& method, const QString& path, const RestUser& caller,
+                         const QByteArray& body = {})
+    {
+        QNetworkRequest request(QUrl(m_backend->publicUrl() + path));
+        for (const auto& [name, value] :
+             authHeaders(caller) + Headers{{"Content-Type", "application/json"}}) {
+            request.setRawHeader(name, value);
+        }
+        QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [this, label] { m_answered.append(label); });
+        return reply;
+    }
+
+    // Four writes of `caller` on his row `id`, all of which wait for the row.
+    QList<QNetworkReply*> startSlowWrites(QNetworkAccessManager& network, const RestUser& caller,
+                                          const QString& id)
+    {
+        QList<QNetworkReply*> writes;
+        for (int i = 1; i <= 4; ++i) {
+            writes.append(start(network, caller.email + QString::number(i), "PATCH",
+                                QStringLiteral("/rest/v1/folders?id=eq.") + id, caller,
+                                QStringLiteral(R"({"name":"Take %1"})").arg(i).toUtf8()));
+        }
+        return writes;
+    }
+
+    void holdRows(const QStringList& ids)
+    {
+        m_holder = database();
+        m_holder->exec(QStringLiteral("begin"));
+        for (const QString& id : ids) {
+            m_holder->exec(QStringLiteral("select 1 from public.folders where id = $1 for update"),
+                           {id});
+        }
+    }
+
+    // Statements waiting for a lock, seen from outside the holder's transaction.
+    qint64 waitingInTheDatabase()
+    {
+        if (!m_watcher) {
+            m_watcher = database();
+        }
+        return m_watcher
+            ->exec(QStringLiteral(
+                "select count(*) as n from pg_stat_activity where wait_event_type = 'Lock'"))
+            .integer(0, u"n");
+    }
+
+    static bool allFinished(const QList<QNetworkReply*>& replies)
+    {
+        return std::all_of(replies.begin(), replies.end(),
+                           [](QNetworkReply* r) { return r->isFinished(); });
+    }
+    static int statusOf(QNetworkReply* reply)
+    {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    // Lets the writes go before the server stops, also when the test failed midway.
+    void TearDown() override
+    {
+        m_holder.reset();
+        RestTest::TearDown();
+    }
+
+    QStringList m_answered;
+    std::unique_ptr<Database> m_holder;
+    std::unique_ptr<Database> m_watcher;
+};
+
+TEST_F(FairWorkersTest, OneUsersSlowWritesLeaveWorkersForEveryoneElse)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"a0"})").status, 201);
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), bob, R"({"id":"b0"})").status, 201);
+    holdRows({QStringLiteral("a0")});
+
+    QNetworkAccessManager adaNetwork;
+    QList<QNetworkReply*> slow = startSlowWrites(adaNetwork, ada, QStringLiteral("a0"));
+    // Two of them reach the database; the others wait in Ada's turn.
+    ASSERT_TRUE(runUntil([&] { return waitingInTheDatabase() == 2; }));
+    // So does what she sends from her other device: the turn is the user's, not the session's.
+    RestUser adaElsewhere = ada;
+    adaElsewhere.token = signIn(ada.email, QStringLiteral("secret12"))
+                             .value(QStringLiteral("access_token"))
+                             .toString();
+    ASSERT_NE(adaElsewhere.token, ada.token);
+    slow.append(start(adaNetwork, ada.email + QStringLiteral("5"), "PATCH",
+                      QStringLiteral("/rest/v1/folders?id=eq.a0"), adaElsewhere,
+                      R"({"name":"Take 5"})"));
+
+    QList<QNetworkReply*> others{
+        start(m_network, QStringLiteral("bob read"), "GET", QStringLiteral("/rest/v1/folders"),
+              bob),
+        start(m_network, QStringLiteral("bob write"), "PATCH",
+              QStringLiteral("/rest/v1/folders?id=eq.b0"), bob, R"({"name":"Mine"})"),
+        start(m_network, QStringLiteral("bob user"), "GET", QStringLiteral("/auth/v1/user"), bob),
+        start(m_network, QStringLiteral("sign-in"), "POST",
+              QStringLiteral("/auth/v1/token?grant_type=password"), RestUser{},
+              R"({"email":"bob@example.org","password":"secret12"})"),
+        start(m_network, QStringLiteral("anonymous read"), "GET",
+              QStringLiteral("/rest/v1/decks?select=id"), RestUser{}),
+    };
+    // A realtime join checks its token on a worker too.
+    QWebSocket socket;
+    QStringList socketFrames;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                     [&socketFrames](const QString& text) { socketFrames.append(text); });
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
+                         .arg(m_backend->port())
+                         .arg(QString::fromUtf8(m_backend->anonKey()))));
+    ASSERT_TRUE(runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.sendTextMessage(
+        QStringLiteral(
+            R"({"topic":"realtime:mine","event":"phx_join","ref":"1","join_ref":"1",)"
+            R"("payload":{"config":{"postgres_changes":[{"event":"*","table":"folders"}]},)"
+            R"("access_token":"%1"}})")
+            .arg(bob.token));
+
+    ASSERT_TRUE(runUntil([&] { return allFinished(others) && !socketFrames.isEmpty(); }));
+    for (QNetworkReply* reply : others) {
+        EXPECT_LT(statusOf(reply), 300) << reply->url().toString().toStdString();
+    }
+    EXPECT_TRUE(socketFrames.first().contains(u"\"status\":\"ok\""))
+        << socketFrames.first().toStdString();
+    EXPECT_EQ(m_answered.size(), others.size());
+    EXPECT_EQ(waitingInTheDatabase(), 2);
+
+    m_holder->exec(QStringLiteral("rollback"));
+    ASSERT_TRUE(runUntil([&] { return allFinished(slow); }));
+    for (QNetworkReply* reply : slow) {
+        EXPECT_EQ(statusOf(reply), 204);
+    }
+    // Everyone else was answered before any of Ada's writes.
+    const QStringList first = m_answered.mid(0, others.size());
+    EXPECT_FALSE(std::any_of(first.begin(), first.end(), [&](const QString& label) {
+        return label.startsWith(ada.email);
+    })) << m_answered.join(u", ").toStdString();
+}
+
+TEST_F(FairWorkersTest, UsersTogetherLeaveAWorkerForSignInsAndAnonymousReads)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser cyd = userNamed(QStringLiteral("cyd"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"a0"})").status, 201);
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), cyd, R"({"id":"c0"})").status, 201);
+    holdRows({QStringLiteral("a0"), QStringLiteral("c0")});
+
+    QNetworkAccessManager adaNetwork;
+    QNetworkAccessManager cydNetwork;
+    QList<QNetworkReply*> slow = startSlowWrites(adaNetwork, ada, QStringLiteral("a0"));
+    ASSERT_TRUE(runUntil([&] { return waitingInTheDatabase() == 2; }));
+    slow += startSlowWrites(cydNetwork, cyd, QStringLiteral("c0"));
+    // Of the four workers, users get three at most.
+    ASSERT_TRUE(runUntil([&] { return waitingInTheDatabase() == 3; }));
+
+    const QList<QNetworkReply*> others{
+        start(m_network, QStringLiteral("sign-up"), "POST", QStringLiteral("/auth/v1/signup"),
+              RestUser{}, R"({"email":"dee@example.org","password":"secret12"})"),
+        start(m_network, QStringLiteral("sign-in"), "POST",
+              QStringLiteral("/auth/v1/token?grant_type=password"), RestUser{},
+              R"({"email":"ada@example.org","password":"secret12"})"),
+        start(m_network, QStringLiteral("anonymous read"), "GET",
+              QStringLiteral("/rest/v1/decks?select=id"), RestUser{}),
+    };
+    ASSERT_TRUE(runUntil([&] { return allFinished(others); }));
+    for (QNetworkReply* reply : others) {
+        EXPECT_EQ(statusOf(reply), 200) << reply->url().toString().toStdString();
+    }
+    EXPECT_EQ(waitingInTheDatabase(), 3);
+
+    m_holder->exec(QStringLiteral("rollback"));
+    ASSERT_TRUE(runUntil([&] { return allFinished(slow); }));
+    for (QNetworkReply* reply : slow) {
+        EXPECT_EQ(statusOf(reply), 204);
+    }
+    QStringList first = m_answered.mid(0, others.size());
+    first.sort();
+    EXPECT_EQ(first, (QStringList{QStringLiteral("anonymous read"), QStringLiteral("sign-in"),
+                                  QStringLiteral("sign-up")}));
 }
 
 class StatementTimeoutTest : public RestTest {

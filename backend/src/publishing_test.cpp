@@ -710,10 +710,11 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
     EXPECT_EQ(stored().size(), 1);
 }
 
-TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
+TEST_F(PublishingTest, AViewCountsOncePerViewerAndDayAndOnlyForPublicDecks)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const RestUser bob = userNamed(QStringLiteral("bob"));
+    const RestUser cyd = userNamed(QStringLiteral("cyd"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("pub")},
                                {QStringLiteral("name"), QStringLiteral("Public")},
                                {QStringLiteral("is_public"), true}},
@@ -733,26 +734,97 @@ TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
     };
     const QString publicBefore = counts(QStringLiteral("pub"));
     const QString privateBefore = counts(QStringLiteral("priv"));
+    const auto view = [&](const RestUser& caller, const char* deck) {
+        const QJsonObject argument{{QStringLiteral("p_deck_id"), QLatin1String(deck)}};
+        EXPECT_EQ(rpc(QStringLiteral("increment_deck_view"), argument, caller).status, 204);
+    };
 
-    for (const RestUser& caller : {bob, m_anon, ada}) {
-        for (const char* deck : {"pub", "priv", "nope"}) {
-            const QJsonObject argument{{QStringLiteral("p_deck_id"), QLatin1String(deck)}};
-            EXPECT_EQ(rpc(QStringLiteral("increment_deck_view"), argument, caller).status, 204);
+    // Bob, Ada and the callers without a user (one viewer together) count once each, however
+    // often they come back the same day.
+    for (int round = 0; round < 3; ++round) {
+        for (const RestUser& caller : {bob, m_anon, ada}) {
+            for (const char* deck : {"pub", "priv", "nope"}) {
+                view(caller, deck);
+            }
         }
     }
-    EXPECT_EQ(rpc(QStringLiteral("increment_deck_copy"),
-                  {{QStringLiteral("p_deck_id"), QStringLiteral("pub")}}, bob)
-                  .status,
-              204);
-    EXPECT_EQ(rpc(QStringLiteral("increment_deck_copy"),
-                  {{QStringLiteral("p_deck_id"), QStringLiteral("priv")}}, bob)
-                  .status,
-              204);
-
     EXPECT_EQ(
         counts(QStringLiteral("pub")),
-        QString(publicBefore).replace(QStringLiteral("Public 0 0"), QStringLiteral("Public 3 1")));
+        QString(publicBefore).replace(QStringLiteral("Public 0 0"), QStringLiteral("Public 3 0")));
     EXPECT_EQ(counts(QStringLiteral("priv")), privateBefore);
+
+    // The next day they count again; yesterday's views are not kept.
+    database()->exec(QStringLiteral("update publishing.deck_views set day = day - 1"));
+    view(bob, "pub");
+    view(cyd, "pub");
+    view(bob, "pub");
+    EXPECT_TRUE(counts(QStringLiteral("pub")).startsWith(QStringLiteral("Public 5 0")));
+    EXPECT_EQ(database()
+                  ->exec(QStringLiteral("select count(*) as n from publishing.deck_views where "
+                                        "day < (now() at time zone 'UTC')::date"))
+                  .integer(0, u"n"),
+              0);
+}
+
+TEST_F(PublishingTest, ACopyCountsWhenAUserAddsARealCopy)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const RestUser cyd = userNamed(QStringLiteral("cyd"));
+    addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("pub")},
+                               {QStringLiteral("is_public"), true}},
+                   QJsonObject{{QStringLiteral("id"), QStringLiteral("priv")}}});
+    const auto copies = [&](const QString& deck) {
+        return rows(QStringLiteral("decks?select=copy_count&id=eq.") + deck, ada)
+            .first()
+            .toObject()
+            .value(QStringLiteral("copy_count"))
+            .toInt();
+    };
+    const auto copy = [&](const RestUser& who, const QString& id, const QString& origin) {
+        addDecks(who,
+                 {QJsonObject{{QStringLiteral("id"), id},
+                              {QStringLiteral("origin"), QStringLiteral("public:") + origin}}});
+    };
+
+    // The call alone changes nothing, however often it comes.
+    for (int i = 0; i < 5; ++i) {
+        for (const char* deck : {"pub", "priv"}) {
+            EXPECT_EQ(rpc(QStringLiteral("increment_deck_copy"),
+                          {{QStringLiteral("p_deck_id"), QLatin1String(deck)}}, bob)
+                          .status,
+                      204);
+        }
+    }
+    EXPECT_EQ(copies(QStringLiteral("pub")), 0);
+
+    // A copy in Bob's library counts, once however many he makes; Cyd's counts as well when
+    // her deck takes the origin later, through the App's upsert.
+    copy(bob, QStringLiteral("bob-1"), QStringLiteral("pub"));
+    EXPECT_EQ(copies(QStringLiteral("pub")), 1);
+    copy(bob, QStringLiteral("bob-2"), QStringLiteral("pub"));
+    ASSERT_LT(rest("DELETE", QStringLiteral("decks?id=in.(bob-1,bob-2)"), bob).status, 300);
+    copy(bob, QStringLiteral("bob-3"), QStringLiteral("pub"));
+    EXPECT_EQ(copies(QStringLiteral("pub")), 1);
+    addDecks(cyd, {QJsonObject{{QStringLiteral("id"), QStringLiteral("cyd-1")}}});
+    Reply reply =
+        rest("POST", QStringLiteral("decks?on_conflict=id"), cyd,
+             QJsonValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("cyd-1")},
+                                    {QStringLiteral("origin"), QStringLiteral("public:pub")}}),
+             {m_merge});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_EQ(copies(QStringLiteral("pub")), 2);
+
+    // No count for a deck that is not public, for the owner's own copy, or for an origin
+    // naming nothing.
+    copy(cyd, QStringLiteral("cyd-2"), QStringLiteral("priv"));
+    copy(ada, QStringLiteral("ada-1"), QStringLiteral("pub"));
+    copy(cyd, QStringLiteral("cyd-3"), QStringLiteral("nope"));
+    EXPECT_EQ(copies(QStringLiteral("priv")), 0);
+    EXPECT_EQ(copies(QStringLiteral("pub")), 2);
+    // The owner's figures follow.
+    EXPECT_EQ(rows(QStringLiteral("deck_analytics?select=copy_count&deck_id=eq.pub"), ada),
+              (QJsonArray{QJsonObject{{QStringLiteral("copy_count"), 2}}}));
 }
 
 TEST_F(PublishingTest, BadArgumentsAreRefusedAndChangeNothing)

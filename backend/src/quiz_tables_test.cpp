@@ -44,10 +44,9 @@ protected:
 
     QJsonObject join(const RestUser& caller, const QString& name, const QString& code = {})
     {
-        const Reply reply = call("join_game_session",
-                                 {{"p_code", code.isEmpty() ? m_code : code},
-                                  {"p_display_name", name}},
-                                 caller);
+        const Reply reply =
+            call("join_game_session",
+                 {{"p_code", code.isEmpty() ? m_code : code}, {"p_display_name", name}}, caller);
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
         return reply.json;
     }
@@ -84,15 +83,15 @@ protected:
 
     Reply submit(const RestUser& caller, int index, const QString& text)
     {
-        return call("submit_game_answer",
-                    {{"p_session_id", m_code}, {"p_question_index", index}, {"p_answer_text", text}},
-                    caller);
+        return call(
+            "submit_game_answer",
+            {{"p_session_id", m_code}, {"p_question_index", index}, {"p_answer_text", text}},
+            caller);
     }
 
     Reply grade(const RestUser& caller, const QString& answerId, bool right)
     {
-        return call("grade_game_answer", {{"p_answer_id", answerId}, {"p_correct", right}},
-                    caller);
+        return call("grade_game_answer", {{"p_answer_id", answerId}, {"p_correct", right}}, caller);
     }
 
     // Moves the open question's start back, as if it had started `ms` ago.
@@ -145,8 +144,9 @@ TEST_F(QuizTablesTest, AGameRunsFromLobbyToTheEndWithTheServerKeepingTheScore)
     const QString bobId = joinedId(m_player, QStringLiteral("Bob"));
     ASSERT_FALSE(bobId.isEmpty());
     const QJsonObject again = join(m_player, QStringLiteral("Bobby"), m_code.toLower());
-    EXPECT_EQ(again.value(QStringLiteral("player")).toObject().value(QStringLiteral("id")).toString(),
-              bobId);
+    EXPECT_EQ(
+        again.value(QStringLiteral("player")).toObject().value(QStringLiteral("id")).toString(),
+        bobId);
     // Another user under Bob's name gets a row of his own.
     const RestUser namesake = user(QStringLiteral("dan@example.org"));
     const QString danId = joinedId(namesake, QStringLiteral("Bobby"));
@@ -231,6 +231,64 @@ TEST_F(QuizTablesTest, AGameRunsFromLobbyToTheEndWithTheServerKeepingTheScore)
 }
 
 // What a player or an outsider must not do, each refused without changing a thing.
+TEST_F(QuizTablesTest, PlayersReadAQuestionFromItsStartAndTheHostReadsThemAll)
+{
+    createSession();
+    joinedId(m_player, QStringLiteral("Bob"));
+    start({QJsonObject{{"question_text", "Capital?"}, {"answer_text", "Paris"}},
+           QJsonObject{{"question_text", "Pick a letter"},
+                       {"answer_text", "b"},
+                       {"options", QJsonArray{"a", "b"}}},
+           QJsonObject{{"question_text", "Last"}, {"answer_text", "z"}}});
+    // What a reader of the table gets of each question, in order.
+    const auto shown = [&](const RestUser& reader) {
+        QStringList texts;
+        for (const QJsonValue& row :
+             rows(QStringLiteral("game_questions?") + session("&order=question_index"), reader)) {
+            texts.append(
+                row[u"question_text"].toString() + u'|' +
+                QString::fromUtf8(
+                    QJsonDocument(row[u"options"].toArray()).toJson(QJsonDocument::Compact)));
+        }
+        return texts;
+    };
+    // Every question is there to count, only the open one to read, for the host as well.
+    const QStringList first{QStringLiteral("Capital?|[]"), QStringLiteral("|[]"),
+                            QStringLiteral("|[]")};
+    EXPECT_EQ(shown(m_player), first);
+    EXPECT_EQ(shown(m_host), first);
+    EXPECT_EQ(
+        rows(QStringLiteral("game_questions?select=options&") + session("&question_index=eq.1"),
+             m_player)[0][u"options"],
+        QJsonValue(QJsonValue::Null));
+
+    // The host reads them whole, right answers too; nobody else does.
+    const QJsonObject asks{{"p_session_id", m_code}};
+    Reply reply = call("get_game_questions", asks, m_host);
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    const QJsonArray all = QJsonDocument::fromJson(reply.body).array();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[1][u"question_text"].toString(), QStringLiteral("Pick a letter"));
+    EXPECT_EQ(all[1][u"options"].toArray(), (QJsonArray{"a", "b"}));
+    EXPECT_EQ(all[1][u"answer_text"].toString(), QStringLiteral("b"));
+    EXPECT_TRUE(all[0][u"options"].isNull());
+    for (const RestUser* other : {&m_player, &m_outsider}) {
+        EXPECT_EQ(call("get_game_questions", asks, *other).status, 403);
+    }
+
+    // Its start brings the next one, choices and all; the one after still waits.
+    ASSERT_EQ(phase("result").status, 204);
+    ASSERT_EQ(phase("question", 1).status, 204);
+    const QStringList second{QStringLiteral("Capital?|[]"),
+                             QStringLiteral("Pick a letter|[\"a\",\"b\"]"), QStringLiteral("|[]")};
+    EXPECT_EQ(shown(m_player), second);
+    const QJsonArray later =
+        QJsonDocument::fromJson(call("get_game_questions", asks, m_host).body).array();
+    ASSERT_EQ(later.size(), 3);
+    EXPECT_EQ(later[1][u"options"].toArray(), (QJsonArray{"a", "b"}));
+    EXPECT_EQ(later[2][u"question_text"].toString(), QStringLiteral("Last"));
+}
+
 TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
 {
     createSession(30, "automatic");
@@ -240,18 +298,16 @@ TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
     start(twoQuestions());
     ASSERT_EQ(submit(m_player, 0, QStringLiteral("Lyon")).status, 200);
     ASSERT_EQ(submit(eve, 0, QStringLiteral("Paris")).status, 200);
-    const QString eveAnswer = rows(QStringLiteral("game_answers?") + session("&player_id=eq.") +
-                                       eveId,
-                                   m_host)[0]
-                                  .toObject()
-                                  .value(QStringLiteral("id"))
-                                  .toString();
-    const QString bobAnswer = rows(QStringLiteral("game_answers?") + session("&player_id=eq.") +
-                                       bobId,
-                                   m_host)[0]
-                                  .toObject()
-                                  .value(QStringLiteral("id"))
-                                  .toString();
+    const QString eveAnswer =
+        rows(QStringLiteral("game_answers?") + session("&player_id=eq.") + eveId, m_host)[0]
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    const QString bobAnswer =
+        rows(QStringLiteral("game_answers?") + session("&player_id=eq.") + bobId, m_host)[0]
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
 
     struct Refused {
         const char* what;
@@ -290,8 +346,7 @@ TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
              .toUtf8(),
          403},
         {"delete the game", m_player, "DELETE", sessionRow(), {}, 200},
-        {"timer of a running game", m_host, "PATCH", sessionRow(), R"({"timer_seconds":600})",
-         400},
+        {"timer of a running game", m_host, "PATCH", sessionRow(), R"({"timer_seconds":600})", 400},
     };
     for (const Refused& r : refused) {
         const Reply reply = rest(r.method, r.path, r.caller, r.body, {m_representation});
@@ -311,13 +366,14 @@ TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
         {"outsider answers", submit(m_outsider, 0, QStringLiteral("Paris")), 403},
         {"answer to a later question", submit(m_player, 1, QStringLiteral("b")), 400},
         {"host skips a question", phase("question", 1), 400},
-        {"a 0-second timer", call("create_game_session",
-                                  {{"p_deck_id", ""},
-                                   {"p_timer_seconds", 0},
-                                   {"p_host_plays", false},
-                                   {"p_correction_mode", "automatic"},
-                                   {"p_display_name", "Ada"}},
-                                  m_host),
+        {"a 0-second timer",
+         call("create_game_session",
+              {{"p_deck_id", ""},
+               {"p_timer_seconds", 0},
+               {"p_host_plays", false},
+               {"p_correction_mode", "automatic"},
+               {"p_display_name", "Ada"}},
+              m_host),
          400},
     };
     for (const auto& p : procedures)
@@ -340,8 +396,9 @@ TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
     EXPECT_EQ(total(bobId), 0);
     EXPECT_EQ(rows(sessionRow(), m_host)[0].toObject().value(QStringLiteral("status")).toString(),
               QStringLiteral("question"));
-    EXPECT_EQ(rows(sessionRow(), m_host)[0].toObject().value(QStringLiteral("timer_seconds")).toInt(),
-              30);
+    EXPECT_EQ(
+        rows(sessionRow(), m_host)[0].toObject().value(QStringLiteral("timer_seconds")).toInt(),
+        30);
 }
 
 TEST_F(QuizTablesTest, PointsFollowTheServerTimeOfTheAnswer)
@@ -352,9 +409,9 @@ TEST_F(QuizTablesTest, PointsFollowTheServerTimeOfTheAnswer)
         int seconds;
         int points;
     } formula[] = {
-        {0, 30, 100},     {-5000, 30, 100}, {200, 30, 100},   {300, 30, 99},
-        {15000, 30, 75},  {29400, 30, 51},  {30000, 30, 50},  {31000, 30, 50},
-        {600000, 30, 50}, {5000, 20, 87},   {1, 5, 100},      {599999, 600, 50},
+        {0, 30, 100},     {-5000, 30, 100}, {200, 30, 100},  {300, 30, 99},
+        {15000, 30, 75},  {29400, 30, 51},  {30000, 30, 50}, {31000, 30, 50},
+        {600000, 30, 50}, {5000, 20, 87},   {1, 5, 100},     {599999, 600, 50},
     };
     auto admin = database();
     for (const auto& f : formula) {
@@ -375,7 +432,7 @@ TEST_F(QuizTablesTest, PointsFollowTheServerTimeOfTheAnswer)
         int agoMs;
         int status;
         int points;
-    } answers[] = {{0, 200, 100},  {9000, 200, 85},   {15000, 200, 75},
+    } answers[] = {{0, 200, 100},    {9000, 200, 85},  {15000, 200, 75},
                    {29400, 200, 51}, {31000, 200, 50}, {32500, 400, 0}};
     for (const auto& a : answers) {
         startedAgo(0, a.agoMs);

@@ -665,8 +665,8 @@ RealtimeApi::Background RealtimeApi::finishIdentified(RealtimeApi* self, quint64
 {
     Identified identified;
     try {
-        QCoro::Task<Identified> identifying =
-            self->m_pool.call<Identified>([self, apiKey, token]() -> Identified {
+        QCoro::Task<Identified> identifying = self->m_pool.call<Identified>(
+            self->m_auth.laneOfToken(token.toUtf8()), [self, apiKey, token]() -> Identified {
                 try {
                     return {self->identify(apiKey, token), {}};
                 } catch (const HttpError& error) {
@@ -1224,8 +1224,8 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
         std::vector<QByteArray> notifications = std::move(self->m_pending);
         self->m_pending.clear();
         try {
-            QCoro::Task<std::vector<Change>> parsing =
-                self->m_pool.run<std::vector<Change>>([self, notifications](Database& database) {
+            QCoro::Task<std::vector<Change>> parsing = self->m_pool.run<std::vector<Change>>(
+                WorkLane::server(), [self, notifications](Database& database) {
                     return self->parseChanges(database, notifications);
                 });
             std::vector<Change> changes = co_await parsing;
@@ -1239,23 +1239,22 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
             if (plan.targetCount == 0) {
                 continue;
             }
-            // A large read back is shared among workers by reader; one worker stays free for
-            // requests. The batch is sent once every part has answered.
+            // A large read back is shared by reader among as many workers as the server's
+            // lane may use at once. The batch is sent once every part has answered.
             std::vector<ReadBack> parts =
-                splitReaders(plan.question.wanted, self->m_pool.workerCount() - 1);
+                splitReaders(plan.question.wanted, self->m_pool.perLane());
             Question question = plan.question;
             question.wanted = std::move(parts.front());
             QCoro::Task<Verdicts> judging = self->m_pool.run<Verdicts>(
-                [self, question, changes = plan.changes](Database& database) {
+                WorkLane::server(), [self, question, changes = plan.changes](Database& database) {
                     return self->judge(database, question, changes);
                 });
             std::vector<QCoro::Task<QHash<QString, QSet<int>>>> reading;
             for (size_t part = 1; part < parts.size(); ++part) {
                 reading.push_back(self->m_pool.run<QHash<QString, QSet<int>>>(
-                    [self, wanted = std::move(parts[part]),
-                     changes = plan.changes](Database& database) {
-                        return self->readBack(database, wanted, changes);
-                    }));
+                    WorkLane::server(),
+                    [self, wanted = std::move(parts[part]), changes = plan.changes](
+                        Database& database) { return self->readBack(database, wanted, changes); }));
             }
             Verdicts verdicts = co_await judging;
             for (QCoro::Task<QHash<QString, QSet<int>>>& task : reading) {
@@ -1289,9 +1288,8 @@ std::vector<RealtimeApi::ReadBack> RealtimeApi::splitReaders(const ReadBack& wan
             rowReads += qsizetype(indexes.size());
         }
     }
-    const qsizetype count =
-        std::clamp<qsizetype>(std::min<qsizetype>(rowReads / kRowReadsPerPart, wanted.size()), 1,
-                              std::max(parts, 1));
+    const qsizetype count = std::clamp<qsizetype>(
+        std::min<qsizetype>(rowReads / kRowReadsPerPart, wanted.size()), 1, std::max(parts, 1));
     std::vector<ReadBack> split(static_cast<size_t>(count));
     size_t next = 0;
     for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {

@@ -108,7 +108,8 @@ public:
     {
         return tavora::test::runUntil([&] {
             return std::count_if(m_messages.cbegin(), m_messages.cend(), [](const QJsonObject& m) {
-                       return m.value(QStringLiteral("event")) == QStringLiteral("postgres_changes");
+                       return m.value(QStringLiteral("event")) ==
+                              QStringLiteral("postgres_changes");
                    }) >= count;
         });
     }
@@ -474,11 +475,11 @@ TEST_F(RealtimeApiTest, ALargeReadBackSharedAmongWorkersKeepsEachReadersRows)
     constexpr int kRows = 1200;
     QJsonArray rows;
     for (int i = 0; i < kRows; ++i) {
-        rows.append(QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
-            {QStringLiteral("deck_id"),
-             i % 2 == 0 ? QStringLiteral("d-public") : QStringLiteral("d-private")},
-            {QStringLiteral("prompt"), QStringLiteral("Q")}});
+        rows.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+                        {QStringLiteral("deck_id"),
+                         i % 2 == 0 ? QStringLiteral("d-public") : QStringLiteral("d-private")},
+                        {QStringLiteral("prompt"), QStringLiteral("Q")}});
     }
     write("POST", QStringLiteral("cards"), ada.token,
           QJsonDocument(rows).toJson(QJsonDocument::Compact));
@@ -1314,6 +1315,71 @@ TEST_F(RealtimeApiTest, BinaryBroadcastsOfTodaysClientsAreRelayed)
                          return m.value(QStringLiteral("event")) == QStringLiteral("phx_error");
                      })
                      .isEmpty());
+}
+
+// A quiz player follows the game's questions: each reaches him at its start, none earlier.
+TEST_F(RealtimeApiTest, AQuizPlayerReceivesEachQuestionFromItsStartOnly)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    const Reply created = rpc(QStringLiteral("create_game_session"),
+                              {{QStringLiteral("p_deck_id"), QStringLiteral("d1")},
+                               {QStringLiteral("p_timer_seconds"), 30},
+                               {QStringLiteral("p_host_plays"), false},
+                               {QStringLiteral("p_correction_mode"), QStringLiteral("automatic")},
+                               {QStringLiteral("p_display_name"), QStringLiteral("Ada")}},
+                              ada);
+    ASSERT_EQ(created.status, 200) << created.body.toStdString();
+    const QString code = created.json.value(QStringLiteral("id")).toString();
+    ASSERT_EQ(rpc(QStringLiteral("join_game_session"),
+                  {{QStringLiteral("p_code"), code}, {QStringLiteral("p_display_name"), "Bob"}},
+                  bob)
+                  .status,
+              200);
+    std::unique_ptr<Socket> socket = connectSocket();
+    join(*socket, QStringLiteral("game-") + code, bob.token,
+         {listener(QStringLiteral("*"), QStringLiteral("game_questions"),
+                   QStringLiteral("session_id=eq.") + code)});
+
+    const QJsonArray questions{
+        QJsonObject{{QStringLiteral("question_text"), QStringLiteral("Capital?")},
+                    {QStringLiteral("answer_text"), QStringLiteral("Paris")}},
+        QJsonObject{{QStringLiteral("question_text"), QStringLiteral("Pick a letter")},
+                    {QStringLiteral("answer_text"), QStringLiteral("beta")},
+                    {QStringLiteral("options"), QJsonArray{"alpha", "beta"}}}};
+    ASSERT_EQ(
+        rpc(QStringLiteral("start_game"),
+            {{QStringLiteral("p_session_id"), code}, {QStringLiteral("p_questions"), questions}},
+            ada)
+            .status,
+        204);
+    const auto asking = [](const char* text) {
+        return [text](const QJsonObject& m) {
+            return recordOf(m).value(QStringLiteral("question_text")) == QLatin1String(text);
+        };
+    };
+    // The rows made at the start come first, then the first question's start.
+    const QList<QJsonObject> first = socket->changesUntil(asking("Capital?"));
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(typeOf(first[1]), QStringLiteral("INSERT"));
+    EXPECT_EQ(typeOf(first[2]), QStringLiteral("UPDATE"));
+    for (const QString& frame : socket->frames()) {
+        EXPECT_FALSE(frame.contains(QLatin1String("Pick a letter")) ||
+                     frame.contains(QLatin1String("alpha")))
+            << frame.toStdString();
+    }
+
+    for (const char* status : {"result", "question"}) {
+        QJsonObject arguments{{QStringLiteral("p_session_id"), code},
+                              {QStringLiteral("p_status"), QLatin1String(status)}};
+        if (QLatin1String(status) == QLatin1String("question")) {
+            arguments.insert(QStringLiteral("p_question_index"), 1);
+        }
+        ASSERT_EQ(rpc(QStringLiteral("set_game_phase"), arguments, ada).status, 204);
+    }
+    const QJsonObject second = socket->waitFor(asking("Pick a letter"));
+    EXPECT_EQ(recordOf(second).value(QStringLiteral("options")).toArray(),
+              (QJsonArray{"alpha", "beta"}));
 }
 
 } // namespace

@@ -105,6 +105,14 @@ HttpError clientError(int status, const DatabaseError& error)
     throw error;
 }
 
+HttpError tooManyRows(const QString& count, int cap, const QString& hint)
+{
+    return HttpError(
+        413, QStringLiteral("54000"),
+        QStringLiteral("Too many rows in one write: %1 (at most %2)").arg(count).arg(cap), {},
+        hint);
+}
+
 QJsonArray bodyRows(const HttpRequest& request)
 {
     QJsonParseError parseError;
@@ -448,28 +456,33 @@ SqlResult RestApi::runAs(Transaction& transaction, const User& user, const QStri
 
 HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, const QString& with,
                                  const QString& rows, const RestParams& params, int status,
-                                 bool withBody, const ReadRange* range)
+                                 bool withBody, const ReadRange* range, const RowCap* cap)
 {
     const bool single = wantsObject(request);
     Transaction transaction(m_pool.connection(), true);
-    // Only an answer of one object has to be looked at before the commit.
+    // Only an answer of one object, or of a capped write, has to be looked at before the
+    // commit.
     const SqlResult result = runAs(
         transaction, user,
-        QStringLiteral("%1 select %2 as body, count(*) as n, %3 as total from (%4) as _s")
+        QStringLiteral("%1 select %2 as body, count(*) as n, %3 as total, %4 as matched "
+                       "from (%5) as _s")
             .arg(with,
                  withBody ? QStringLiteral("coalesce(json_agg(_s), '[]')::text")
                           : QStringLiteral("null::text"),
                  range && !range->countSql.isEmpty()
                      ? QStringLiteral("(select count(*) from (%1) as _c)").arg(range->countSql)
                      : QStringLiteral("null::bigint"),
-                 rows),
-        params, !single);
+                 cap ? cap->matched() : QStringLiteral("null::bigint"), rows),
+        params, !single && !cap);
+    if (cap) {
+        refuseOverCap(result);
+    }
     if (single && result.integer(0, u"n") != 1) {
         throw HttpError(406, QStringLiteral("PGRST116"),
                         QStringLiteral("Cannot coerce the result to a single JSON object"),
                         QStringLiteral("The result contains %1 rows").arg(result.integer(0, u"n")));
     }
-    if (single) {
+    if (single || cap) {
         transaction.commit();
     }
     if (!withBody) {
@@ -515,8 +528,40 @@ HttpResponse RestApi::read(const HttpRequest& request, const User& user)
     return answerRows(request, user, {}, rows, params, 200, true, &range);
 }
 
+QString RestApi::RowCap::matched() const
+{
+    return matching.isEmpty() ? QStringLiteral("0::bigint") : QStringLiteral("(select n from _n)");
+}
+
+void RestApi::refuseOverCap(const SqlResult& result) const
+{
+    const QString hint = QStringLiteral("Narrow the filter and send several requests");
+    if (result.integer(0, u"matched") > m_maxRowsPerWrite) {
+        throw tooManyRows(QStringLiteral("more than %1 match").arg(m_maxRowsPerWrite),
+                          m_maxRowsPerWrite, hint);
+    }
+    // Without a filter, or where row-level security lets a write reach rows that its count did
+    // not see, the rows written decide.
+    if (result.integer(0, u"n") > m_maxRowsPerWrite) {
+        throw tooManyRows(QString::number(result.integer(0, u"n")), m_maxRowsPerWrite, hint);
+    }
+}
+
+RestApi::RowCap RestApi::rowCap(const RestTable& table, const RestQuery& query, RestParams& params,
+                                QString& sql) const
+{
+    const QString where = restWhereClause(table, query, params);
+    if (where.isEmpty()) {
+        sql += where;
+        return {};
+    }
+    sql += where + QStringLiteral(" and (select n from _n) <= %1").arg(m_maxRowsPerWrite);
+    return {QStringLiteral("select 1 from %1 as _t%2").arg(tableRef(table.name), where)};
+}
+
 HttpResponse RestApi::write(const HttpRequest& request, const User& user, const RestQuery& query,
-                            const QStringList& statements, const RestParams& params, int status)
+                            const QStringList& statements, const RestParams& params, int status,
+                            const RowCap* cap)
 {
     if (query.limit || query.offset || !query.order.isEmpty()) {
         throw HttpError(400, QStringLiteral("PGRST100"),
@@ -528,19 +573,35 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
     }
     const bool representation =
         preferences(request).contains(QStringLiteral("return=representation"));
+    QStringList steps;
+    if (cap && !cap->matching.isEmpty()) {
+        // One past the cap is enough to refuse.
+        steps.append(QStringLiteral("_n as (select count(*) as n from (%1 limit %2) as _m)")
+                         .arg(cap->matching)
+                         .arg(qint64(m_maxRowsPerWrite) + 1));
+    }
     if (!representation && !wantsObject(request)) {
         // Nothing is read back, so no row goes through the database's JSON functions, and the
         // caller needs no right to read what he wrote.
-        QStringList steps;
         for (qsizetype i = 0; i < statements.size(); ++i) {
-            steps.append(QStringLiteral("_w%1 as (%2)").arg(i).arg(statements[i]));
+            steps.append(QStringLiteral("_w%1 as (%2%3)")
+                             .arg(i)
+                             .arg(statements[i], cap ? QStringLiteral(" returning 1") : QString()));
         }
         Transaction transaction(m_pool.connection(), true);
-        runAs(transaction, user, QStringLiteral("with %1 select").arg(steps.join(u", ")), params,
-              true);
+        if (!cap) {
+            runAs(transaction, user, QStringLiteral("with %1 select").arg(steps.join(u", ")),
+                  params, true);
+            return jsonText(status == 200 ? 204 : status, {});
+        }
+        refuseOverCap(runAs(transaction, user,
+                            QStringLiteral("with %1 select %2 as matched, "
+                                           "(select count(*) from _w0) as n")
+                                .arg(steps.join(u", "), cap->matched()),
+                            params, false));
+        transaction.commit();
         return jsonText(status == 200 ? 204 : status, {});
     }
-    QStringList steps;
     QStringList results;
     // Every statement names its table _t; an update's other source must not join the answer.
     for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -551,7 +612,7 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
         request, user, QStringLiteral("with ") + steps.join(u", "),
         QStringLiteral("select %1 from (%2) as _w")
             .arg(selectList(query.columns, QStringLiteral("_w")), results.join(u" union all ")),
-        params, status, representation);
+        params, status, representation, nullptr, cap);
 }
 
 HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
@@ -575,11 +636,11 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
     const bool defaults = !only || prefer.contains(QStringLiteral("missing=default"));
     const QJsonArray rows = bodyRows(request);
     if (rows.size() > m_maxRowsPerWrite) {
-        throw HttpError(413, QStringLiteral("54000"),
-                        QStringLiteral("Too many rows in one write: %1 (at most %2)")
-                            .arg(rows.size())
-                            .arg(m_maxRowsPerWrite),
-                        {}, QStringLiteral("Send the rows in several requests"));
+        throw tooManyRows(QString::number(rows.size()), m_maxRowsPerWrite,
+                          QStringLiteral("Send the rows in several requests"));
+    }
+    if (m_writeCheck) {
+        m_writeCheck(target.name, rows, user);
     }
     QList<QPair<QStringList, QJsonArray>> groups;
     for (const QJsonValue& value : rows) {
@@ -677,6 +738,9 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
         throw HttpError(400, QStringLiteral("PGRST102"), QStringLiteral("Nothing to update"));
     }
     checkColumns(target, body.keys());
+    if (m_writeCheck) {
+        m_writeCheck(target.name, QJsonArray{body}, user);
+    }
     RestParams params;
     QStringList assignments;
     for (const QString& name : body.keys()) {
@@ -692,8 +756,8 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
                                  "as _r")
                       .arg(tableRef(target.name), assignments.join(u", "),
                            params.add(record, QStringLiteral("json")));
-    sql += restWhereClause(target, query, params);
-    return write(request, user, query, {sql}, params, 200);
+    const RowCap cap = rowCap(target, query, params, sql);
+    return write(request, user, query, {sql}, params, 200, &cap);
 }
 
 HttpResponse RestApi::remove(const HttpRequest& request, const User& user)
@@ -704,8 +768,8 @@ HttpResponse RestApi::remove(const HttpRequest& request, const User& user)
     checkColumns(target, query.columns, QStringLiteral("42703"));
     RestParams params;
     QString sql = QStringLiteral("delete from %1 as _t").arg(tableRef(target.name));
-    sql += restWhereClause(target, query, params);
-    return write(request, user, query, {sql}, params, 200);
+    const RowCap cap = rowCap(target, query, params, sql);
+    return write(request, user, query, {sql}, params, 200, &cap);
 }
 
 HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,

@@ -848,6 +848,75 @@ TEST_F(RestLimitsTest, AWriteOfMoreRowsThanTheCapIsRefusedWhole)
     EXPECT_EQ(ids(QStringLiteral("folders"), ada).size(), 3);
 }
 
+TEST_F(RestLimitsTest, AnUpdateOrDeleteReachingMoreRowsThanTheCapChangesNothing)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada,
+                   R"([{"id":"a0","name":"A"},{"id":"a1","name":"A"},{"id":"a2","name":"A"}])")
+                  .status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"a3","name":"A"})").status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), bob,
+                   R"([{"id":"b0","name":"A"},{"id":"b1","name":"A"},{"id":"b2","name":"A"}])")
+                  .status,
+              201);
+    const auto stored = [this] {
+        return database()
+            ->exec(QStringLiteral("select string_agg(id || '=' || name, ' ' order by id) as rows "
+                                  "from public.folders"))
+            .text(0, u"rows");
+    };
+    const QString before = stored();
+
+    const QPair<QByteArray, QByteArray> minimal{"Prefer", "return=minimal"};
+    struct Case {
+        QByteArray method;
+        QString path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        const char* count; // as the message gives it
+    };
+    const Case cases[] = {
+        {"PATCH", QStringLiteral("folders?id=like.a*"), {minimal}, "more than 3 match"},
+        {"PATCH",
+         QStringLiteral("folders?name=eq.A&id=neq.x"),
+         {m_representation},
+         "more than 3 match"},
+        {"PATCH", QStringLiteral("folders?id=in.(a0,a1,a2,a3)"), {m_object}, "more than 3 match"},
+        {"DELETE", QStringLiteral("folders?name=eq.A"), {}, "more than 3 match"},
+        {"DELETE",
+         QStringLiteral("folders?or=(id.eq.a0,name.eq.A)"),
+         {m_representation},
+         "more than 3 match"},
+        // Without a filter the rows written are counted, and the write is rolled back.
+        {"PATCH", QStringLiteral("folders"), {minimal}, "4"},
+        {"DELETE", QStringLiteral("folders"), {m_representation}, "4"},
+    };
+    for (const Case& c : cases) {
+        const QString what = QString::fromLatin1(c.method) + u' ' + c.path;
+        const Reply refused =
+            rest(c.method, c.path, ada, c.method == "PATCH" ? R"({"name":"B"})" : QByteArray(),
+                 c.headers);
+        EXPECT_EQ(refused.status, 413) << what.toStdString() << ' ' << refused.body.toStdString();
+        EXPECT_EQ(restCode(refused), QStringLiteral("54000")) << what.toStdString();
+        EXPECT_EQ(messageOf(refused), QStringLiteral("Too many rows in one write: %1 (at most 3)")
+                                          .arg(QLatin1StringView(c.count)))
+            << what.toStdString();
+        EXPECT_FALSE(refused.json.value(QStringLiteral("hint")).toString().isEmpty());
+        EXPECT_EQ(stored(), before) << what.toStdString();
+    }
+
+    // Only the caller's own rows count: three of Ada's among Bob's are within the cap.
+    const Reply renamed = rest("PATCH", QStringLiteral("folders?name=eq.A&id=neq.a3"), ada,
+                               R"({"name":"B"})", {m_representation});
+    EXPECT_EQ(renamed.status, 200) << renamed.body.toStdString();
+    EXPECT_EQ(written(renamed).size(), 3);
+    const Reply removed = rest("DELETE", QStringLiteral("folders?name=eq.B"), ada);
+    EXPECT_EQ(removed.status, 204) << removed.body.toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("a3=A b0=A b1=A b2=A"));
+}
+
 TEST_F(RestApiTest, ReadsTellTheirRangeAndCountWhenAsked)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));

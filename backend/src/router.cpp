@@ -110,8 +110,9 @@ QCoro::Task<HttpResponse> Router::dispatchAsync(HttpRequest request) const
         if (m_pool == nullptr) {
             co_return dispatch(request);
         }
+        const WorkLane lane = m_laneOf ? m_laneOf(request) : WorkLane::anonymous();
         QCoro::Task<HttpResponse> running =
-            m_pool->call<HttpResponse>([route, request]() -> HttpResponse {
+            m_pool->call<HttpResponse>(lane, [route, request]() -> HttpResponse {
                 try {
                     return route->handler(request);
                 } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fair_queue.h"
 #include "http.h"
 
 #include <functional>
@@ -22,9 +23,16 @@ public:
 
     void add(const QByteArray& method, const QString& path, Handler handler,
              ErrorShape shape = nullptr);
+    // Whose turn a request waits for on the workers; called on the event loop, so it must be
+    // quick (a token's signature, not a database look-up).
+    using LaneOf = std::function<WorkLane(const HttpRequest&)>;
     // From now on handlers added with add() run on the pool's workers, each request on one
-    // connection of its own, while the event loop goes on.
-    void runOn(DatabasePool& pool) { m_pool = &pool; }
+    // connection of its own in its lane's turn, while the event loop goes on.
+    void runOn(DatabasePool& pool, LaneOf laneOf = {})
+    {
+        m_pool = &pool;
+        m_laneOf = std::move(laneOf);
+    }
     void addAsync(const QByteArray& method, const QString& path, AsyncHandler handler,
                   ErrorShape shape = nullptr);
     // Only for routes added with add().
@@ -46,6 +54,7 @@ private:
 
     std::vector<Route> m_routes;
     DatabasePool* m_pool = nullptr;
+    LaneOf m_laneOf;
 };
 
 } // namespace tavora::backend

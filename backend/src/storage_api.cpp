@@ -525,10 +525,20 @@ std::optional<QString> StorageApi::write(const Target& target, const QString& ow
     Transaction transaction(m_pool.connection());
     // A concurrent writer of the same key waits here for this one's commit: a create then finds
     // the row and gives up, an overwrite goes after it, row and file alike.
-    const SqlResult row =
-        m_pool.connection().exec(sql + QStringLiteral(" returning id::text as id"),
-                                 {target.bucket, target.key, ownerId, contentType,
-                                  QString::number(maxAge), QString::number(bytes.size())});
+    SqlResult row;
+    try {
+        row = m_pool.connection().exec(sql + QStringLiteral(" returning id::text as id"),
+                                       {target.bucket, target.key, ownerId, contentType,
+                                        QString::number(maxAge), QString::number(bytes.size())});
+    } catch (const DatabaseError& error) {
+        // The database's own refusal of this write (a rule on the key), not a failure here.
+        if (error.sqlState() == "42501") {
+            QString message = QString::fromUtf8(error.what()).section(u'\n', 0, 0);
+            message.remove(QRegularExpression(QStringLiteral("^[A-Z]+:\\s+")));
+            throw HttpError(403, QStringLiteral("unauthorized"), message.trimmed());
+        }
+        throw;
+    }
     if (row.isEmpty()) {
         return std::nullopt;
     }

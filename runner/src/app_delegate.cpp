@@ -15,6 +15,7 @@
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/core/method_channel.h"
+#include "src/core/writes_in_flight.h"
 #include "src/file_menu.h"
 #include "src/plugin_registrant.h"
 
@@ -31,7 +32,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options))
 {
     if (!m_options.quit)
-        m_options.quit = []() { QCoreApplication::quit(); };
+        m_options.quit = [this]() {
+            if (!std::exchange(m_quitting, true))
+                detach(quitAfterWrites(), QStringLiteral("quit"));
+        };
     if (!m_options.openFile)
         m_options.openFile = [](const QString& path) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -126,6 +130,28 @@ void AppDelegate::installFileMenu(EngineWindow& window)
                 guarded->close();
         },
         [this]() { m_options.quit(); });
+}
+
+QCoro::Task<> AppDelegate::quitAfterWrites()
+{
+    const QPointer<AppDelegate> self(this);
+    std::vector<EngineContext*> contexts;
+    if (m_mainWindowEngine && m_mainWindowEngine->context())
+        contexts.push_back(m_mainWindowEngine->context());
+    for (const auto& window : m_extraWindowControllers)
+        if (window && window->engine() && window->engine()->context())
+            contexts.push_back(window->engine()->context());
+    // Started together, so the windows share one grace.
+    std::vector<QCoro::Task<>> settling;
+    for (EngineContext* context : contexts)
+        if (WritesInFlight* writes = context->findService<WritesInFlight>())
+            settling.push_back(writes->settle(context->clock(), kQuitGrace));
+    for (QCoro::Task<>& each : settling) {
+        co_await std::move(each);
+        if (!self)
+            co_return;
+    }
+    QCoreApplication::quit();
 }
 
 void AppDelegate::openLink(const QUrl& url)

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "src/main_window.h"
@@ -21,7 +22,8 @@ public:
         AppPaths paths;
         QString mainEntryPoint = QStringLiteral("main");
         QString extraEntryPoint = QStringLiteral("secondaryWindowMain");
-        // Ends the program; the default quits the application's event loop.
+        // Ends the program; the default gives the windows' backend writes under way a moment
+        // (kQuitGrace at most) and then quits the application's event loop.
         std::function<void()> quit;
         // Opens a file with its default application (the reminders channel's openFile).
         std::function<bool(const QString& path)> openFile;
@@ -31,6 +33,8 @@ public:
     static constexpr int kWindowHeight = 800;
     static constexpr int kMinWidth = 1100;
     static constexpr int kMinHeight = 700;
+    // What is not sent by then waits in the outboxes for the next start.
+    static constexpr std::chrono::milliseconds kQuitGrace{3000};
 
     explicit AppDelegate(Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -71,6 +75,7 @@ private:
     void wireEngine(EngineWindow& window);
     void onWindowClosing(EngineWindow* window);
     QCoro::Task<> deliverLink(QUrl url);
+    QCoro::Task<> quitAfterWrites();
 
     Options m_options;
     std::shared_ptr<ProcessServices> m_process = std::make_shared<ProcessServices>();
@@ -78,6 +83,7 @@ private:
     QPointer<Engine> m_mainWindowEngine;
     std::vector<std::unique_ptr<EngineWindow>> m_extraWindowControllers;
     bool m_didRunLaunchSetup = false;
+    bool m_quitting = false;
 };
 
 } // namespace tavora::runner

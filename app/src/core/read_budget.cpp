@@ -16,6 +16,13 @@ ReadBudget::ReadBudget(ReadLimits limits, QDeadlineTimer deadline)
 {
 }
 
+ReadBudget::ReadBudget(ReadLimits limits, QDeadlineTimer deadline,
+                       std::shared_ptr<std::atomic_bool> cancelled)
+    : m_limits(limits), m_deadline(deadline),
+      m_cancelled(cancelled ? std::move(cancelled) : std::make_shared<std::atomic_bool>(false))
+{
+}
+
 void ReadBudget::checkpoint() const
 {
     if (m_cancelled->load())

@@ -52,18 +52,24 @@ class ReadBudget {
 public:
     explicit ReadBudget(ReadLimits limits = {},
                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Stops when `cancelled` is set: the window keeps that flag (ReadControl).
+    ReadBudget(ReadLimits limits, QDeadlineTimer deadline,
+               std::shared_ptr<std::atomic_bool> cancelled);
 
     const ReadLimits& limits() const { return m_limits; }
 
     // Each throws ReadLimitError (after checkpoint()) when the file would overrun its budget.
     void chargeInflated(qint64 bytes);
     void chargeEntries(qint64 count);
+    // A size below 0 (unknown) passes.
     void checkJsonSize(qint64 bytes) const;
     void checkManifestItems(qint64 count) const;
 
     // Throws ReadCancelled once cancelled or past the deadline. Readers call it between pages,
     // entries and chunks, so a stop is noticed within a fraction of a second.
     void checkpoint() const;
+    // The same question without throwing, for a library that asks through a callback.
+    bool stopRequested() const { return m_cancelled->load() || m_deadline.hasExpired(); }
 
     // Thread-safe; the flag is shared with every copy of cancelHandle().
     void cancel() { m_cancelled->store(true); }

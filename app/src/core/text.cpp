@@ -72,8 +72,8 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
     // Stateless: the default decoder keeps a cut-off sequence at the end as pending state
     // instead of reporting it (the check above covers it too). ConvertInitialBom: the one BOM
     // is gone already, so a second one is content and stays.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
-                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -124,6 +124,12 @@ int compareCodeUnits(QStringView a, QStringView b)
 bool lessCodeUnits(QStringView a, QStringView b)
 {
     return compareCodeUnits(a, b) < 0;
+}
+
+QString countedNoun(qsizetype count, const QString& singular)
+{
+    return QString::number(count) + u' ' + singular +
+           (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString oneLine(QString text)

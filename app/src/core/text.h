@@ -24,6 +24,9 @@ QString graphemeLeft(QStringView text, qsizetype n);
 // The text on one line: line and paragraph breaks and tabs become spaces.
 QString oneLine(QString text);
 
+// A count with its English noun: "1 card", "0 cards", "2 cards" (the plural adds "s").
+QString countedNoun(qsizetype count, const QString& singular);
+
 // Plain UTF-16 code-unit ordering, independent of locale: negative, 0 or positive.
 int compareCodeUnits(QStringView a, QStringView b);
 bool lessCodeUnits(QStringView a, QStringView b);

@@ -185,4 +185,11 @@ TEST(OneLine, BreaksAndTabsBecomeSpaces)
     EXPECT_EQ(oneLine(QString()), QString());
 }
 
+TEST(CountedNoun, OneIsSingularEveryOtherCountPlural)
+{
+    EXPECT_EQ(countedNoun(1, QStringLiteral("card")), QStringLiteral("1 card"));
+    EXPECT_EQ(countedNoun(0, QStringLiteral("card")), QStringLiteral("0 cards"));
+    EXPECT_EQ(countedNoun(2, QStringLiteral("set")), QStringLiteral("2 sets"));
+}
+
 } // namespace tavora

@@ -1,6 +1,8 @@
 #include "src/core/zip_archive.h"
 
 #include <QFile>
+#include <QSet>
+#include <memory>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -17,6 +19,28 @@ QString megabytes(qint64 bytes)
 
 ZipArchive::ZipArchive(const QString& path, ZipLimits limits) : m_limits(limits)
 {
+    openPath(path);
+}
+
+ZipArchive::ZipArchive(ZipBytes archive, ZipLimits limits)
+    : m_limits(limits), m_bytes(std::move(archive.bytes))
+{
+    openBytes();
+}
+
+ZipArchive::ZipArchive(const QString& path, ReadBudget& budget) : m_budget(&budget)
+{
+    openPath(path);
+}
+
+ZipArchive::ZipArchive(ZipBytes archive, ReadBudget& budget)
+    : m_budget(&budget), m_bytes(std::move(archive.bytes))
+{
+    openBytes();
+}
+
+void ZipArchive::openPath(const QString& path)
+{
     int error = 0;
     m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (m_archive == nullptr) {
@@ -24,18 +48,10 @@ ZipArchive::ZipArchive(const QString& path, ZipLimits limits) : m_limits(limits)
             throw ZipError("The file could not be opened.");
         throw ZipError("The file is not a valid ZIP archive.");
     }
-    if (zip_get_num_entries(m_archive, 0) > m_limits.maxEntries) {
-        zip_discard(m_archive);
-        m_archive = nullptr;
-        throw ZipLimitError(
-            QStringLiteral("The archive holds more than %1 files and was not opened.")
-                .arg(m_limits.maxEntries)
-                .toStdString());
-    }
+    admitEntries();
 }
 
-ZipArchive::ZipArchive(ZipBytes archive, ZipLimits limits)
-    : m_limits(limits), m_bytes(std::move(archive.bytes))
+void ZipArchive::openBytes()
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -49,13 +65,41 @@ ZipArchive::ZipArchive(ZipBytes archive, ZipLimits limits)
     zip_error_fini(&error);
     if (m_archive == nullptr)
         throw ZipError("The file is not a valid ZIP archive.");
-    if (zip_get_num_entries(m_archive, 0) > m_limits.maxEntries) {
+    admitEntries();
+}
+
+void ZipArchive::refuse(const QString& message)
+{
+    if (m_budget != nullptr)
+        throw ReadLimitError(message.toStdString());
+    throw ZipLimitError(message.toStdString());
+}
+
+void ZipArchive::admitEntries()
+{
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    try {
+        if (m_budget != nullptr)
+            m_budget->chargeEntries(count);
+        else if (count > m_limits.maxEntries)
+            refuse(QStringLiteral("The archive holds more than %1 files and was not opened.")
+                       .arg(m_limits.maxEntries));
+        QSet<QByteArray> seen;
+        seen.reserve(qsizetype(count));
+        for (zip_int64_t index = 0; index < count; ++index) {
+            const char* name = zip_get_name(m_archive, zip_uint64_t(index), 0);
+            if (name == nullptr)
+                continue;
+            const QByteArray raw(name);
+            if (seen.contains(raw))
+                refuse(QStringLiteral("The archive holds two entries named %1 and was not opened.")
+                           .arg(QString::fromUtf8(raw).left(200)));
+            seen.insert(raw);
+        }
+    } catch (...) {
         zip_discard(m_archive);
         m_archive = nullptr;
-        throw ZipLimitError(
-            QStringLiteral("The archive holds more than %1 files and was not opened.")
-                .arg(m_limits.maxEntries)
-                .toStdString());
+        throw;
     }
 }
 
@@ -123,27 +167,25 @@ bool ZipArchive::leavesFolder(const QString& name)
 template <typename Sink>
 void ZipArchive::inflate(const QString& name, Sink&& sink)
 {
-    zip_file_t* entry = zip_fopen(m_archive, name.toUtf8().constData(), 0);
-    if (entry == nullptr)
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
+        zip_fopen(m_archive, name.toUtf8().constData(), 0), &zip_fclose);
+    if (!entry)
         throw ZipError(
             QStringLiteral("The archive entry %1 could not be read.").arg(name).toStdString());
     char buffer[64 * 1024];
     zip_int64_t got = 0;
-    while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+    while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
         m_inflated += got;
-        if (m_inflated > m_limits.maxInflatedBytes) {
-            zip_fclose(entry);
+        if (m_budget != nullptr)
+            m_budget->chargeInflated(got);
+        else if (m_inflated > m_limits.maxInflatedBytes)
             throw ZipLimitError(QStringLiteral("The archive unpacks to more than %1 MB and was not "
                                                "imported.")
                                     .arg(megabytes(m_limits.maxInflatedBytes))
                                     .toStdString());
-        }
-        if (!sink(buffer, got)) {
-            zip_fclose(entry);
+        if (!sink(buffer, got))
             throw ZipError("The archive could not be unpacked: the disk refused the write.");
-        }
     }
-    zip_fclose(entry);
     if (got < 0)
         throw ZipError(QStringLiteral("The archive entry %1 is damaged.").arg(name).toStdString());
 }
@@ -152,6 +194,21 @@ QByteArray ZipArchive::read(const QString& name)
 {
     QByteArray bytes;
     inflate(name, [&bytes](const char* data, zip_int64_t size) {
+        bytes.append(data, qsizetype(size));
+        return true;
+    });
+    return bytes;
+}
+
+QByteArray ZipArchive::readDocument(const QString& name)
+{
+    if (m_budget == nullptr)
+        return read(name);
+    m_budget->checkJsonSize(declaredSize(name));
+    QByteArray bytes;
+    inflate(name, [&](const char* data, zip_int64_t size) {
+        // Declared sizes can lie: the cut comes while inflating, not after.
+        m_budget->checkJsonSize(bytes.size() + size);
         bytes.append(data, qsizetype(size));
         return true;
     });

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "src/core/read_budget.h"
+
 struct zip;
 
 namespace tavora {
@@ -35,13 +37,21 @@ struct ZipBytes {
 };
 
 // A ZIP file opened read-only. Entries are only ever read into memory or written to a path the
-// caller chooses; entry names never become paths.
+// caller chooses; entry names never become paths. An archive that names one entry twice is
+// refused: which of the two a reader gets would be up to the library.
 class ZipArchive {
 public:
     // Throws ZipError when the file cannot be opened, is not a ZIP, or has too many entries.
     ZipArchive(const QString& path, ZipLimits limits = {});
     // The same over bytes in memory; nothing is written anywhere.
     ZipArchive(ZipBytes archive, ZipLimits limits = {});
+    // Drawing on the budget of the file it belongs to, shared with every archive nested in it
+    // (the caller enters ReadBudget::Nested for those): its entries are charged when it opens,
+    // its inflated bytes chunk by chunk, each chunk a checkpoint. Refusals are then
+    // ReadLimitError, stops ReadCancelled; a file that is no ZIP is still ZipError. The budget
+    // must outlive the archive.
+    ZipArchive(const QString& path, ReadBudget& budget);
+    ZipArchive(ZipBytes archive, ReadBudget& budget);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -60,14 +70,23 @@ public:
     // Throw ZipError when the entry is missing, damaged, or would overrun the budget.
     QByteArray read(const QString& name);
     void extractTo(const QString& name, const QString& filePath);
+    // An entry that is parsed whole (JSON, XML): with a budget, refused past its maxJsonBytes on
+    // the size the entry declares, before a byte is inflated, and again on what it inflates to.
+    QByteArray readDocument(const QString& name);
 
     qint64 inflatedBytes() const { return m_inflated; }
 
 private:
+    void openPath(const QString& path);
+    void openBytes();
+    // Counts the entries and refuses a name given twice; closes the archive before throwing.
+    void admitEntries();
+    [[noreturn]] void refuse(const QString& message);
     template <typename Sink>
     void inflate(const QString& name, Sink&& sink);
 
     ZipLimits m_limits;
+    ReadBudget* m_budget = nullptr;
     qint64 m_inflated = 0;
     ::zip* m_archive = nullptr;
     QByteArray m_bytes; // what an archive in memory reads from

@@ -342,7 +342,7 @@ void HomeState::_rebuild(const LibraryChange* change)
         [this, &sharing](qsizetype at) {
             const FlashSet& set = *m_sets[at];
             return DeckInfo{set.name,
-                            QString::number(set.cards.size()) + QStringLiteral(" cards"),
+                            countedNoun(set.cards.size(), QStringLiteral("card")),
                             set.color,
                             kCardsIcon,
                             0.0,
@@ -368,7 +368,8 @@ void HomeState::_rebuild(const LibraryChange* change)
         [&shared, &sharing](qsizetype at) {
             const FlashSet& set = *shared[at];
             return DeckInfo{set.name,
-                            QString::number(set.cards.size()) + QStringLiteral(" cards • ") +
+                            countedNoun(set.cards.size(), QStringLiteral("card")) +
+                                QStringLiteral(" • ") +
                                 set.sharedMode.value_or(QStringLiteral("shared")),
                             set.color,
                             kCardsIcon,

@@ -375,7 +375,7 @@ TEST_F(HomeStateTest, ForwardedOperationsReachTheRepositoryAndItsErrorsTheCaller
     EXPECT_EQ(state->folderNodes()[0].name, "Shelf");
 
     state->addCard(set->id, "q", "a");
-    EXPECT_EQ(state->recentDecks()[0].subtitle, "1 cards");
+    EXPECT_EQ(state->recentDecks()[0].subtitle, "1 card");
     try {
         state->addCard("missing", "q", "a");
         ADD_FAILURE() << "no error";
@@ -474,7 +474,7 @@ TEST_F(HomeStateTest, SharedDecksHoldReceivedSetsThenReceivedCopiesThatAreNotCol
     test::await(state->loadSharedSets());
 
     EXPECT_EQ(titles(state->sharedDecks()),
-              (QStringList{"Received|0 cards • view", "Copy without mode|1 cards • shared",
+              (QStringList{"Received|0 cards • view", "Copy without mode|1 card • shared",
                            "View copy|0 cards • View"}));
     EXPECT_EQ(state->sharedDecks()[1].sharedMode, std::nullopt);
     ASSERT_EQ(state->recentDecks().size(), 5);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
@@ -121,6 +122,11 @@ void AdaptiveNavigationOverlay::setExpanded(bool expanded)
         m_sheet->resize(m_sheet->sizeHint());
         m_sheet->show();
         m_sheet->raise();
+        // Escape closes the panel wherever the focus is in the window; the shortcut goes with
+        // the panel, so Escape keeps its other uses while the panel is closed.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_sheet);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { setExpanded(false); });
     } else if (m_sheet) {
         m_sheet->hide();
         m_sheet->deleteLater();

@@ -1,7 +1,10 @@
 #include "src/shell/adaptive_navigation.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "src/core/engine_context.h"
@@ -56,6 +59,33 @@ TEST(AdaptiveNavigation, ToggleOpensAndClosesThePanelAndChoosingADestinationClos
     toggle->click();
     overlay.sheet()->rows().at(2)->click();
     EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_FALSE(overlay.isExpanded());
+}
+
+TEST(AdaptiveNavigation, EscapeClosesThePanelWhereverTheFocusIs)
+{
+    auto* content = new QWidget;
+    auto* bar = new QHBoxLayout(content);
+    auto* toggle = new AdaptiveNavToggleButton(Qt::black);
+    auto* field = new QLineEdit;
+    bar->addWidget(toggle);
+    bar->addWidget(field);
+    AdaptiveNavigationOverlay overlay(
+        0, false, [](int) {}, content);
+    overlay.resize(800, 600);
+    overlay.show();
+    QApplication::setActiveWindow(&overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&overlay));
+
+    toggle->click();
+    ASSERT_TRUE(overlay.isExpanded());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(overlay.isExpanded());
+    EXPECT_EQ(toggle->iconName(), QStringLiteral("menu"));
+
+    // Closed, Escape is the page's again: it does not open the panel.
+    QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(overlay.isExpanded());
 }
 

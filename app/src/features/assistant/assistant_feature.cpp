@@ -11,9 +11,11 @@
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
+#include "src/features/ai/ai_feature.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/agent_editor_context.h"
+#include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/sheet.h"
@@ -39,6 +41,22 @@ pickChatAttachment(std::shared_ptr<QPointer<QWidget>> chat, QPointer<AiService> 
     co_return co_await pickAndExtractChatAttachment(attachmentPickingFor(over, *ai));
 }
 
+// The choice that Help & Legal changes, asked over the chat: a refusal leads straight to it.
+QCoro::Task<bool> askConsentOver(std::shared_ptr<QPointer<QWidget>> chat,
+                                 AiDataConsentService* consent)
+{
+    QWidget* over = *chat;
+    if (!over)
+        co_return false;
+    const std::optional<AiDataConsentChoice> answer =
+        co_await ai::showAiDataConsentDialog(over, true);
+    if (answer == AiDataConsentChoice::allowed)
+        co_await consent->allow();
+    else if (answer == AiDataConsentChoice::declined)
+        co_await consent->decline();
+    co_return answer == AiDataConsentChoice::allowed;
+}
+
 ChatSheetServices chatServicesOf(WindowTree& window, std::shared_ptr<QPointer<QWidget>> chat)
 {
     EngineContext& engine = window.engine();
@@ -49,6 +67,10 @@ ChatSheetServices chatServicesOf(WindowTree& window, std::shared_ptr<QPointer<QW
         return scopeCards(scope, repository->sets());
     };
     services.summarize = summarizeAgentOutcomes;
+    if (AiDataConsentService* consent = engine.optionalService<AiDataConsentService>()) {
+        services.hasConsent = [consent] { return consent->hasConsent(); };
+        services.askConsent = [chat, consent] { return askConsentOver(chat, consent); };
+    }
     if (AiService* ai = engine.optionalService<AiService>()) {
         const QPointer<AiService> service(ai);
         services.chatRag =

@@ -44,7 +44,8 @@ public:
         if (QMediaDevices::defaultAudioOutput().isNull()) {
             // Nothing to play into: say so after the caller has shown the sound as started.
             QMetaObject::invokeMethod(
-                this, [this] { report(QStringLiteral("no audio output")); }, Qt::QueuedConnection);
+                this, [this] { report(QString::fromLatin1(AmbientAudioController::kNoOutput)); },
+                Qt::QueuedConnection);
             return;
         }
         m_player.setSource(QUrl(source));
@@ -97,9 +98,10 @@ void AmbientAudioController::play(const QString& id)
     // Each start has its own number: a failure reported late for an earlier player (whose
     // address a new one may even share) changes nothing.
     const quint64 generation = ++m_generation;
-    connect(player, &AmbientPlayer::failed, this,
-            [this, generation](const QString& reason) { _onFailed(generation, reason); },
-            Qt::QueuedConnection);
+    connect(
+        player, &AmbientPlayer::failed, this,
+        [this, generation](const QString& reason) { _onFailed(generation, reason); },
+        Qt::QueuedConnection);
     m_playing = true;
     m_currentTrack = id;
     emit changed();
@@ -129,11 +131,21 @@ void AmbientAudioController::_onFailed(quint64 generation, const QString& reason
 {
     if (generation != m_generation || !m_player)
         return;
-    logTagged(u"Focus", QStringLiteral("ambient sound %1 could not play: %2").arg(m_currentTrack, reason));
+    logTagged(u"Focus",
+              QStringLiteral("ambient sound %1 could not play: %2").arg(m_currentTrack, reason));
+    const QString track = m_currentTrack;
     _release();
     m_playing = false;
     m_currentTrack.clear();
     emit changed();
+    emit playFailed(track, reason);
+}
+
+QString AmbientAudioController::failureMessage(const QString& reason)
+{
+    if (reason == QLatin1String(kNoOutput))
+        return QStringLiteral("No sound can play: this computer has no audio output.");
+    return QStringLiteral("This sound could not play.");
 }
 
 } // namespace tavora::focus

@@ -48,8 +48,15 @@ public:
     void play(const QString& id);
     void stop();
 
+    // What the user is told when a sound chosen to play cannot: for want of an audio output,
+    // or for any other reason.
+    static QString failureMessage(const QString& reason);
+    static constexpr auto kNoOutput = "no audio output";
+
 signals:
     void changed();
+    // A sound that was started could not play; it already shows as not playing.
+    void playFailed(const QString& track, const QString& reason);
 
 private:
     void _release();

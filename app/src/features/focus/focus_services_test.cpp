@@ -32,7 +32,7 @@ public:
         looping = true;
     }
     void stop() override { looping = false; }
-    void fail() { emit failed(QStringLiteral("no device")); }
+    void fail(const QString& reason = QStringLiteral("no device")) { emit failed(reason); }
 
     QString started;
     bool looping = false;
@@ -103,10 +103,19 @@ TEST_F(AmbientTest, AFailedStartShowsTheSoundAsStoppedAndAStaleFailureChangesNot
     EXPECT_TRUE(controller.playing());
     EXPECT_EQ(controller.currentTrack(), "river");
 
-    current()->fail();
+    QStringList failures;
+    QObject::connect(&controller, &AmbientAudioController::playFailed,
+                     [&](const QString& track, const QString& reason) {
+                         failures << track + u':' + AmbientAudioController::failureMessage(reason);
+                     });
+    current()->fail(QString::fromLatin1(AmbientAudioController::kNoOutput));
     ASSERT_TRUE(test::runUntil([&] { return !controller.playing(); }));
     EXPECT_EQ(controller.currentTrack(), "");
     EXPECT_TRUE(players.empty());
+    // The stale failure of "thunder" was not told; the one of "river" is, for the user.
+    EXPECT_EQ(failures, QStringList{"river:No sound can play: this computer has no audio output."});
+    EXPECT_EQ(AmbientAudioController::failureMessage(QStringLiteral("decoder gone")),
+              "This sound could not play.");
 
     // An id outside the catalogue never becomes a path, and is refused without touching what
     // plays.
@@ -176,8 +185,9 @@ TEST_F(ShieldTest, WithoutAHandlerEverythingIsUnsupportedAndNothingIsPicked)
     FocusSessionProvider provider(clock, prefs, &shield);
     test::drainEvents();
     EXPECT_FALSE(provider.shieldSupported());
-    EXPECT_EQ(test::await(provider.setUpShield()),
-              std::optional<QString>(QStringLiteral("Focus Shield is not available on this device.")));
+    EXPECT_EQ(
+        test::await(provider.setUpShield()),
+        std::optional<QString>(QStringLiteral("Focus Shield is not available on this device.")));
 }
 
 TEST_F(ShieldTest, RepliesAreReadAndErrorsFallBack)
@@ -215,7 +225,8 @@ TEST_F(ShieldTest, RepliesOfTheWrongShapeReachTheCaller)
     answer([](const MethodCall& call) {
         if (call.method == u"authorizationStatus")
             return MethodResult::success(7);
-        return MethodResult::success(QVariantMap{{QStringLiteral("appCount"), QStringLiteral("x")}});
+        return MethodResult::success(
+            QVariantMap{{QStringLiteral("appCount"), QStringLiteral("x")}});
     });
     EXPECT_THROW(test::await(shield.authorizationStatus()), FocusShieldReplyError);
     EXPECT_THROW(test::await(shield.presentPicker()), FocusShieldReplyError);

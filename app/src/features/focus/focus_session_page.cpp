@@ -25,6 +25,7 @@
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::focus {
 
@@ -241,7 +242,8 @@ FocusSessionPage::FocusSessionPage(Services services, QWidget* parent)
     auto* back = new RoundButton(QStringLiteral("chevron_left"), QStringLiteral("Back"), this);
     back->setObjectName(QStringLiteral("focusBack"));
     m_back = back;
-    auto* settings = new RoundButton(QStringLiteral("tune"), QStringLiteral("Session settings"), this);
+    auto* settings =
+        new RoundButton(QStringLiteral("tune"), QStringLiteral("Session settings"), this);
     settings->setObjectName(QStringLiteral("focusSettings"));
     m_settings = settings;
     auto* ambient =
@@ -312,6 +314,14 @@ FocusSessionPage::FocusSessionPage(Services services, QWidget* parent)
             [this] { m_provider.skipPhase(); });
     connect(&m_provider, &FocusSessionProvider::changed, this, [this] { refresh(); });
     connect(&m_ambient, &AmbientAudioController::changed, this, [this] { refresh(); });
+    connect(&m_ambient, &AmbientAudioController::playFailed, this,
+            [this](const QString&, const QString& reason) {
+                if (!isVisible())
+                    return;
+                if (SnackBarHost* snacks = SnackBarHost::of(this))
+                    snacks->showMessage(SnackBarMessage{
+                        .text = AmbientAudioController::failureMessage(reason), .error = true});
+            });
     connect(&m_look, &WindowLook::changed, this, [this] {
         refreshLook();
         refresh();
@@ -360,7 +370,7 @@ void FocusSessionPage::refresh()
 
     auto* ambient = static_cast<RoundButton*>(m_ambientButton);
     const bool playing = m_ambient.playing();
-        ambient->setAccent(playing ? std::optional<QColor>(phaseColours(state.phase).second)
+    ambient->setAccent(playing ? std::optional<QColor>(phaseColours(state.phase).second)
                                : std::nullopt);
     ambient->setCaption(playing ? m_ambient.currentTrack() : QString());
     rebuildChips();

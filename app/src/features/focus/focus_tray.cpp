@@ -21,14 +21,16 @@ FocusTrayState focusTrayStateOf(const FocusSessionProvider& provider)
     state.active = provider.active();
     state.running = provider.running();
     state.phase = provider.phase();
-    state.pauseText = provider.running() ? QStringLiteral("⏸  Pause") : QStringLiteral("▶  Resume");
+    state.pauseText =
+        provider.running() ? QStringLiteral("⏸  Pause") : QStringLiteral("▶  Resume");
     if (!state.active) {
         state.tooltip = QStringLiteral("Tavora");
         return state;
     }
     const QString time = formatTime(provider.remaining());
     state.header = phaseLabel(provider.phase()) + QStringLiteral(" — ") + time;
-    state.tooltip = phaseEmoji(provider.phase()) + QLatin1Char(' ') + state.header;
+    state.title = phaseEmoji(provider.phase()) + QLatin1Char(' ') + time;
+    state.tooltip = state.header;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(provider.remaining()).count();
     state.iconText = seconds < 60 ? QStringLiteral("%1s").arg(std::max<long long>(0, seconds))
@@ -135,7 +137,8 @@ FocusTrayManager::FocusTrayManager(FocusSessionProvider& provider, CaptureEventB
     connect(m_quit, &QAction::triggered, this, [this] {
         // After the menu has closed: the windows close from the event loop, not from inside
         // the menu's own handling.
-        QMetaObject::invokeMethod(this, [quit = m_options.quit] { quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [quit = m_options.quit] { quit(); }, Qt::QueuedConnection);
     });
 
     if (m_options.showIcon) {

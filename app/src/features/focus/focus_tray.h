@@ -23,7 +23,10 @@ class FocusSessionProvider;
 struct FocusTrayState {
     bool active = false;
     bool running = false;
-    QString header;  // "Focus — 24:59"; empty without a session
+    QString header; // "Focus — 24:59"; empty without a session
+    // The item's title, "🍅 24:59", empty without a session. The desktop's trays here have no
+    // text beside the icon: the icon shows it as the minutes left on the phase's colour.
+    QString title;
     QString tooltip; // the header, or "Tavora"
     QString pauseText;
     // The icon's text: the minutes left ("25", "1"), or the seconds under a minute ("45s").
@@ -38,9 +41,9 @@ FocusTrayState focusTrayStateOf(const FocusSessionProvider& provider);
 // the phase's colour.
 QImage focusTrayImage(const FocusTrayState& state, int size = 64);
 
-// The desktop's tray item that mirrors the main window's session: its time in the tooltip
-// and the icon, and a menu to pause, skip or end it, capture a card or a note, and quit.
-// The menu is made once; its texts change in place, so an open menu stays open.
+// The desktop's tray item that mirrors the main window's session: its phase and time in the
+// tooltip, the time left in the icon, and a menu to pause, skip or end it, capture a card or a
+// note, and quit. The menu is made once; its texts change in place, so an open menu stays open.
 class FocusTrayManager : public QObject {
     Q_OBJECT
 public:

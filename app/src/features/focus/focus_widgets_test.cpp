@@ -230,9 +230,10 @@ TEST_F(FocusWidgetsTest, TheTrayMenuFollowsTheSessionWithItsTextsChangedInPlace)
     int quits = 0;
     FocusTrayManager tray(provider, bus, {[&] { ++quits; }, false});
     const QStringList idle{"No active focus session", "—", "⚡  Quick Capture",
-                           "📝  Quick Note", "—", "Quit Tavora"};
+                           "📝  Quick Note",           "—", "Quit Tavora"};
     EXPECT_EQ(shownTexts(*tray.menu()), idle);
     EXPECT_EQ(tray.state().tooltip, "Tavora");
+    EXPECT_EQ(tray.state().title, "");
 
     const QList<QAction*> actions = tray.menu()->actions();
     provider.configure(60min, 5min, 15min);
@@ -240,7 +241,8 @@ TEST_F(FocusWidgetsTest, TheTrayMenuFollowsTheSessionWithItsTextsChangedInPlace)
     EXPECT_EQ(shownTexts(*tray.menu()),
               (QStringList{"Focus — 60:00", "—", "⏸  Pause", "⏭  Skip phase", "✕  End session",
                            "—", "⚡  Quick Capture", "📝  Quick Note", "—", "Quit Tavora"}));
-    EXPECT_EQ(tray.state().tooltip, "🍅 Focus — 60:00");
+    EXPECT_EQ(tray.state().title, "🍅 60:00");
+    EXPECT_EQ(tray.state().tooltip, "Focus — 60:00");
     EXPECT_EQ(tray.state().iconText, "60");
     const int pictures = tray.iconUpdates();
     clock.advance(1s);
@@ -261,6 +263,8 @@ TEST_F(FocusWidgetsTest, TheTrayMenuFollowsTheSessionWithItsTextsChangedInPlace)
     EXPECT_EQ(provider.phase(), "shortBreak");
     EXPECT_EQ(tray.pauseAction()->text(), "▶  Resume");
     EXPECT_EQ(tray.headerAction()->text(), "Short break — 05:00");
+    EXPECT_EQ(tray.state().title, "☕ 05:00");
+    EXPECT_EQ(tray.state().tooltip, "Short break — 05:00");
 
     tray.captureAction()->trigger();
     tray.noteAction()->trigger();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backdrop_frost.h"
 #include "crystalline_glass_wallpaper.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/floating_blobs.h"
@@ -94,6 +95,52 @@ TEST_F(AppBackdropTest, OwlsOnlyOnTheOwlAuroraAndTheShapesOnBothAuroras)
     AppBackdrop glass(home->look(),
                       {"crystalline_waters", "Glass", {}, HomeBackdropKind::coded, {}});
     EXPECT_EQ(glass.findChildren<CrystallineGlassWallpaper*>().size(), 1);
+}
+
+// The largest step in brightness between neighbouring pixels of one row.
+int sharpestStep(const QImage& image, int row)
+{
+    int step = 0;
+    for (int x = 1; x < image.width(); ++x)
+        step =
+            std::max(step, std::abs(qGray(image.pixel(x, row)) - qGray(image.pixel(x - 1, row))));
+    return step;
+}
+
+TEST_F(AppBackdropTest, AFrostedCardShowsTheOwlsBehindItOnlyBlurred)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto* backdrop = new AppBackdrop(home->look(), optionById("aurora_mirel"), &window);
+    backdrop->setGeometry(window.rect());
+    auto* card = new QWidget(&window);
+    card->setGeometry(640, 120, 520, 360); // where the plan card lies, over the owls
+    window.show();
+
+    BackdropFrost frost(14);
+    const QImage blurred = frost.behind(*card);
+    ASSERT_EQ(blurred.size(), card->size());
+    QImage sharp(card->size(), QImage::Format_ARGB32_Premultiplied);
+    backdrop->render(&sharp, QPoint(), QRegion(card->geometry()), QWidget::DrawChildren);
+    int sharpSteps = 0;
+    int blurredSteps = 0;
+    for (int row = 0; row < card->height(); row += 20) {
+        sharpSteps = std::max(sharpSteps, sharpestStep(sharp, row));
+        blurredSteps = std::max(blurredSteps, sharpestStep(blurred, row));
+    }
+    EXPECT_GT(sharpSteps, 40) << "the owls' outlines lie behind the card";
+    EXPECT_LT(blurredSteps, 12) << "and show through only as soft colour";
+
+    // The backdrop is static: the same place needs no new blur, another place does.
+    frost.behind(*card);
+    EXPECT_EQ(frost.blurCount(), 1);
+    card->move(600, 120);
+    EXPECT_EQ(frost.behind(*card).size(), card->size());
+    EXPECT_EQ(frost.blurCount(), 2);
+
+    QWidget alone;
+    alone.resize(100, 100);
+    EXPECT_TRUE(frost.behind(alone).isNull());
 }
 
 TEST_F(AppBackdropTest, TheAuroraIsADiagonalGradientAndTheMinimalAFlatGrey)

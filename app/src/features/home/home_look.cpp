@@ -278,9 +278,24 @@ QString planCardSheet(bool warm)
     return warm ? QStringLiteral("#todayPlanCard { background: white; border: 1px "
                                  "solid rgba(200, 170, 106, 100); border-radius: "
                                  "24px; }")
-                : QStringLiteral("#todayPlanCard { background: rgba(255, 255, "
-                                 "255, 184); border: 1px solid rgba(255, 255, "
-                                 "255, 153); border-radius: 24px; }");
+                : QStringLiteral("#todayPlanCard { background: transparent; border: none; }");
+}
+
+void paintFrostedPlanCard(QPainter& painter, const QRectF& area, const QImage& blurred)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const QRectF edge = area.adjusted(0.5, 0.5, -0.5, -0.5);
+    shape.addRoundedRect(edge, 24, 24);
+    painter.setClipPath(shape);
+    if (!blurred.isNull())
+        painter.drawImage(area.topLeft(), blurred);
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(255, 255, 255, 153), 1));
+    painter.setBrush(QColor(255, 255, 255, 184)); // white at 72 %
+    painter.drawPath(shape);
+    painter.restore();
 }
 
 QString planToggleSheet(const QColor& tint, bool flat)

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QString>
 
+class QImage;
 class QPainter;
 class QPainterPath;
+class QRectF;
 class QWidget;
 
 namespace tavora::home {
@@ -100,6 +102,9 @@ QColor calendarCell(bool warm, bool past);
 QColor calendarCellEdge(bool warm);
 QColor calendarTodayBase();
 QString planCardSheet(bool warm);
+// The plan card outside the warm style: the blurred backdrop behind it, clipped to its
+// rounded shape, under a white fill at 72 % and a white border at 60 %.
+void paintFrostedPlanCard(QPainter& painter, const QRectF& area, const QImage& blurred);
 QString planToggleSheet(const QColor& tint, bool flat);
 QString planTabSheet(const QColor& accent);
 // Sets `sheet` unless the widget has it already: setting one polishes the widget and all

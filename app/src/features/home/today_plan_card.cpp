@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -121,6 +122,15 @@ void TodayPlanCard::setViewMode(int mode)
 {
     m_viewMode = mode == 1 ? 1 : 0;
     rebuild();
+}
+
+void TodayPlanCard::paintEvent(QPaintEvent* event)
+{
+    if (!DashboardLook::forBackdrop(m_home.backdrop().id).warm()) {
+        QPainter painter(this);
+        homelook::paintFrostedPlanCard(painter, rect(), m_frost.behind(*this));
+    }
+    QFrame::paintEvent(event);
 }
 
 void TodayPlanCard::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "backdrop_frost.h"
 #include "dashboard_look.h"
 #include "today_rules.h"
 
@@ -28,6 +29,9 @@ class SrsDueSetTile;
 class TodayPlanCard : public QFrame {
     Q_OBJECT
 public:
+    // The blur of the backdrop behind the frosted card (a Gaussian of sigma 14).
+    static constexpr int kFrostBlur = 14;
+
     // `onStartFocus` runs the focus launch; it is offered only while cards are due.
     TodayPlanCard(HomeState& home, Clock& clock, bool compact, std::function<void()> onStartFocus,
                   QWidget* parent = nullptr);
@@ -44,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -70,6 +75,7 @@ private:
 
     HomeState& m_home;
     Clock& m_clock;
+    BackdropFrost m_frost{kFrostBlur};
     bool m_compact;
     std::function<void()> m_onStartFocus;
     int m_viewMode = 0;

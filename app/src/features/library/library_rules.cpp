@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library_look.h"
+#include "src/core/text.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora::library {
@@ -73,8 +74,7 @@ QString relativeDate(const Timestamp& when, const Timestamp& now)
 
 QString countText(int count, const QString& singular)
 {
-    return QString::number(count) + u' ' + singular +
-           (count == 1 ? QString() : QStringLiteral("s"));
+    return countedNoun(count, singular);
 }
 
 QString folderCountText(int count)
@@ -228,19 +228,25 @@ QStringList subjects()
 
 QStringList suggestedEmoji()
 {
-    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ "
-                          "🏆 "
-                          "🎓 "
-                          "💼 "
-                          "🧪 "
-                          "🩺 🇫🇷 🇩🇪 🇯🇵 "
-                          "🇺🇸 🇪🇸 🌱 ⚽ 🚀")
+    return QStringLiteral(
+               "📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 "
+               "🗺️ "
+               "⚔️ "
+               "🏆 "
+               "🎓 "
+               "💼 "
+               "🧪 "
+               "🩺 🇫🇷 🇩🇪 🇯🇵 "
+               "🇺🇸 🇪🇸 🌱 ⚽ 🚀")
         .split(u' ');
 }
 
 QStringList iconPickerEmoji()
 {
-    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 "
+    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 "
+                          "🗺️ "
+                          "⚔️ "
+                          "🏆 "
                           "🎓 "
                           "💼 🧪 🩺 🌱 ⚽ 🚀 📊 📈 🔑 ⭐ ❤️ 🔥 🌟 📎")
         .split(u' ');

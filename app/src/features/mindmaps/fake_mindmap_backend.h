@@ -27,7 +27,10 @@ public:
     std::optional<Timestamp> storedAt;
     bool stampFails = false;
     bool saveFails = false;
+    // Who is signed in; none: nobody.
+    std::optional<QString> user;
 
+    std::optional<QString> userId() const override { return user; }
     QCoro::Task<bool> saveMindmap(FlashMindmap record) override
     {
         calls << QStringLiteral("saveMindmap:") + record.id;

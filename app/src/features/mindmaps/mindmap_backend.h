@@ -19,6 +19,9 @@ class MindmapBackend {
 public:
     virtual ~MindmapBackend() = default;
 
+    // Whose rows these are; none signed out.
+    virtual std::optional<QString> userId() const = 0;
+
     // True when the row was written; signed out or after a failure (logged) false.
     virtual QCoro::Task<bool> saveMindmap(FlashMindmap record) = 0;
     // Without content, newest first.

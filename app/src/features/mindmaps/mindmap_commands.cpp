@@ -25,6 +25,9 @@ MindmapStore storeOf(MindmapIndex& index)
     store.save = [&index](FlashMindmap record, std::optional<Timestamp> knownAt, bool overwrite) {
         return index.saveEditedMindmap(std::move(record), knownAt, overwrite);
     };
+    store.isPending = [index = QPointer<MindmapIndex>(&index)](const QString& mindmapId) {
+        return index && index->isPending(mindmapId);
+    };
     return store;
 }
 
@@ -96,6 +99,8 @@ MindmapEditorRequest editorRequestFor(MindmapStore store, FlashMindmap mindmap,
                                  overwrite);
     };
     request.reload = [store, row] { return reloadEditedMindmap(store, row); };
+    if (store.isPending)
+        request.waitingForBackend = [store, id = mindmap.id] { return store.isPending(id); };
     return request;
 }
 

@@ -25,6 +25,8 @@ struct MindmapStore {
     std::function<QCoro::Task<MindmapIndex::EditorSave>(
         FlashMindmap record, std::optional<Timestamp> knownAt, bool overwrite)>
         save;
+    // Whether the map's save kept for later still waits for the backend.
+    std::function<bool(const QString& mindmapId)> isPending;
 };
 
 MindmapStore storeOf(MindmapIndex& index);

@@ -7,11 +7,15 @@
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/ids.h"
+#include "src/shared/data/storage/outbox_store.h"
+#include "src/shared/data/sync/retry_backoff.h"
 
 namespace tavora::mindmaps {
 
 MindmapIndex::MindmapIndex(MindmapBackend& backend, Clock& clock, QObject* parent)
-    : QObject(parent), m_backend(backend), m_clock(clock)
+    : QObject(parent), m_backend(backend), m_clock(clock),
+      m_retry(new RetryBackoff(
+          clock, [this] { sendPending(); }, this))
 {
 }
 
@@ -41,7 +45,7 @@ QCoro::Task<FlashMindmap> MindmapIndex::createMindmap(QString folderId, QString 
     m_maps.insert(map.id, map);
     markEdited(map.id);
     emit changed();
-    auto saving = m_backend.saveMindmap(map);
+    auto saving = sendKept(map);
     co_await std::move(saving);
     co_return map;
 }
@@ -52,7 +56,7 @@ QCoro::Task<> MindmapIndex::saveMindmap(FlashMindmap record)
     m_maps.insert(record.id, record);
     markEdited(record.id);
     emit changed();
-    auto saving = m_backend.saveMindmap(record);
+    auto saving = sendKept(std::move(record));
     co_await std::move(saving);
 }
 
@@ -61,31 +65,65 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
                                 bool overwrite)
 {
     const ObjectGuard alive(this);
+    record.updatedAt = m_clock.now();
+    const Timestamp stamp = record.updatedAt;
+    const QString id = record.id;
+    auto keeping = keep(record, knownAt, overwrite);
+    const qint64 seq = co_await keeping;
+    if (!alive)
+        co_return EditorSave{};
+    // Kept: the backend takes it later. Not kept (signed out): it failed.
+    const EditorSave notTaken{.outcome = seq != 0 ? MindmapSaveOutcome::pending
+                                                  : MindmapSaveOutcome::failed};
+    m_claims.claim(id);
     if (!overwrite && knownAt) {
         // The check and the write are two requests: a write elsewhere between them can still
         // be overwritten, but an idle or stale editor no longer overwrites newer work.
         std::optional<Timestamp> stored;
+        bool reached = true;
         try {
-            auto reading = m_backend.fetchMindmapUpdatedAt(record.id);
+            auto reading = m_backend.fetchMindmapUpdatedAt(id);
             stored = co_await std::move(reading);
         } catch (...) {
-            co_return EditorSave{};
+            reached = false;
         }
         if (!alive)
             co_return EditorSave{};
-        // Any other time than the one known means another writer, whatever its clock says.
-        if (stored && (stored->isAfter(*knownAt) || knownAt->isAfter(*stored)))
+        if (!reached) {
+            m_claims.release(id);
+            auto settling = settleKept(id, seq, false);
+            co_await settling;
+            co_return notTaken;
+        }
+        // Any other time than the one known means another writer, whatever its clock says;
+        // this index's own resend of the editor's map is not another writer.
+        const auto resent = m_resentAt.constFind(id);
+        const bool ownResend =
+            stored && resent != m_resentAt.cend() && stored->isAtSameMomentAs(resent.value());
+        if (stored && !ownResend && !stored->isAtSameMomentAs(*knownAt)) {
+            // The editor asks what to keep; nothing is left to send of this save.
+            m_claims.release(id);
+            auto dropping = settleKept(id, seq, true);
+            co_await dropping;
             co_return EditorSave{.outcome = MindmapSaveOutcome::newerElsewhere};
+        }
     }
-    record.updatedAt = m_clock.now();
-    const Timestamp stamp = record.updatedAt;
-    m_maps.insert(record.id, record);
-    markEdited(record.id);
+    m_maps.insert(id, record);
+    markEdited(id);
     emit changed();
     auto saving = m_backend.saveMindmap(std::move(record));
     const bool written = co_await std::move(saving);
-    if (!written)
+    if (!alive)
+        co_return written ? EditorSave{.outcome = MindmapSaveOutcome::saved, .storedAt = stamp}
+                          : EditorSave{};
+    auto settling = settleKept(id, seq, written);
+    co_await settling;
+    if (!alive)
         co_return EditorSave{};
+    m_claims.release(id);
+    if (!written)
+        co_return notTaken;
+    m_resentAt.remove(id);
     co_return EditorSave{.outcome = MindmapSaveOutcome::saved, .storedAt = stamp};
 }
 
@@ -214,6 +252,11 @@ void MindmapIndex::moveFolderToRoot(const QString& folderId)
 
 void MindmapIndex::clear()
 {
+    // What is kept stays on file for its user's next sign-in.
+    if (!m_pending.isEmpty()) {
+        m_pending.clear();
+        emit pendingChanged();
+    }
     if (m_maps.isEmpty())
         return;
     m_maps.clear();

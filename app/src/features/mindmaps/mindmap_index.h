@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -10,11 +12,14 @@
 #include "mindmaps_screens.h"
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora {
 class Clock;
-}
+class RetryBackoff;
+class WritesInFlight;
+} // namespace tavora
 
 namespace tavora::mindmaps {
 
@@ -26,11 +31,27 @@ class MindmapBackend;
 //
 // A list read before a local edit can arrive after it: maps edited (or deleted) here since
 // the read began keep what was done here.
+//
+// With an outbox a whole map's save is kept on file before it is sent and until the backend
+// has taken it: one that cannot reach the backend, or that a quit cuts off, is sent again by
+// sendPending(), with the check the save asked for; a map written elsewhere meanwhile keeps
+// both, this one as "<title> (conflicted copy)".
 class MindmapIndex : public QObject {
     Q_OBJECT
 public:
     MindmapIndex(MindmapBackend& backend, Clock& clock, QObject* parent = nullptr);
     ~MindmapIndex() override;
+
+    // Where saves are kept until the backend has taken them; null: nowhere (the default).
+    void setOutbox(OutboxStore* outbox);
+    // Where the engine counts the saves under way (quitting waits a moment for them).
+    void setWritesInFlight(WritesInFlight* writes);
+    // Sends the signed-in user's kept saves (never another user's): at start, on reconnect and
+    // sign-in, and after a failed send with a growing wait.
+    void sendPending();
+    // The map has a save kept here that the backend has not taken yet.
+    bool isPending(const QString& mindmapId) const { return m_pending.contains(mindmapId); }
+    bool isRetryPending() const;
 
     QList<FlashMindmap> allMindmaps() const { return m_maps.values(); }
     int mindmapCount() const { return int(m_maps.size()); }
@@ -74,6 +95,8 @@ public:
 
 signals:
     void changed();
+    // isPending() changed for some map.
+    void pendingChanged();
 
 private:
     void markEdited(const QString& mindmapId) { m_editedAt.insert(mindmapId, ++m_edits); }
@@ -82,11 +105,35 @@ private:
         return m_editedAt.value(mindmapId, 0) > since;
     }
 
+    // Keeps a whole map's save in the outbox; its seq, 0 when it is not kept.
+    QCoro::Task<qint64> keep(FlashMindmap record, std::optional<Timestamp> knownAt, bool overwrite);
+    // After a send: the backend took it (the kept save goes), or it could not be reached.
+    QCoro::Task<> settleKept(QString mindmapId, qint64 seq, bool taken);
+    // Sends one kept save again; false when the backend could not be reached.
+    QCoro::Task<bool> resend(OutboxEntry entry);
+    // An unchecked save kept until the backend takes it; whether it took it.
+    QCoro::Task<bool> sendKept(FlashMindmap record);
+    QCoro::Task<> flushOutbox();
+    void setPending(const QString& mindmapId, bool pending);
+
     MindmapBackend& m_backend;
     Clock& m_clock;
+    QPointer<OutboxStore> m_outbox;
+    RetryBackoff* m_retry = nullptr;
+    bool m_flushing = false;
+    bool m_flushAgain = false;
+    QSet<QString> m_pending;
+    OutboxClaims m_claims;
+    QHash<QString, qint64> m_latestSeq; // the last save kept of each map
+    // The times the outbox wrote maps at: an editor that last knew the map before that write
+    // is not told it was written elsewhere.
+    QHash<QString, Timestamp> m_resentAt;
     OrderedMap<QString, FlashMindmap> m_maps;
     quint64 m_edits = 0;
     QHash<QString, quint64> m_editedAt;
 };
+
+// The title of the copy kept of a map beside a newer one written elsewhere.
+QString conflictedMindmapTitle(const QString& title);
 
 } // namespace tavora::mindmaps

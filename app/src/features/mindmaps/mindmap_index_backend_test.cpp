@@ -1,8 +1,12 @@
 // The mind-map index against the local backend, seen from a second device.
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "editor/mindmap_editor_page.h"
+#include "editor/mindmap_editor_state.h"
+#include "mindmap_commands.h"
 #include "mindmap_index.h"
 #include "mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
@@ -29,6 +33,36 @@ protected:
     static mindmaps::MindmapIndex& mindmapsOf(SyncDevice& device)
     {
         return device.engine.context.service<mindmaps::MindmapIndex>();
+    }
+
+    // A device of the signed-up user on `devicePaths` (a restart: the same ones).
+    std::unique_ptr<SyncDevice> restartOn(const QString& name, const AppPaths& devicePaths)
+    {
+        auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
+        mindmaps::defineServices(made->engine.context);
+        if (!made->engine.client->currentUserId())
+            made->signIn(kAda, kAccountPassword, false);
+        return made;
+    }
+
+    // Until `check` holds; what waits on the device's clock (retries, autosaves) runs meanwhile.
+    static bool eventually(SyncDevice& device, const std::function<bool()>& check)
+    {
+        return runUntil(
+            [&] {
+                if (check())
+                    return true;
+                if (const auto due = device.clock().nextDueIn())
+                    device.clock().advance(*due);
+                return false;
+            },
+            std::chrono::seconds(60));
+    }
+
+    static std::optional<QString> storedTitle(SyncDevice& device, const QString& id)
+    {
+        const std::optional<FlashMindmap> stored = await(mindmapsOf(device).loadStoredMindmap(id));
+        return stored ? std::optional<QString>(stored->title) : std::nullopt;
     }
 };
 
@@ -124,6 +158,106 @@ TEST_F(MindmapIndexBackendTest, AStaleEditorsSaveIsRefusedAndNulLabelsSurvive)
     EXPECT_EQ(await(desktopMaps.saveEditedMindmap(stale, desktopRead->updatedAt, true)).outcome,
               mindmaps::MindmapSaveOutcome::saved);
     EXPECT_EQ(await(laptopMaps.loadStoredMindmap(created.id))->title, u"Stale"_s);
+
+    laptop->idle();
+    desktop->idle();
+    drainEvents();
+}
+
+// The backend is away while the map is edited: the screen says so, the edit is kept, and it is
+// saved once the backend is back, without the user doing anything.
+TEST_F(MindmapIndexBackendTest, AnEditMadeWhileTheBackendIsAwayIsShownNotSavedAndSavedOnceBack)
+{
+    auto laptop = device(u"laptop"_s, true);
+    laptop->start();
+    mindmaps::MindmapIndex& maps = mindmapsOf(*laptop);
+    const FlashMindmap created = await(maps.createMindmap(QString(), u"Cells"_s));
+    auto page = std::make_unique<mindmaps::MindMapEditorPage>(
+        mindmaps::editorRequestFor(mindmaps::storeOf(maps), created, std::nullopt,
+                                   created.updatedAt),
+        laptop->clock(), mindmaps::MindMapEditorPage::Options{});
+    EXPECT_TRUE(page->notSavedLabel()->isHidden());
+
+    backend->stop();
+    laptop->clock().advance(std::chrono::seconds(2));
+    ASSERT_TRUE(page->state().rename(u"Cells, offline"_s));
+    EXPECT_EQ(await(page->saveNow()), mindmaps::MindmapSaveOutcome::pending);
+    EXPECT_FALSE(page->notSavedLabel()->isHidden());
+    EXPECT_EQ(page->notSavedLabel()->text(), u"Not saved yet — will retry"_s);
+    EXPECT_TRUE(maps.isPending(created.id));
+    // Leaving loses nothing and asks nothing.
+    EXPECT_FALSE(page->state().hasUnsavedChanges());
+
+    backend->restart();
+    ASSERT_TRUE(eventually(*laptop, [&] { return page->notSavedLabel()->isHidden(); }));
+    EXPECT_FALSE(maps.isPending(created.id));
+    auto desktop = device(u"desktop"_s, false);
+    EXPECT_EQ(storedTitle(*desktop, created.id), u"Cells, offline"_s);
+    // The editor's next save is not taken for someone else's.
+    laptop->clock().advance(std::chrono::seconds(2));
+    ASSERT_TRUE(page->state().rename(u"Cells, again"_s));
+    EXPECT_EQ(await(page->saveNow()), mindmaps::MindmapSaveOutcome::saved);
+    EXPECT_EQ(storedTitle(*desktop, created.id), u"Cells, again"_s);
+
+    page.reset();
+    laptop->idle();
+    desktop->idle();
+    drainEvents();
+}
+
+// Kept when the App ends before the backend took it: the next start saves it; a map another
+// device wrote meanwhile keeps both.
+TEST_F(MindmapIndexBackendTest, AMapKeptWhenTheAppEndsIsSavedAtTheNextStartOrKeptBeside)
+{
+    auto laptop = device(u"laptop"_s, true);
+    const AppPaths laptopPaths = laptop->engine.context.paths();
+    laptop->start();
+    mindmaps::MindmapIndex& maps = mindmapsOf(*laptop);
+    const FlashMindmap alone = await(maps.createMindmap(QString(), u"Alone"_s));
+    const FlashMindmap shared = await(maps.createMindmap(QString(), u"Shared"_s));
+    auto desktop = device(u"desktop"_s, false);
+    desktop->start();
+    const std::optional<FlashMindmap> desktopRead =
+        await(mindmapsOf(*desktop).loadStoredMindmap(shared.id));
+    ASSERT_TRUE(desktopRead.has_value());
+
+    backend->stop();
+    laptop->clock().advance(std::chrono::seconds(2));
+    const auto content =
+        std::make_shared<const Json>(mindmap::MindMapData::withTitle(u"Laptop's"_s).toJson());
+    for (const FlashMindmap& map : {alone, shared})
+        EXPECT_EQ(await(maps.saveEditedMindmap(
+                            map.copyWith({.content = content, .title = map.title + u", laptop"_s}),
+                            map.updatedAt, false))
+                      .outcome,
+                  mindmaps::MindmapSaveOutcome::pending);
+    laptop->idle();
+    laptop.reset();
+    backend->restart();
+
+    // Meanwhile the desktop writes the shared map.
+    desktop->clock().advance(std::chrono::seconds(30));
+    ASSERT_EQ(await(mindmapsOf(*desktop).saveEditedMindmap(
+                        desktopRead->copyWith({.title = u"Shared, desktop"_s}),
+                        desktopRead->updatedAt, false))
+                  .outcome,
+              mindmaps::MindmapSaveOutcome::saved);
+
+    laptop = restartOn(u"laptop"_s, laptopPaths);
+    laptop->start();
+    mindmaps::MindmapIndex& restarted = mindmapsOf(*laptop);
+    ASSERT_TRUE(eventually(*laptop, [&] {
+        return storedTitle(*desktop, alone.id) == u"Alone, laptop"_s &&
+               !restarted.isPending(alone.id) && !restarted.isPending(shared.id);
+    }));
+    EXPECT_EQ(storedTitle(*desktop, shared.id), u"Shared, desktop"_s);
+    await(mindmapsOf(*desktop).loadAllMindmaps());
+    QStringList titles;
+    for (const FlashMindmap& map : mindmapsOf(*desktop).allMindmaps())
+        titles << map.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{u"Alone, laptop"_s, u"Shared, desktop"_s,
+                                   u"Shared, laptop (conflicted copy)"_s}));
 
     laptop->idle();
     desktop->idle();

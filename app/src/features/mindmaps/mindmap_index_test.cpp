@@ -5,6 +5,7 @@
 #include "mindmaps_feature.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/sync/retry_backoff.h"
 #include "src/shell/feature_registry.h"
 
 using namespace std::chrono_literals;
@@ -329,6 +330,56 @@ TEST_F(MindmapIndexTest, AnEditorsSaveIsRefusedOverANewerRowUnlessItOverwrites)
                   .outcome,
               MindmapSaveOutcome::newerElsewhere);
     EXPECT_EQ(rows->savedMindmaps.last().title, u"B"_s);
+}
+
+// Signed in, a save the backend does not take is kept and sent again later with the time it
+// was made and the check it asked for; a map written elsewhere meanwhile keeps both.
+TEST_F(MindmapIndexTest, ASaveTheBackendDidNotTakeIsKeptAndSentAgain)
+{
+    rows->user = u"u1"_s;
+    const Timestamp read = clock().now();
+    rows->storedAt = read;
+    clock().advance(1s);
+    rows->stampFails = true;
+    EXPECT_EQ(
+        await(index().saveEditedMindmap(map(u"m1"_s, u"f1"_s, u"Mine"_s, read, true), read, false))
+            .outcome,
+        MindmapSaveOutcome::pending);
+    const Timestamp madeAt = clock().now();
+    rows->stampFails = false;
+    rows->saveFails = true;
+    clock().advance(1s);
+    EXPECT_EQ(await(index().saveEditedMindmap(map(u"m2"_s, u"f1"_s, u"Theirs too"_s, read, true),
+                                              read, false))
+                  .outcome,
+              MindmapSaveOutcome::pending);
+    EXPECT_TRUE(index().isPending(u"m1"_s));
+    EXPECT_TRUE(index().isPending(u"m2"_s));
+    EXPECT_TRUE(index().isRetryPending());
+    EXPECT_TRUE(rows->savedMindmaps.isEmpty());
+
+    // m2 was written elsewhere meanwhile; the retry sends both.
+    rows->saveFails = false;
+    FlashMindmap elsewhere = map(u"m2"_s, u"f1"_s, u"Theirs"_s, read.addDays(1), true);
+    rows->savedMindmaps << elsewhere;
+    clock().advance(RetryBackoff::kFirstDelay);
+    ASSERT_TRUE(tavora::test::runUntil(
+        [&] { return !index().isPending(u"m1"_s) && !index().isPending(u"m2"_s); }));
+    ASSERT_EQ(rows->savedMindmaps.size(), 3);
+    EXPECT_EQ(rows->savedMindmaps[1].id, u"m1"_s);
+    EXPECT_EQ(rows->savedMindmaps[1].updatedAt, madeAt);
+    const FlashMindmap& copy = rows->savedMindmaps[2];
+    EXPECT_NE(copy.id, u"m2"_s);
+    EXPECT_EQ(copy.title, u"Theirs too (conflicted copy)"_s);
+    EXPECT_EQ(index().mindmapsForFolder(u"f1"_s).size(), 3);
+    EXPECT_FALSE(index().isRetryPending());
+
+    // The editor of m1, which knew the map from before that resend, saves on.
+    clock().advance(1s);
+    EXPECT_EQ(await(index().saveEditedMindmap(map(u"m1"_s, u"f1"_s, u"Mine, more"_s, read, true),
+                                              read, false))
+                  .outcome,
+              MindmapSaveOutcome::saved);
 }
 
 } // namespace

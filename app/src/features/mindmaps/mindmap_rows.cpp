@@ -45,6 +45,11 @@ MindmapRows::MindmapRows(BackendClient& client, Clock& clock,
 
 MindmapRows::~MindmapRows() = default;
 
+std::optional<QString> MindmapRows::userId() const
+{
+    return m_client.currentUserId();
+}
+
 QList<FlashMindmap> MindmapRows::mindmapsFromRows(const Json& rows)
 {
     if (!rows.is_array())

@@ -29,6 +29,7 @@ public:
     MindmapRows(BackendClient& client, Clock& clock, LazyPeer<ArtifactUnpublisher> unpublisher);
     ~MindmapRows() override;
 
+    std::optional<QString> userId() const override;
     QCoro::Task<bool> saveMindmap(FlashMindmap record) override;
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
     QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;

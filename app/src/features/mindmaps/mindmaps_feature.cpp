@@ -12,10 +12,14 @@
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_backend.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/services/agent_editor_context.h"
@@ -44,14 +48,30 @@ void defineServices(EngineContext& engine)
         engine.define<MindmapIndex>([](EngineContext& e) {
             auto index = std::make_unique<MindmapIndex>(e.service<MindmapBackend>(), e.clock());
             MindmapIndex* raw = index.get();
+            raw->setOutbox(
+                &OutboxStore::of(e.process().get<LibraryFileHub>(),
+                                 e.paths().appSupport + QStringLiteral("/outbox/mindmaps.json")));
+            raw->setWritesInFlight(&e.service<WritesInFlight>());
+            // What an earlier run, or a lost connection, left unsent goes now, and whenever
+            // the user is back.
+            if (ConnectivityMonitor* connectivity = e.optionalService<ConnectivityMonitor>())
+                QObject::connect(connectivity, &ConnectivityMonitor::stateChanged, raw,
+                                 [raw](const QList<ConnectionKind>& kinds) {
+                                     if (isOnlineState(kinds))
+                                         raw->sendPending();
+                                 });
             QObject::connect(&e.service<FlashRepository>(), &FlashRepository::folderDeleted, raw,
                              &MindmapIndex::moveFolderToRoot);
-            QObject::connect(&e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
-                             [raw](AuthEvent event) {
-                                 if (event == AuthEvent::signedOut ||
-                                     event == AuthEvent::userDeleted)
-                                     raw->clear();
-                             });
+            QObject::connect(
+                &e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
+                [raw](AuthEvent event) {
+                    if (event == AuthEvent::signedOut || event == AuthEvent::userDeleted)
+                        raw->clear();
+                    else if (event == AuthEvent::signedIn || event == AuthEvent::initialSession ||
+                             event == AuthEvent::tokenRefreshed)
+                        raw->sendPending();
+                });
+            raw->sendPending();
             return index;
         });
 }

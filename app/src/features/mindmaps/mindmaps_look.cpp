@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 #include "src/shared/widgets/icon_font.h"
@@ -25,6 +26,13 @@ void styleEditorStatusBar(QWidget* bar)
         QStringLiteral("#mindmapStatusBar { background: %1; border-top: 1px solid %2; }"
                        "#mindmapStatusBar QLabel { color: %3; font-size: 12px; }")
             .arg(rgb(kStatusBarBackground), rgb(kStatusBarLine), rgb(kStatusBarText)));
+}
+
+void styleNotSavedLabel(QLabel* label)
+{
+    label->setObjectName(QStringLiteral("mindmapNotSaved"));
+    label->setStyleSheet(QStringLiteral("#mindmapNotSaved { color: %1; font-weight: 600; }")
+                             .arg(rgb(kNotSavedText)));
 }
 
 void styleEditorPropertiesColumn(QWidget* column)

@@ -5,6 +5,7 @@
 #include <QIcon>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 
 namespace tavora::mindmaps {
@@ -21,12 +22,15 @@ inline constexpr QRgb kPreviewNodeFallback = 0xFF6366F1;
 inline constexpr QRgb kStatusBarBackground = 0xFFF5F5F5;
 inline constexpr QRgb kStatusBarLine = 0xFFE0E0E0;
 inline constexpr QRgb kStatusBarText = 0xFF424242;
+inline constexpr QRgb kNotSavedText = 0xFFB45309; // amber, readable on the grey bar
 inline constexpr QRgb kPropertiesBorder = 0xFFE0E0E0;
 inline constexpr QRgb kAskMirelBackground = 0xFF3F51B5; // indigo
 inline constexpr QRgb kAskMirelIcon = 0xFFFFFFFF;
 
 // The status bar under the canvas: light grey with a grey line on top, small text.
 void styleEditorStatusBar(QWidget* bar);
+// "Not saved yet — will retry" in the status bar: amber, semi-bold.
+void styleNotSavedLabel(QLabel* label);
 // The properties column beside the canvas: a thin grey line on its left.
 void styleEditorPropertiesColumn(QWidget* column);
 // The page's toolbar row and its buttons (toggles show their state).

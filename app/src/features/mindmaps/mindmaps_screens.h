@@ -18,8 +18,9 @@ inline constexpr char kPublishMindmapScreen[] = "publishMindmap"; // args: mindm
 inline constexpr char kImportMindmapScreen[] = "importMindmap";   // args: folderId
 
 // How an editor's save ended. `newerElsewhere`: the stored map was written by another window
-// or device since this editor last read or wrote it, and nothing was written.
-enum class MindmapSaveOutcome { saved, newerElsewhere, failed };
+// or device since this editor last read or wrote it, and nothing was written. `pending`: the
+// backend could not be reached; the map is kept here and sent when it can be.
+enum class MindmapSaveOutcome { saved, newerElsewhere, pending, failed };
 
 // What the mind-map editor is opened with. No content: a new map titled `title`.
 struct MindmapEditorRequest {
@@ -34,6 +35,9 @@ struct MindmapEditorRequest {
     // Reads the stored map again, which the following saves then count as read; none when
     // it has no content. Throws when it cannot be read. None: the editor cannot reload.
     std::function<QCoro::Task<std::optional<Json>>()> reload;
+    // Whether a save kept for later still waits for the backend; none: only the saves'
+    // outcomes tell.
+    std::function<bool()> waitingForBackend;
 };
 
 inline ScreenRequest newMindmapRequest(const QString& folderId,

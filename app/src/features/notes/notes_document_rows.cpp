@@ -51,13 +51,20 @@ NotesDocumentRows::NotesDocumentRows(BackendClient& client, Clock& clock,
 
 NotesDocumentRows::~NotesDocumentRows() = default;
 
-QCoro::Task<> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QString> folderId,
-                                              std::optional<QString> icon, QString docId,
-                                              QString name, bool nameManuallySet, QString preview)
+std::optional<QString> NotesDocumentRows::userId() const
+{
+    return m_client.currentUserId();
+}
+
+QCoro::Task<bool> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QString> folderId,
+                                                  std::optional<QString> icon, QString docId,
+                                                  QString name, bool nameManuallySet,
+                                                  QString preview,
+                                                  std::optional<Timestamp> updatedAt)
 {
     const auto uid = m_client.currentUserId();
     if (!uid)
-        co_return;
+        co_return false;
     try {
         Json row = Json::object();
         row["id"] = toJson(docId);
@@ -68,13 +75,15 @@ QCoro::Task<> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QStrin
         row["name_manually_set"] = nameManuallySet;
         row["content"] = std::move(content);
         row["icon"] = optionalNotesText(icon);
-        row["updated_at"] = toJson(LibraryRows::timeText(m_clock.now()));
+        row["updated_at"] = toJson(LibraryRows::timeText(updatedAt.value_or(m_clock.now())));
         auto pending =
             upsertRows(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         logNotesFailure("saveNotesDoc");
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocContent(QString docId)
@@ -120,6 +129,36 @@ QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocRow(QString docI
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<Json>> NotesDocumentRows::_fetchRow(QString docId, QString columns)
+{
+    const auto uid = m_client.currentUserId();
+    if (!uid)
+        throw std::runtime_error("nobody is signed in");
+    QUrlQuery query = ownNotesRow(*uid, docId);
+    addParam(query, QStringLiteral("select"), columns);
+    addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
+    auto pending = selectRows(m_client, kNotesTable, query);
+    const QList<Json> rows = co_await pending;
+    if (rows.isEmpty() || !rows.first().is_object())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QCoro::Task<std::optional<Json>> NotesDocumentRows::fetchNotesDocRow(QString docId)
+{
+    return _fetchRow(std::move(docId), kListColumns);
+}
+
+QCoro::Task<std::optional<Json>> NotesDocumentRows::fetchNotesDocContent(QString docId)
+{
+    auto fetching = _fetchRow(std::move(docId), QStringLiteral("content"));
+    const std::optional<Json> row = co_await fetching;
+    const Json* content = row ? optObject(*row, "content") : nullptr;
+    if (!content)
+        co_return std::nullopt;
+    co_return *content;
+}
+
 QCoro::Task<QList<Json>> NotesDocumentRows::listNotesDocs(std::optional<QString> folderId)
 {
     return _list(
@@ -153,7 +192,8 @@ QCoro::Task<QList<Json>> NotesDocumentRows::_list(const char* operation, QString
     co_return QList<Json>();
 }
 
-QCoro::Task<> NotesDocumentRows::renameNotesDoc(QString docId, QString name, bool nameManuallySet)
+QCoro::Task<bool> NotesDocumentRows::renameNotesDoc(QString docId, QString name,
+                                                    bool nameManuallySet)
 {
     Json changes = Json::object();
     changes["name"] = toJson(name);
@@ -161,25 +201,38 @@ QCoro::Task<> NotesDocumentRows::renameNotesDoc(QString docId, QString name, boo
     return _update("renameNotesDoc", std::move(docId), std::move(changes));
 }
 
-QCoro::Task<> NotesDocumentRows::moveNotesDoc(QString docId, std::optional<QString> folderId)
+QCoro::Task<bool> NotesDocumentRows::moveNotesDoc(QString docId, std::optional<QString> folderId)
 {
     Json changes = Json::object();
     changes["folder_id"] = optionalNotesText(folderId);
     return _update("moveNotesDoc", std::move(docId), std::move(changes));
 }
 
-QCoro::Task<> NotesDocumentRows::setNotesDocIcon(QString docId, std::optional<QString> icon)
+QCoro::Task<bool> NotesDocumentRows::setNotesDocIcon(QString docId, std::optional<QString> icon)
 {
     Json changes = Json::object();
     changes["icon"] = optionalNotesText(icon);
     return _update("setNotesDocIcon", std::move(docId), std::move(changes));
 }
 
-QCoro::Task<> NotesDocumentRows::_update(const char* operation, QString docId, Json changes)
+QCoro::Task<bool> NotesDocumentRows::setNotesDocEntry(QString docId, QString name,
+                                                      bool nameManuallySet,
+                                                      std::optional<QString> icon,
+                                                      std::optional<QString> folderId)
+{
+    Json changes = Json::object();
+    changes["name"] = toJson(name);
+    changes["name_manually_set"] = nameManuallySet;
+    changes["icon"] = optionalNotesText(icon);
+    changes["folder_id"] = optionalNotesText(folderId);
+    return _update("setNotesDocEntry", std::move(docId), std::move(changes));
+}
+
+QCoro::Task<bool> NotesDocumentRows::_update(const char* operation, QString docId, Json changes)
 {
     const auto uid = m_client.currentUserId();
     if (!uid)
-        co_return;
+        co_return false;
     try {
         auto pending = m_client.sendChecked(
             "PATCH", QStringLiteral("/rest/v1/") + kNotesTable, ownNotesRow(*uid, docId),
@@ -187,28 +240,32 @@ QCoro::Task<> NotesDocumentRows::_update(const char* operation, QString docId, J
         co_await pending;
     } catch (...) {
         logNotesFailure(operation);
+        co_return false;
     }
+    co_return true;
 }
 
-QCoro::Task<> NotesDocumentRows::deleteNotesDoc(QString docId)
+QCoro::Task<bool> NotesDocumentRows::deleteNotesDoc(QString docId)
 {
     const auto uid = m_client.currentUserId();
     if (!uid)
-        co_return;
+        co_return false;
     const ObjectGuard alive(this);
     {
         auto withdrawing = unpublishBeforeDelete(m_unpublisher ? m_unpublisher() : nullptr, docId,
                                                  QStringLiteral("note"), QStringLiteral("note"));
         co_await withdrawing;
         if (!alive)
-            co_return;
+            co_return false;
     }
     try {
         auto pending = deleteRows(m_client, kNotesTable, ownNotesRow(*uid, docId));
         co_await pending;
     } catch (...) {
         logNotesFailure("deleteNotesDoc");
+        co_return false;
     }
+    co_return true;
 }
 
 } // namespace tavora::notes

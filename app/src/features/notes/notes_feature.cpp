@@ -18,11 +18,14 @@
 #include "notes_screens.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_backend.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shared/services/ai_service.h"
@@ -30,6 +33,11 @@
 #include "src/shell/nav_commands.h"
 
 namespace tavora::notes {
+
+QString notesOutboxPath(const AppPaths& paths)
+{
+    return paths.appSupport + QStringLiteral("/outbox/notes_documents.json");
+}
 
 void defineServices(EngineContext& engine)
 {
@@ -52,10 +60,29 @@ void defineServices(EngineContext& engine)
         });
     if (!engine.isDefined<DocumentLibrary>() && !engine.findService<DocumentLibrary>())
         engine.define<DocumentLibrary>([](EngineContext& e) {
-            auto library = std::make_unique<DocumentLibrary>(e.process().get<LibraryFileHub>(),
-                                                             e.clock(), e.paths().documents,
+            LibraryFileHub& hub = e.process().get<LibraryFileHub>();
+            auto library = std::make_unique<DocumentLibrary>(hub, e.clock(), e.paths().documents,
                                                              &e.service<NotesDocumentRows>());
             library->setAssets(&e.service<NoteAssets>());
+            library->setOutbox(&OutboxStore::of(hub, notesOutboxPath(e.paths())));
+            library->setWritesInFlight(&e.service<WritesInFlight>());
+            DocumentLibrary* raw = library.get();
+            // What an earlier run, or a lost connection, left unsent goes now, and whenever
+            // the user is back.
+            QObject::connect(&e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
+                             [raw](AuthEvent event) {
+                                 if (event == AuthEvent::signedIn ||
+                                     event == AuthEvent::initialSession ||
+                                     event == AuthEvent::tokenRefreshed)
+                                     raw->sendPending();
+                             });
+            if (ConnectivityMonitor* connectivity = e.optionalService<ConnectivityMonitor>())
+                QObject::connect(connectivity, &ConnectivityMonitor::stateChanged, raw,
+                                 [raw](const QList<ConnectionKind>& kinds) {
+                                     if (isOnlineState(kinds))
+                                         raw->sendPending();
+                                 });
+            raw->sendPending();
             return library;
         });
     if (!engine.isDefined<AppSettings>() && !engine.findService<AppSettings>())

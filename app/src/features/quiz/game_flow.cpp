@@ -185,14 +185,14 @@ QCoro::Task<> GameFlow::loadQuestion(int index)
 void GameFlow::startCountdown()
 {
     stopCountdown();
+    m_timeUp = false;
     if (!m_session.questionStartedAt)
         return;
-    const qint64 elapsedSeconds =
-        (m_clock.nowUtc().microsecondsSinceEpoch() -
-         m_session.questionStartedAt->microsecondsSinceEpoch()) /
-        1000000;
-    m_remaining = int(std::clamp<qint64>(m_session.timerSeconds - elapsedSeconds, 0,
-                                         m_session.timerSeconds));
+    const qint64 elapsedSeconds = (m_clock.nowUtc().microsecondsSinceEpoch() -
+                                   m_session.questionStartedAt->microsecondsSinceEpoch()) /
+                                  1000000;
+    m_remaining =
+        int(std::clamp<qint64>(m_session.timerSeconds - elapsedSeconds, 0, m_session.timerSeconds));
     m_countdown = m_clock.schedule(kSecond, this, [this] { tick(); });
     emit changed();
 }
@@ -208,8 +208,10 @@ void GameFlow::tick()
 {
     m_countdown = 0;
     if (m_remaining < 1) {
+        m_timeUp = true;
         if (!m_isHost && !m_submitted)
             detach(submitAnswer(QString()), QStringLiteral("the answer of a question out of time"));
+        emit changed();
         return;
     }
     --m_remaining;
@@ -341,6 +343,8 @@ QCoro::Task<> GameFlow::submitAnswer(QString text)
 
 void GameFlow::changeAnswer()
 {
+    if (m_timeUp)
+        return;
     m_submitted = false;
     m_inFlight = false;
     emit changed();
@@ -356,9 +360,9 @@ QCoro::Task<> GameFlow::hostAction(int which)
         const QString id = m_session.id;
         QCoro::Task<> action = which == 0   ? m_service.showResult(id)
                                : which == 1 ? m_service.showLeaderboard(id)
-                               : which == 2 ? m_service.nextQuestion(
-                                                  id, m_session.currentQuestionIndex + 1)
-                                            : m_service.endGame(id);
+                               : which == 2
+                                   ? m_service.nextQuestion(id, m_session.currentQuestionIndex + 1)
+                                   : m_service.endGame(id);
         co_await action;
     } catch (...) {
         if (alive)

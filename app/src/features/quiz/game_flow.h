@@ -64,6 +64,10 @@ public:
     bool isSelfGrading() const { return m_selfGrading; }
     std::optional<bool> hostGrade(const QString& answerId) const;
     int remaining() const { return m_remaining; }
+    // The question's countdown has run out: an answer can no longer be changed.
+    bool isTimeUp() const { return m_timeUp; }
+    // "Change answer" is offered: an answer is in and there is still time to change it.
+    bool canChangeAnswer() const { return m_submitted && !m_timeUp; }
     bool isBusy() const { return m_busy; }
     // The text of the last failed host action, until the next one.
     const QString& hostError() const { return m_hostError; }
@@ -111,6 +115,7 @@ public:
 
     // ---- Actions
     QCoro::Task<> submitAnswer(QString text);
+    // Shows the input again; nothing once the time is up.
     void changeAnswer();
     QCoro::Task<> hostShowResult();
     QCoro::Task<> hostShowLeaderboard();
@@ -152,6 +157,7 @@ private:
     QHash<QString, bool> m_hostGrades;
     Clock::TimerId m_countdown = 0;
     int m_remaining = 0;
+    bool m_timeUp = false;
     bool m_busy = false;
     QString m_hostError;
     bool m_sessionGone = false;

@@ -8,8 +8,8 @@
 namespace tavora::quiz {
 namespace {
 
-using tavora::test::await;
 using quiz::test::FakeService;
+using tavora::test::await;
 
 const Timestamp kStart = Timestamp::fromParts(2026, 3, 1, 10, 0, 0, 0, 0, true);
 
@@ -59,8 +59,8 @@ protected:
             q.questionIndex = i;
             q.questionText = QStringLiteral("Q%1").arg(i);
             if (i == 1)
-                q.options = QStringList{QStringLiteral("a"), QStringLiteral("B "),
-                                        QStringLiteral("c")};
+                q.options =
+                    QStringList{QStringLiteral("a"), QStringLiteral("B "), QStringLiteral("c")};
             service.questions.insert(i, q);
         }
         service.questionCount = 3;
@@ -68,9 +68,9 @@ protected:
 
     std::unique_ptr<GameFlow> open(GameSession session, bool host = false, int total = 3)
     {
-        auto flow = std::make_unique<GameFlow>(
-            service, clock, std::move(session),
-            host ? service.players[0] : service.players[1], host, total);
+        auto flow =
+            std::make_unique<GameFlow>(service, clock, std::move(session),
+                                       host ? service.players[0] : service.players[1], host, total);
         await(flow->open());
         return flow;
     }
@@ -117,6 +117,16 @@ TEST_F(GameFlowTest, APlayerFollowsTheSessionFromLobbyToTheEnd)
     EXPECT_FALSE(flow->isSubmitted()) << "a failed submission shows the input again";
     EXPECT_FALSE(flow->isInFlight());
     await(flow->submitAnswer(QStringLiteral("london")));
+    EXPECT_TRUE(flow->isSubmitted());
+    EXPECT_TRUE(flow->canChangeAnswer());
+
+    // Time runs out: the answer stands and can no longer be changed.
+    clock.advance(std::chrono::seconds(16));
+    EXPECT_EQ(flow->remaining(), 0);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(flow->isTimeUp());
+    EXPECT_FALSE(flow->canChangeAnswer());
+    flow->changeAnswer();
     EXPECT_TRUE(flow->isSubmitted());
 
     // The result: answers of the question load; another's grade arrives live.
@@ -216,7 +226,8 @@ TEST_F(GameFlowTest, TheHostSeesAnswersComeInGradesAndMovesTheGameOn)
     EXPECT_EQ(flow->answers().first().pointsEarned, 0);
     service.failNext = true;
     await(flow->hostGradeAnswer(a1, true));
-    EXPECT_FALSE(flow->hostGrade(QStringLiteral("a1")).has_value()) << "a failed grade is withdrawn";
+    EXPECT_FALSE(flow->hostGrade(QStringLiteral("a1")).has_value())
+        << "a failed grade is withdrawn";
 
     // Next question; a failure is shown and the button comes back.
     await(flow->handleSessionUpdated(sessionAt(GameStatus::leaderboard, 0)));
@@ -246,7 +257,8 @@ TEST_F(GameFlowTest, APlayerGradesHisOwnFreeTextAnswerInManualMode)
     EXPECT_TRUE(flow->showsSelfGrade());
     service.failNext = true;
     await(flow->selfGrade(true));
-    EXPECT_FALSE(flow->selfGradeResult().has_value()) << "a failed self-grade shows the buttons again";
+    EXPECT_FALSE(flow->selfGradeResult().has_value())
+        << "a failed self-grade shows the buttons again";
     EXPECT_FALSE(flow->isSelfGrading());
     await(flow->selfGrade(true));
     EXPECT_EQ(flow->selfGradeResult(), true);

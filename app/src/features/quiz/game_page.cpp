@@ -121,11 +121,11 @@ void GamePage::askToLeave()
 {
     QPointer<GamePage> self(this);
     auto asking = [](QPointer<GamePage> page) -> QCoro::Task<> {
-        auto answer = confirm(page, ConfirmOptions{.title = QStringLiteral("Leave this game?"),
-                                                   .message = QStringLiteral(
-                                                       "Your answers so far stay in the game."),
-                                                   .confirmLabel = QStringLiteral("Leave"),
-                                                   .destructive = true});
+        auto answer = confirm(
+            page, ConfirmOptions{.title = QStringLiteral("Leave this game?"),
+                                 .message = QStringLiteral("Your answers so far stay in the game."),
+                                 .confirmLabel = QStringLiteral("Leave"),
+                                 .destructive = true});
         const bool yes = co_await answer;
         if (yes && page)
             returnToFirstPage(page);
@@ -216,9 +216,9 @@ QWidget* GamePage::waitingView()
     spinner->setTextVisible(false);
     layout->addWidget(spinner);
     layout->addWidget(centred(label(m_texts->waitingForHostToStart(), "quizTitle")));
-    layout->addWidget(centred(label(QString::number(m_flow->nonHostPlayers().size()) +
-                                        QStringLiteral(" players joined"),
-                                    nullptr, true)));
+    layout->addWidget(centred(
+        label(QString::number(m_flow->nonHostPlayers().size()) + QStringLiteral(" players joined"),
+              nullptr, true)));
     if (!m_flow->isHost()) {
         auto* leave = new QPushButton(QStringLiteral("Leave game"));
         leave->setObjectName(QStringLiteral("quizTextButton"));
@@ -280,11 +280,15 @@ QWidget* GamePage::answerInput()
         layout->addWidget(centred(label(QStringLiteral("✔"), "quizCheck")));
         layout->addWidget(centred(label(m_texts->answerSubmitted(), "quizHeading")));
         layout->addWidget(centred(label(m_texts->waitingForHost(), nullptr, true)));
-        auto* change = new QPushButton(m_texts->changeAnswer());
-        change->setObjectName(QStringLiteral("quizOutlineButton"));
-        change->setEnabled(!m_flow->isInFlight());
-        connect(change, &QPushButton::clicked, this, [this] { m_flow->changeAnswer(); });
-        layout->addWidget(change, 0, Qt::AlignCenter);
+        // Once the time is up the answer stands: the button would only bring back an input
+        // that can no longer be sent in time.
+        if (!m_flow->isTimeUp()) {
+            auto* change = new QPushButton(m_texts->changeAnswer());
+            change->setObjectName(QStringLiteral("quizOutlineButton"));
+            change->setEnabled(m_flow->canChangeAnswer());
+            connect(change, &QPushButton::clicked, this, [this] { m_flow->changeAnswer(); });
+            layout->addWidget(change, 0, Qt::AlignCenter);
+        }
         return card(layout);
     }
     const GameQuestion& q = *m_flow->question();
@@ -332,10 +336,10 @@ QWidget* GamePage::answerInput()
 QWidget* GamePage::hostLiveView()
 {
     auto* layout = new QVBoxLayout;
-    layout->addWidget(centred(label(QString::number(m_flow->answers().size()) +
-                                        QStringLiteral(" / ") +
-                                        QString::number(m_flow->expectedAnswers()),
-                                    "quizBig")));
+    layout->addWidget(
+        centred(label(QString::number(m_flow->answers().size()) + QStringLiteral(" / ") +
+                          QString::number(m_flow->expectedAnswers()),
+                      "quizBig")));
     layout->addWidget(centred(label(QStringLiteral("answers in"), nullptr, true)));
     const QList<GameAnswer>& answers = m_flow->answers();
     for (int i = 0; i < answers.size() && i < kLiveAnswersShown; ++i) {
@@ -384,8 +388,8 @@ QWidget* GamePage::resultView()
             mark->setObjectName(QStringLiteral("quizResultMark"));
             result->addWidget(mark);
             if (own && !own->answerText.isEmpty())
-                result->addWidget(
-                    centred(label(QStringLiteral("Your answer: ") + own->answerText, nullptr, true)));
+                result->addWidget(centred(
+                    label(QStringLiteral("Your answer: ") + own->answerText, nullptr, true)));
             layout->addWidget(card(result));
         }
     }
@@ -530,9 +534,8 @@ QWidget* GamePage::rankingView()
         QLabel* marker = label(GameFlow::rankMarker(r.rank), "quizHeading");
         marker->setFixedWidth(36);
         rowLayout->addWidget(marker);
-        QLabel* name =
-            label(r.player.displayName + (r.isMe ? QStringLiteral(" (you)") : QString()),
-                  r.isMe ? "quizHeading" : nullptr);
+        QLabel* name = label(r.player.displayName + (r.isMe ? QStringLiteral(" (you)") : QString()),
+                             r.isMe ? "quizHeading" : nullptr);
         name->setWordWrap(false);
         rowLayout->addWidget(name, 1);
         rowLayout->addWidget(label(QString::number(r.player.totalPoints) + QStringLiteral(" pts")));

@@ -33,8 +33,8 @@ TEST_F(MultiplayerServiceTest, AHostAndAPlayerPlayAGameLive)
     EXPECT_EQ(await(errorOf(host->createSession(QString(), 0, false, CorrectionMode::automatic,
                                                 QStringLiteral("Ada")))),
               QStringLiteral("The time per question must lie between 5 and 600 seconds."));
-    const GameSession session = await(
-        host->createSession(QStringLiteral("d1"), 20, false, CorrectionMode::manual, "Ada"));
+    const GameSession session =
+        await(host->createSession(QStringLiteral("d1"), 20, false, CorrectionMode::manual, "Ada"));
     EXPECT_EQ(session.id.size(), kCodeLength);
     EXPECT_EQ(session.correctionMode, CorrectionMode::manual);
     EXPECT_EQ(session.status, GameStatus::lobby);
@@ -51,8 +51,11 @@ TEST_F(MultiplayerServiceTest, AHostAndAPlayerPlayAGameLive)
     const GamePlayer bobRow = await(player->joinSession(session.id.toLower(), "Bob"));
     EXPECT_FALSE(bobRow.isHost);
     EXPECT_EQ(await(player->joinSession(session.id, "Bobby")).id, bobRow.id);
-    ASSERT_TRUE(runUntil([&] { return !joined.isEmpty(); }));
-    EXPECT_EQ(joined.first().id, bobRow.id);
+    // The host's own row may still be on its way when the host subscribes: wait for Bob's.
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(joined.cbegin(), joined.cend(),
+                           [&](const GamePlayer& p) { return p.id == bobRow.id; });
+    }));
 
     QList<GameSession> bobSees;
     QList<GameAnswer> bobAnswers;
@@ -89,7 +92,8 @@ TEST_F(MultiplayerServiceTest, AHostAndAPlayerPlayAGameLive)
     ASSERT_EQ(out.size(), 1);
     EXPECT_TRUE(out.first().isCorrect);
     EXPECT_GE(out.first().pointsEarned, 90);
-    ASSERT_TRUE(runUntil([&] { return !bobPlayers.isEmpty() && bobPlayers.last().totalPoints > 0; }));
+    ASSERT_TRUE(
+        runUntil([&] { return !bobPlayers.isEmpty() && bobPlayers.last().totalPoints > 0; }));
 
     // The host's grade reaches the player: the answer and the total.
     await(host->gradeAnswer(out.first().id, false));

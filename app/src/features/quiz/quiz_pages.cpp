@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -354,16 +354,16 @@ HostLobbyPage::HostLobbyPage(QuizServices services, LobbySet set, int defaultSec
     auto* settings = new QVBoxLayout;
     settings->addWidget(label(QStringLiteral("Settings"), "quizHeading"));
     m_secondsLabel = label(QString());
+    m_secondsLabel->setObjectName(QStringLiteral("quizSecondsLabel"));
     settings->addWidget(m_secondsLabel);
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("quizSecondsSlider"));
     m_slider->setRange(kSliderMin / kSliderStep, kSliderMax / kSliderStep);
-    m_slider->setValue(int(std::lround(double(std::clamp(m_seconds, kSliderMin, kSliderMax)) /
-                                       kSliderStep)));
+    m_slider->setValue(
+        int(std::lround(double(std::clamp(m_seconds, kSliderMin, kSliderMax)) / kSliderStep)));
     connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
         m_seconds = step * kSliderStep;
-        m_secondsLabel->setText(QStringLiteral("⏱  ") + QString::number(m_seconds) +
-                                QStringLiteral("s per question"));
+        m_secondsLabel->setText(secondsText(m_seconds));
         if (m_session)
             detach(m_services.service.updateTimerSeconds(m_session->id, m_seconds),
                    QStringLiteral("the quiz's time per question"));
@@ -377,8 +377,8 @@ HostLobbyPage::HostLobbyPage(QuizServices services, LobbySet set, int defaultSec
                    QStringLiteral("the quiz's host-plays setting"));
     });
     settings->addWidget(m_hostPlaysBox);
-    m_reversedBox =
-        new QCheckBox(QStringLiteral("Reversed cards — Answer shown as question, question as answer"));
+    m_reversedBox = new QCheckBox(
+        QStringLiteral("Reversed cards — Answer shown as question, question as answer"));
     connect(m_reversedBox, &QCheckBox::toggled, this, [this](bool on) { m_reversed = on; });
     settings->addWidget(m_reversedBox);
     settings->addWidget(label(QStringLiteral("Correction mode"), "quizHeading"));
@@ -421,10 +421,14 @@ HostLobbyPage::HostLobbyPage(QuizServices services, LobbySet set, int defaultSec
     layout->addWidget(m_lobbyView);
     layout->addStretch();
 
-    m_secondsLabel->setText(QStringLiteral("⏱  ") + QString::number(m_seconds) +
-                            QStringLiteral("s per question"));
+    m_secondsLabel->setText(secondsText(m_seconds));
     rebuild();
     detach(createSession(), QStringLiteral("making a quiz"));
+}
+
+QString HostLobbyPage::secondsText(int seconds)
+{
+    return QString::number(seconds) + QStringLiteral("s per question");
 }
 
 HostLobbyPage::~HostLobbyPage()
@@ -473,8 +477,8 @@ QCoro::Task<> HostLobbyPage::createSession()
     m_error.clear();
     rebuild();
     try {
-        auto creating = m_services.service.createSession(m_set.id, m_seconds, m_hostPlays, m_mode,
-                                                         m_hostName);
+        auto creating =
+            m_services.service.createSession(m_set.id, m_seconds, m_hostPlays, m_mode, m_hostName);
         GameSession session = co_await creating;
         if (!alive) {
             // Closed meanwhile: the session goes again.
@@ -561,8 +565,8 @@ void HostLobbyPage::rebuild()
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 2, 0, 2);
-        const QString initial = p.displayName.isEmpty() ? QStringLiteral("?")
-                                                        : p.displayName.left(1).toUpper();
+        const QString initial =
+            p.displayName.isEmpty() ? QStringLiteral("?") : p.displayName.left(1).toUpper();
         QLabel* avatar = label(initial, "quizAvatar");
         avatar->setFixedSize(32, 32);
         avatar->setAlignment(Qt::AlignCenter);
@@ -576,9 +580,9 @@ void HostLobbyPage::rebuild()
     m_lobbyError->setText(m_error);
     m_lobbyError->setVisible(!m_error.isEmpty());
     m_startButton->setEnabled(count > 0 && !m_starting && m_session.has_value());
-    m_startButton->setText(m_starting    ? QStringLiteral("Starting…")
-                           : count > 0   ? QStringLiteral("▶  Start game")
-                                         : QStringLiteral("Waiting for players"));
+    m_startButton->setText(m_starting  ? QStringLiteral("Starting…")
+                           : count > 0 ? QStringLiteral("▶  Start game")
+                                       : QStringLiteral("Waiting for players"));
 }
 
 void HostLobbyPage::copyLink()
@@ -611,8 +615,8 @@ QCoro::Task<> HostLobbyPage::startGame()
             for (qsizetype i = choices.size() - 1; i > 0; --i)
                 choices.swapItemsAt(i, qsizetype(QRandomGenerator::system()->bounded(int(i) + 1)));
         };
-        auto starting = m_services.service.startGame(
-            questionsOf(m_set.cards, m_reversed, shuffle), m_session->id);
+        auto starting = m_services.service.startGame(questionsOf(m_set.cards, m_reversed, shuffle),
+                                                     m_session->id);
         co_await starting;
         if (!alive)
             co_return;

@@ -94,6 +94,8 @@ public:
 
     const std::optional<GameSession>& session() const { return m_session; }
     int nonHostPlayerCount() const;
+    // The slider's label: "45s per question".
+    static QString secondsText(int seconds);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

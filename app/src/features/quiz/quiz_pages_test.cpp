@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <gtest/gtest.h>
 
 #include "fake_multiplayer_service.h"
@@ -41,8 +42,7 @@ TEST(PlayerJoinPageTest, FieldsAreCheckedBeforeAnyCallAndFailuresShowTheirText)
     EXPECT_EQ(code->text(), QStringLiteral("ab12")) << "a link's code shows as it came";
 
     page.join();
-    EXPECT_EQ(errors(page),
-              (QStringList{"Enter the full 6-character code", "Enter your name"}));
+    EXPECT_EQ(errors(page), (QStringList{"Enter the full 6-character code", "Enter your name"}));
     EXPECT_TRUE(service.calls.isEmpty());
 
     code->setText(QStringLiteral("ab12cd"));
@@ -71,12 +71,20 @@ TEST(HostLobbyPageTest, TheLobbyMakesItsSessionListsPlayersAndDeletesItWhenClose
     host.isHost = true;
     service.players = {host};
     auto page = std::make_unique<HostLobbyPage>(
-        QuizServices{service, clock}, LobbySet{QStringLiteral("s1"), QStringLiteral("Capitals"), {}},
-        20, QStringLiteral("Ada"), QUrl(QStringLiteral("https://tavora.test")), [] {});
+        QuizServices{service, clock},
+        LobbySet{QStringLiteral("s1"), QStringLiteral("Capitals"), {}}, 20, QStringLiteral("Ada"),
+        QUrl(QStringLiteral("https://tavora.test")), [] {});
     tavora::test::drainEvents();
     EXPECT_EQ(service.calls.first(), QStringLiteral("create 20 Ada"));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("quizCode"))->text(), made.id);
     EXPECT_EQ(textOf(*page, "Waiting for players"), QStringLiteral("Waiting for players"));
+    auto* seconds = page->findChild<QLabel*>(QStringLiteral("quizSecondsLabel"));
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(seconds->text(), QStringLiteral("20s per question"));
+    auto* slider = page->findChild<QSlider*>(QStringLiteral("quizSecondsSlider"));
+    ASSERT_TRUE(slider);
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(seconds->text(), QStringLiteral("180s per question"));
 
     GamePlayer bob;
     bob.id = QStringLiteral("b");
@@ -89,8 +97,7 @@ TEST(HostLobbyPageTest, TheLobbyMakesItsSessionListsPlayersAndDeletesItWhenClose
 
     page.reset();
     tavora::test::drainEvents();
-    EXPECT_EQ(service.calls.mid(service.calls.size() - 2),
-              (QStringList{"end", "delete QZ7K2M"}));
+    EXPECT_EQ(service.calls.mid(service.calls.size() - 2), (QStringList{"end", "delete QZ7K2M"}));
 }
 
 } // namespace

@@ -40,8 +40,9 @@ TEST_F(AnalyticsServiceTest, StudyTimeCountersAndShareHoldersAreReadBack)
     ada->addDeck(QStringLiteral("d1"), {"a", "b", "c", "gone"});
     await(adaLibrary.setPublished(QStringLiteral("d1"), true));
 
-    // a: 30 + 20; b: a negative time goes out as 0 and counts for nothing; c: 5000 s is
-    // recorded as the longest the backend takes; the deleted card's time is left out.
+    // a: 30 + 20; b: a negative time goes out as 0 and counts for nothing; c: 5000 s goes out
+    // as the longest the backend takes, which counts five minutes of it; the deleted card's
+    // time is left out.
     await(adaLibrary.recordCardReview("a", "d1", 30, true));
     await(adaLibrary.recordCardReview("a", "d1", 20, false));
     await(adaLibrary.recordCardReview("b", "d1", -5, false));
@@ -58,11 +59,13 @@ TEST_F(AnalyticsServiceTest, StudyTimeCountersAndShareHoldersAreReadBack)
     ASSERT_EQ(progress.size(), 4);
     EXPECT_EQ(readInt(progress[1], "duration_seconds"), 0); // b
     EXPECT_EQ(readInt(progress[1], "review_count"), 1);
-    EXPECT_EQ(readInt(progress[2], "duration_seconds"), 3600); // c
+    EXPECT_EQ(readInt(progress[2], "duration_seconds"), 300); // c
 
     AnalyticsService& bobAnalytics = bob->context().service<AnalyticsService>();
+    // Bob's second view the same day is the same viewer; his copy counts by its row.
     await(bobAnalytics.incrementView(QStringLiteral("d1")));
     await(bobAnalytics.incrementView(QStringLiteral("d1")));
+    bob->insert(QStringLiteral("decks"), Json{{"id", "bob-copy"}, {"origin", "public:d1"}});
     await(bobAnalytics.incrementCopy(QStringLiteral("d1")));
 
     const QString toBob = shareTo(*ada, QStringLiteral("d1"), QStringLiteral("view"), bob->id());
@@ -71,10 +74,10 @@ TEST_F(AnalyticsServiceTest, StudyTimeCountersAndShareHoldersAreReadBack)
     const QString link = shareTo(*ada, QStringLiteral("d1"), QStringLiteral("test"), std::nullopt);
 
     const DeckAnalyticsData data = await(analytics.fetchDeckAnalytics(QStringLiteral("d1")));
-    EXPECT_EQ(data.totalSeconds, 3650);
+    EXPECT_EQ(data.totalSeconds, 350);
     ASSERT_TRUE(data.avgSecondsPerCard);
-    EXPECT_DOUBLE_EQ(*data.avgSecondsPerCard, 1825.0);
-    EXPECT_EQ(data.viewCount, 2);
+    EXPECT_DOUBLE_EQ(*data.avgSecondsPerCard, 175.0);
+    EXPECT_EQ(data.viewCount, 1);
     EXPECT_EQ(data.copyCount, 1);
     ASSERT_EQ(data.receivers.size(), 3);
     EXPECT_EQ(data.byMode(QStringLiteral("view")),

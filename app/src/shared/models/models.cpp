@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/text.h"
+
 namespace tavora {
 
 std::uint32_t scaleAlpha(std::uint32_t argb, double factor)
@@ -13,8 +15,7 @@ std::uint32_t scaleAlpha(std::uint32_t argb, double factor)
 
 QString SetSummary::subtitle() const
 {
-    return context + QStringLiteral(" • ") + QString::number(cards.size()) +
-           QStringLiteral(" cards");
+    return context + QStringLiteral(" • ") + countedNoun(cards.size(), QStringLiteral("card"));
 }
 
 SetSummary FlashSet::toSummary() const

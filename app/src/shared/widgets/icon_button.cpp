@@ -1,6 +1,9 @@
 #include "src/shared/widgets/icon_button.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -52,9 +55,31 @@ void IconButton::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(ink, isDown() ? 0.16 : 0.08));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    p.setFont(iconFont(m_glyphSize));
-    p.setPen(isEnabled() ? ink : withAlpha(ink, 0.38));
-    p.drawText(rect(), Qt::AlignCenter, iconText(m_iconName));
+    const QColor drawn = isEnabled() ? ink : withAlpha(ink, 0.38);
+    const QFont font = iconFont(m_glyphSize);
+    if (!m_outlined) {
+        p.setFont(font);
+        p.setPen(drawn);
+        p.drawText(rect(), Qt::AlignCenter, iconText(m_iconName));
+        return;
+    }
+    const QString glyph = iconText(m_iconName);
+    QPainterPath path;
+    path.addText(0, 0, font, glyph);
+    const QRectF box = QFontMetricsF(font).tightBoundingRect(glyph);
+    path.translate(QRectF(rect()).center() - box.center());
+    p.setPen(
+        QPen(drawn, std::max(1.2, m_glyphSize / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void IconButton::setOutlined(bool outlined)
+{
+    if (outlined == m_outlined)
+        return;
+    m_outlined = outlined;
+    update();
 }
 
 void IconButton::enterEvent(QEnterEvent* event)

@@ -18,6 +18,9 @@ public:
     // An invalid colour follows the theme's text colour.
     void setColor(const QColor& color);
     void setGlyphSize(int px);
+    // Draws only the glyph's outline (the font has no outlined style of its own).
+    void setOutlined(bool outlined);
+    bool isOutlined() const { return m_outlined; }
 
     QSize sizeHint() const override;
 
@@ -30,6 +33,7 @@ private:
     QString m_iconName;
     QColor m_color;
     int m_glyphSize = 24;
+    bool m_outlined = false;
     bool m_hovered = false;
 };
 

@@ -1,5 +1,7 @@
 #include "src/shared/widgets/theme.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
@@ -92,9 +94,31 @@ int Theme::pixelSize(TextRole role) const
     return type.body;
 }
 
+void useEmojiFallback(QFont& font)
+{
+    const QStringList families = font.families();
+    QFont alone = font;
+    alone.setFamilies({families.isEmpty() ? font.family() : families.first()});
+    // The family the desktop really gives for it: a generic name such as "Sans Serif" matches
+    // no family in a list, and the emoji font, which has digits and spaces, would draw all.
+    const QString primary = QFontInfo(alone).family();
+    const QString emoji = QString::fromLatin1(kEmojiFontFamily);
+    if (primary == emoji)
+        return;
+    font.setFamilies({primary, emoji});
+}
+
+void useEmojiFallbackEverywhere()
+{
+    QFont font = QApplication::font();
+    useEmojiFallback(font);
+    QApplication::setFont(font);
+}
+
 QFont Theme::font(TextRole role, QFont::Weight weight) const
 {
     QFont f(fontFamily);
+    useEmojiFallback(f);
     f.setPixelSize(pixelSize(role));
     f.setWeight(weight);
     return f;

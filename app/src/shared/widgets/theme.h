@@ -55,6 +55,16 @@ struct Radii {
 
 enum class TextRole { Display, Headline, Title, Body, Label, Caption };
 
+// The one colour emoji font. Every text font falls back to it first, so that an emoji the text
+// font lacks is never drawn by another font's black outline (a text font that carries a few
+// emoji, or one that a variation selector would otherwise land on).
+inline constexpr auto kEmojiFontFamily = "Noto Color Emoji";
+// `font` with the emoji font as its first fallback after its own family.
+void useEmojiFallback(QFont& font);
+// The program's default font (what every widget starts from) gets the emoji font behind it;
+// called once by the program before its first window.
+void useEmojiFallbackEverywhere();
+
 // Colours of plain text. A window's style sheet cuts palette inheritance to its children, so
 // text colours travel as a property that the theme's style sheet matches.
 enum class TextTone { Normal, Muted, Danger, OnInverse, Accent };

@@ -1,7 +1,11 @@
 #include "src/shared/widgets/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -61,6 +65,70 @@ TEST(ThemeTest, TypeScaleGivesPixelSizes)
     EXPECT_EQ(theme.font(TextRole::Display).pixelSize(), 28);
     EXPECT_EQ(theme.font(TextRole::Caption).pixelSize(), 12);
     EXPECT_EQ(theme.font(TextRole::Title, QFont::Bold).weight(), QFont::Bold);
+}
+
+// The families that put ink on the page for `text` in `font` (a variation selector that some
+// font maps to an empty glyph draws nothing).
+QStringList drawingFamilies(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (!raw.boundingRect(glyph).isEmpty()) {
+                families << raw.familyName();
+                break;
+            }
+        }
+    }
+    return families;
+}
+
+TEST(ThemeTest, EveryEmojiIsDrawnByTheOneColourEmojiFont)
+{
+    const Theme theme = Theme::light();
+    const QFont body = theme.font(TextRole::Body);
+    ASSERT_EQ(body.families(),
+              (QStringList{QStringLiteral("Roboto"), QString::fromLatin1(kEmojiFontFamily)}));
+    // Emoji that a text font of this desktop also carries (in black), with and without a
+    // variation selector, and one newer than those fonts.
+    const QStringList emoji{QStringLiteral("😅"),      QStringLiteral("⚡"),
+                            QStringLiteral("☯️"), QStringLiteral("🗺️"),
+                            QStringLiteral("🪜"),   QStringLiteral("🏛️")};
+    for (const QString& one : emoji)
+        EXPECT_EQ(drawingFamilies(one, body), QStringList{QString::fromLatin1(kEmojiFontFamily)})
+            << one.toStdString();
+    // Text around them stays in the text font.
+    EXPECT_EQ(drawingFamilies(QStringLiteral("Ladder"), body).value(0), QStringLiteral("Roboto"));
+
+    // A font given another family keeps the emoji font behind it.
+    QFont serif = theme.font(TextRole::Title);
+    serif.setFamily(QStringLiteral("DejaVu Serif"));
+    useEmojiFallback(serif);
+    EXPECT_EQ(drawingFamilies(QStringLiteral("⚡"), serif),
+              QStringList{QString::fromLatin1(kEmojiFontFamily)});
+}
+
+TEST(ThemeTest, EveryWidgetStartsFromAFontWithTheEmojiFallback)
+{
+    const QFont before = QApplication::font();
+    // The desktop's default is often a generic name, which is no family of its own.
+    QFont generic(QStringLiteral("Sans Serif"));
+    QApplication::setFont(generic);
+    useEmojiFallbackEverywhere();
+    QLabel label;
+    EXPECT_EQ(label.font().families().value(1), QString::fromLatin1(kEmojiFontFamily));
+    EXPECT_NE(label.font().families().value(0), QStringLiteral("Sans Serif"));
+    EXPECT_EQ(drawingFamilies(QStringLiteral("⚠️"), label.font()),
+              QStringList{QString::fromLatin1(kEmojiFontFamily)});
+    // Letters, digits and spaces stay in the text font.
+    for (const QString& family : drawingFamilies(QStringLiteral("Join 5 cards"), label.font()))
+        EXPECT_NE(family, QString::fromLatin1(kEmojiFontFamily));
+    QApplication::setFont(before);
 }
 
 TEST(IconFontTest, NamesMapToTheFontsCodePoints)

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <exception>
 
+#include "agent_tool_arguments.h"
 #include "agent_tool_resolver.h"
 #include "src/core/preferences.h"
 #include "src/features/cards/cards_screens.h"
@@ -58,6 +59,12 @@ std::optional<AgentManualFallback> agentManualFallbackFor(const QString& related
         return AgentManualFallback{QStringLiteral("Create the folder manually"),
                                    library::newFolderRequest()};
     return std::nullopt;
+}
+
+QString agentMalformedLabel(const AgentToolCall& call, const QString& why)
+{
+    return QStringLiteral("The request for ") + call.name + QStringLiteral(" was malformed: ") +
+           why;
 }
 
 QString agentTargetHint(const AgentToolCall& call)
@@ -158,6 +165,11 @@ QCoro::Task<QList<AgentRunOutcome>> confirmAndRunToolCalls(AgentConfirmDeps deps
         if (isAgentReadTool(call.name)) {
             auto reading = readQuietly(deps.runReadTool, call.name, call.input);
             co_await std::move(reading);
+            continue;
+        }
+        if (const std::optional<QString> malformed = agentMalformedArguments(call)) {
+            outcomes.append(
+                outcomeOf(agentMalformedLabel(call, *malformed), AgentRunStatus::malformed));
             continue;
         }
 
@@ -268,6 +280,9 @@ QString summarizeAgentOutcomes(const QList<AgentRunOutcome>& outcomes)
             break;
         case AgentRunStatus::notFound:
             lines << (outcome.message.isEmpty() ? outcome.label : outcome.message);
+            break;
+        case AgentRunStatus::malformed:
+            lines << QStringLiteral("\u26A0\uFE0F ") + outcome.label;
             break;
         case AgentRunStatus::failed:
             lines << QStringLiteral("\u26A0\uFE0F ") + outcome.label +

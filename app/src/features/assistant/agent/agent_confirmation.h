@@ -76,11 +76,15 @@ struct AgentManualFallback {
 // The button a question of the model offers for doing it by hand, by its "related_action".
 std::optional<AgentManualFallback> agentManualFallbackFor(const QString& relatedAction);
 
+// The outcome label of a call whose arguments cannot be read, `why` saying what is wrong.
+QString agentMalformedLabel(const AgentToolCall& call, const QString& why);
+
 // "first of set_name, folder_name, name, query" present as text, "?" when none is.
 QString agentTargetHint(const AgentToolCall& call);
 
 // Resolves, narrows down, confirms and runs each call in order; one outcome per call at
-// most. A run that throws or reports failure is recorded as failed with its message.
+// most. A call whose arguments cannot be read is recorded as malformed, without a look-up; a
+// run that throws or reports failure is recorded as failed with its message.
 QCoro::Task<QList<AgentRunOutcome>> confirmAndRunToolCalls(AgentConfirmDeps deps,
                                                            QList<AgentToolCall> calls);
 

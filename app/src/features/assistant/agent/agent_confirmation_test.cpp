@@ -1,4 +1,5 @@
 #include "agent_confirmation.h"
+#include "agent_tool_arguments.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -85,13 +86,25 @@ protected:
         return r;
     }
 
-    QList<AgentRunOutcome> runPass(QList<AgentToolCall> calls)
+    // Each action call carries the arguments its tool needs, so that the pass reaches the look-up.
+    QList<AgentRunOutcome> runPass(QList<AgentToolCall> calls, bool complete = true)
     {
+        for (AgentToolCall& call : calls) {
+            if (!complete || call.name == QLatin1String("ask_user") || !call.input.is_object())
+                continue;
+            for (const QString& key : agentRequiredArguments(call.name)) {
+                const std::string k = key.toStdString();
+                if (!call.input.contains(k))
+                    call.input[k] =
+                        key == QLatin1String("edits") ? Json::array({Json::object()}) : Json("x");
+            }
+        }
         return test::await(confirmAndRunToolCalls(deps, std::move(calls)));
     }
     static QStringList statuses(const QList<AgentRunOutcome>& outcomes)
     {
-        static const char* names[] = {"done", "cancelled", "question", "notFound", "failed"};
+        static const char* names[] = {"done",     "cancelled", "question",
+                                      "notFound", "failed",    "malformed"};
         QStringList out;
         for (const auto& o : outcomes)
             out << QString::fromLatin1(names[static_cast<int>(o.status)]) + ": " + o.label;
@@ -190,15 +203,50 @@ TEST_F(AgentConfirmationTest, ThePickerChoosesAmongCandidatesOrCancelsWithoutATi
 TEST_F(AgentConfirmationTest, CallsWithoutAMatchAreNotFoundWithTheirHint)
 {
     const auto outcomes = runPass({
-        {"rename_set", {{"set_name", "Chemistry"}}},
-        {"move_folder", {{"folder_name", 7}}},
+        {"rename_set", {{"set_name", "Chemistry"}, {"new_name", "Chem"}}},
         {"whats_due", Json::object()},
     });
     EXPECT_EQ(statuses(outcomes), QStringList({"notFound: couldn't find a match for \"Chemistry\"",
-                                               "notFound: couldn't find a match for \"7\"",
                                                "notFound: couldn't find a match for \"?\""}));
     EXPECT_EQ(prompter.snacks.first(), "Mirel: couldn't find a match for that (Chemistry).");
     EXPECT_EQ(prompter.snacks.last(), "Mirel: couldn't find a match for that (?).");
+}
+
+TEST_F(AgentConfirmationTest, CallsWhoseArgumentsCannotBeReadAreMalformedNotUnmatched)
+{
+    const auto outcomes = runPass(
+        {
+            {"rename_set", {{"set_name", "Chemistry"}}},
+            {"move_folder", {{"folder_name", 7}}},
+            {"delete_set", Json::object()},
+            {"edit_cards", {{"set_name", "Bio"}, {"edits", Json::array()}}},
+            {"create_card", Json::array({"Bio", "Q", "A"})},
+            {"frobnicate", Json::object()},
+            {"update_open_study_site", {{"config", {{"theme", "midnight"}}}}},
+        },
+        false);
+    EXPECT_EQ(statuses(outcomes),
+              QStringList({
+                  "malformed: The request for rename_set was malformed: \"new_name\" is missing "
+                  "or empty",
+                  "malformed: The request for move_folder was malformed: \"folder_name\" is "
+                  "missing or empty",
+                  "malformed: The request for delete_set was malformed: \"set_name\" is missing "
+                  "or empty",
+                  "malformed: The request for edit_cards was malformed: \"edits\" is missing or "
+                  "empty",
+                  "malformed: The request for create_card was malformed: its arguments are not "
+                  "an object",
+                  "malformed: The request for frobnicate was malformed: there is no tool named "
+                  "\"frobnicate\"",
+                  // Complete: it goes on to the look-up, which the fake does not know.
+                  "notFound: couldn't find a match for \"?\"",
+              }));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(prompter.snacks.size(), 1);
+    EXPECT_EQ(summarizeAgentOutcomes({outcomes[2]}),
+              "\u26A0\uFE0F The request for delete_set was malformed: \"set_name\" is missing or "
+              "empty");
 }
 
 TEST_F(AgentConfirmationTest, QuestionsAndReadToolsAreHandledWithoutDialogs)

@@ -1,5 +1,6 @@
 #include "agent_conversation.h"
 #include "agent_confirmation.h"
+#include "agent_tool_arguments.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -78,6 +79,39 @@ QString agentReadProgressText(const Json& input)
     return QStringLiteral("Looking at your workspace…");
 }
 
+QString agentToolResultText(const AgentToolCall& call, const QList<AgentRunOutcome>& outcomes)
+{
+    if (outcomes.isEmpty()) {
+        const std::optional<QString> why = agentMalformedArguments(call);
+        return QStringLiteral("Malformed: ") + why.value_or(QStringLiteral("nothing to do")) +
+               QStringLiteral(". Nothing was run.");
+    }
+    const AgentRunOutcome& outcome = outcomes.last();
+    const QString detail =
+        outcome.message.isEmpty() ? QString() : QStringLiteral(" (") + outcome.message + u')';
+    switch (outcome.status) {
+    case AgentRunStatus::done:
+        return QStringLiteral("Done: ") + outcome.label + detail + u'.';
+    case AgentRunStatus::cancelled:
+        return QStringLiteral("Skipped by the user: ") + outcome.label +
+               QStringLiteral(". Nothing was changed; do not say it was done.");
+    case AgentRunStatus::question:
+        return QStringLiteral("Shown to the user as a question: ") + outcome.label +
+               QStringLiteral(" Their answer will come as their next message.");
+    case AgentRunStatus::notFound:
+        return QStringLiteral("Not found: ") +
+               (outcome.message.isEmpty() ? outcome.label : outcome.message) +
+               QStringLiteral(". Nothing was changed.");
+    case AgentRunStatus::failed:
+        return QStringLiteral("Failed: ") + outcome.label + detail + u'.';
+    case AgentRunStatus::malformed:
+        return QStringLiteral("Malformed: ") + outcome.label +
+               QStringLiteral(". Nothing was run; call the tool again with every argument it "
+                              "needs.");
+    }
+    return QString();
+}
+
 QCoro::Task<std::optional<AgentConversationResult>>
 runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextName,
                      QString message, std::function<void(QString)> progress, QString tier,
@@ -97,7 +131,9 @@ runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextN
     first.attachments = std::move(attachments);
     std::optional<AgentResponse> reply = co_await convSend(deps, std::move(first));
 
-    QList<AgentToolCall> queued;
+    QList<AgentRunOutcome> outcomes;
+    // Once the screen is gone nothing more runs, and nobody is left to read a reply.
+    bool closed = false;
     int followUps = 0;
     while (reply && reply->needsToolResults && followUps < kAgentMaxFollowUps) {
         QList<Json> conversation = reply->conversation.value_or(QList<Json>{});
@@ -110,14 +146,24 @@ runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextN
             } else if (isAgentReadTool(call.name)) {
                 report(agentReadProgressText(call.input));
                 result = co_await convRead(deps, call.name, call.input);
+            } else if (closed || !convHostAlive(deps)) {
+                closed = true;
+                result = QStringLiteral("Not run: the assistant was closed.");
             } else {
-                queued.append(AgentToolCall{call.name, call.input});
-                result = kAgentQueuedAck;
+                const AgentToolCall action{call.name, call.input};
+                QList<AgentToolCall> one;
+                one.append(action);
+                auto running = convConfirm(deps, std::move(one));
+                const QList<AgentRunOutcome> ran = co_await std::move(running);
+                outcomes += ran;
+                result = agentToolResultText(action, ran);
             }
             results.push_back(Json{{"type", "tool_result"},
                                    {"tool_use_id", toJson(call.id)},
                                    {"content", toJson(result)}});
         }
+        if (closed)
+            break;
         conversation.append(Json{{"role", "user"}, {"content", std::move(results)}});
 
         report(QStringLiteral("Thinking…"));
@@ -129,33 +175,34 @@ runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextN
         reply = co_await convSend(deps, std::move(next));
     }
 
-    if (!reply) {
-        if (queued.isEmpty())
+    if (closed || !reply) {
+        if (outcomes.isEmpty() && !closed)
             co_return std::nullopt;
         AgentConversationResult result;
-        result.queuedCalls = queued;
-        if (convHostAlive(deps))
-            result.outcomes = co_await convConfirm(deps, queued);
+        result.outcomes = std::move(outcomes);
         co_return result;
     }
 
-    QList<AgentToolCall> calls = queued;
-    calls.append(reply->toolCalls);
-    if (!calls.isEmpty()) {
+    // Calls that come without a request for their results run last; the model never hears of
+    // them, so the outcome lines are all that tells of them.
+    if (!reply->toolCalls.isEmpty()) {
         AgentConversationResult result;
+        result.outcomes = std::move(outcomes);
         if (!convHostAlive(deps))
             co_return result;
-        result.queuedCalls = queued;
-        result.outcomes = co_await convConfirm(deps, std::move(calls));
+        auto running = convConfirm(deps, reply->toolCalls);
+        result.outcomes += co_await std::move(running);
         result.text = reply->text;
         co_return result;
     }
 
     const QString text = reply->text.value_or(QString()).trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() && outcomes.isEmpty())
         co_return std::nullopt;
     AgentConversationResult result;
-    result.text = text;
+    result.outcomes = std::move(outcomes);
+    if (!text.isEmpty())
+        result.text = text;
     co_return result;
 }
 

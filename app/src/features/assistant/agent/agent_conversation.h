@@ -35,12 +35,15 @@ inline constexpr int kAgentMaxFollowUps = 6;
 // Pending calls of one reply that are answered; the rest are told they did not run.
 inline constexpr int kAgentMaxPendingPerReply = 50;
 
-inline const QString kAgentQueuedAck =
-    QStringLiteral("Queued — the app will execute this (after user confirmation) once you "
-                   "finish planning. Assume it succeeds.");
+// What the model is told of one action call it asked for, from what became of it (no outcome:
+// nothing was recorded, as for a question without text). The model writes its reply from these,
+// so each says whether the work was done, skipped by the user, found nothing, failed or could
+// not be read.
+QString agentToolResultText(const AgentToolCall& call, const QList<AgentRunOutcome>& outcomes);
 
-// The user's message through the model, its read tools answered here and its other calls
-// confirmed and run. None when there is neither an outcome nor text.
+// The user's message through the model. Its read tools are answered here; each other call is
+// confirmed and run as it comes, and its real result goes back to the model before it goes on.
+// None when there is neither an outcome nor text.
 QCoro::Task<std::optional<AgentConversationResult>>
 runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextName,
                      QString message, std::function<void(QString)> progress, QString tier,

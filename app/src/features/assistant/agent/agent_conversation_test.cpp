@@ -1,3 +1,5 @@
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -24,6 +26,11 @@ struct ScriptedModel {
     QStringList reads;
     bool alive = true;
     bool readThrows = false;
+    // What the confirmation pass makes of each tool: done unless named here.
+    QHash<QString, AgentRunStatus> statuses;
+    QHash<QString, QString> messages;
+    QSet<QString> silent; // tools that leave no outcome
+    QString closesAfter;
 
     AgentConversationDeps deps()
     {
@@ -44,8 +51,17 @@ struct ScriptedModel {
             [this](QList<AgentToolCall> calls) -> QCoro::Task<QList<AgentRunOutcome>> {
             confirmed.append(calls);
             QList<AgentRunOutcome> outcomes;
-            for (const AgentToolCall& call : calls)
-                outcomes.append(AgentRunOutcome{.label = call.name});
+            for (const AgentToolCall& call : calls) {
+                if (silent.contains(call.name))
+                    continue;
+                AgentRunOutcome outcome{.label = call.name,
+                                        .status = statuses.value(call.name, AgentRunStatus::done),
+                                        .message = messages.value(call.name)};
+                outcomes.append(outcome);
+                // The screen may go while a dialog is up.
+                if (closesAfter == call.name)
+                    alive = false;
+            }
             co_return outcomes;
         };
         d.hostAlive = [this] { return alive; };
@@ -60,6 +76,17 @@ struct ScriptedModel {
                                           {ChatAttachment{"a.txt", "text"}}));
     }
 };
+
+// The tool results a follow-up request carries, in order.
+QStringList resultsOf(const AgentActRequest& request)
+{
+    QStringList out;
+    if (!request.rawMessages || request.rawMessages->isEmpty())
+        return out;
+    for (const Json& result : request.rawMessages->last()["content"])
+        out << toQString(result["content"]);
+    return out;
+}
 
 QStringList namesOf(const QList<AgentToolCall>& calls)
 {
@@ -87,30 +114,39 @@ TEST(AgentConversationTest, SevenRepliesAskingForResultsSendExactlySixFollowUps)
         EXPECT_TRUE(model.requests[i].history.isEmpty());
         ASSERT_TRUE(model.requests[i].rawMessages);
     }
-    // Six rounds queued a call each; the seventh reply's pending call is dropped and its
+    // Six rounds ran their call at once; the seventh reply's pending call is dropped and its
     // own tool calls and text count.
-    ASSERT_EQ(model.confirmed.size(), 1);
-    EXPECT_EQ(model.confirmed[0].size(), 7);
-    EXPECT_EQ(model.confirmed[0].last().name, QStringLiteral("rename_set"));
+    ASSERT_EQ(model.confirmed.size(), 7);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(namesOf(model.confirmed[i]), QStringList{"create_set"});
+    EXPECT_EQ(namesOf(model.confirmed[6]), QStringList{"rename_set"});
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->queuedCalls.size(), 6);
+    EXPECT_EQ(result->outcomes.size(), 7);
     EXPECT_EQ(result->text, QStringLiteral("last words"));
 }
 
-TEST(AgentConversationTest, ReadsAnswerAtOnceQueuedCallsGoFirstAndFollowUpsCarryTheResults)
+TEST(AgentConversationTest, EachCallRunsBeforeTheModelGoesOnAndItsResultSaysWhatHappened)
 {
     ScriptedModel model;
+    model.statuses = {{"delete_folder", AgentRunStatus::cancelled},
+                      {"rename_set", AgentRunStatus::notFound},
+                      {"ask_user", AgentRunStatus::question},
+                      {"move_set", AgentRunStatus::failed},
+                      {"edit_cards", AgentRunStatus::malformed}};
+    model.messages = {{"move_set", "A folder cannot go inside itself"}};
     model.replies.append(replyOf(R"({
         "tool_calls": [{"name": "ignored_while_waiting", "input": {}}],
         "needs_tool_results": [
             {"id": "r1", "name": "read_set", "input": {"set_name": "Bio"}},
-            {"id": "q1", "name": "create_set", "input": {"name": "Verbs"}},
+            {"id": "c1", "name": "create_set", "input": {"name": "Verbs"}},
             {"id": "r2", "name": "list_items", "input": {"set_name": 4}},
-            {"id": "q2", "name": "ask_user", "input": {"question": "Which?"}}],
+            {"id": "d1", "name": "delete_folder", "input": {"folder_name": "Old"}},
+            {"id": "n1", "name": "rename_set", "input": {"set_name": "Old"}},
+            {"id": "q1", "name": "ask_user", "input": {"question": "Which?"}},
+            {"id": "m1", "name": "move_set", "input": {}},
+            {"id": "e1", "name": "edit_cards", "input": {}}],
         "conversation": [{"role": "user", "content": "hello"}]})"));
-    model.replies.append(replyOf(R"({
-        "text": "  Done: Verbs is made.  ",
-        "tool_calls": [{"name": "rename_set", "input": {}}]})"));
+    model.replies.append(replyOf(R"({"text": "  Verbs is made; Old stays.  "})"));
     const auto result = model.run();
 
     EXPECT_EQ(
@@ -127,6 +163,15 @@ TEST(AgentConversationTest, ReadsAnswerAtOnceQueuedCallsGoFirstAndFollowUpsCarry
     EXPECT_EQ(first.attachments.size(), 1);
     EXPECT_FALSE(first.rawMessages);
 
+    // Every action was confirmed and run, one at a time, before the follow-up went out.
+    QStringList ran;
+    for (const QList<AgentToolCall>& calls : model.confirmed) {
+        ASSERT_EQ(calls.size(), 1);
+        ran << calls.first().name;
+    }
+    EXPECT_EQ(ran, (QStringList{"create_set", "delete_folder", "rename_set", "ask_user", "move_set",
+                                "edit_cards"}));
+
     const AgentActRequest& next = model.requests[1];
     EXPECT_EQ(next.tier, QStringLiteral("pro"));
     EXPECT_EQ(next.contextName, QStringLiteral("Biology"));
@@ -135,23 +180,65 @@ TEST(AgentConversationTest, ReadsAnswerAtOnceQueuedCallsGoFirstAndFollowUpsCarry
     EXPECT_EQ((*next.rawMessages)[0], (Json{{"role", "user"}, {"content", "hello"}}));
     const Json& appended = (*next.rawMessages)[1];
     EXPECT_EQ(appended["role"], "user");
-    ASSERT_EQ(appended["content"].size(), 4u);
-    const QStringList ids{"r1", "q1", "r2", "q2"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(appended["content"].size(), 8u);
+    const QStringList ids{"r1", "c1", "r2", "d1", "n1", "q1", "m1", "e1"};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(appended["content"][i]["type"], "tool_result");
         EXPECT_EQ(toQString(appended["content"][i]["tool_use_id"]), ids[i]);
     }
-    EXPECT_EQ(toQString(appended["content"][0]["content"]),
-              QStringLiteral("read_set of {\"set_name\":\"Bio\"}"));
-    EXPECT_EQ(toQString(appended["content"][1]["content"]), kAgentQueuedAck);
-    EXPECT_EQ(toQString(appended["content"][3]["content"]), kAgentQueuedAck);
+    const QStringList results = resultsOf(next);
+    EXPECT_EQ(results[0], QStringLiteral("read_set of {\"set_name\":\"Bio\"}"));
+    EXPECT_EQ(results[1], QStringLiteral("Done: create_set."));
+    EXPECT_TRUE(results[3].startsWith(QStringLiteral("Skipped by the user: delete_folder.")))
+        << results[3].toStdString();
+    EXPECT_TRUE(results[4].startsWith(QStringLiteral("Not found: rename_set.")));
+    EXPECT_TRUE(results[5].startsWith(QStringLiteral("Shown to the user as a question: ask_user")));
+    EXPECT_EQ(results[6], QStringLiteral("Failed: move_set (A folder cannot go inside itself)."));
+    EXPECT_TRUE(results[7].startsWith(QStringLiteral("Malformed: edit_cards.")));
+    for (const QString& text : results)
+        EXPECT_FALSE(text.contains(QStringLiteral("Assume"))) << text.toStdString();
 
-    ASSERT_EQ(model.confirmed.size(), 1);
-    EXPECT_EQ(namesOf(model.confirmed[0]), (QStringList{"create_set", "ask_user", "rename_set"}));
     ASSERT_TRUE(result);
-    EXPECT_EQ(namesOf(result->queuedCalls), (QStringList{"create_set", "ask_user"}));
-    EXPECT_EQ(result->outcomes.size(), 3);
-    EXPECT_EQ(result->text, QStringLiteral("  Done: Verbs is made.  ")); // unchanged
+    EXPECT_EQ(result->outcomes.size(), 6);
+    EXPECT_EQ(result->text, QStringLiteral("Verbs is made; Old stays."));
+}
+
+TEST(AgentConversationTest, ToolResultTextsForTheModel)
+{
+    const AgentToolCall call{QStringLiteral("delete_set"), Json{{"set_name", "Old"}}};
+    const auto one = [](AgentRunStatus status, const char* label, const char* message = "") {
+        return QList<AgentRunOutcome>{AgentRunOutcome{.label = QString::fromUtf8(label),
+                                                      .status = status,
+                                                      .message = QString::fromUtf8(message)}};
+    };
+    struct Case {
+        QList<AgentRunOutcome> outcomes;
+        AgentToolCall call;
+        QString text;
+    };
+    const QList<Case> cases{
+        {one(AgentRunStatus::done, "Delete \"Old\" (permanent)"), call,
+         QStringLiteral("Done: Delete \"Old\" (permanent).")},
+        {one(AgentRunStatus::cancelled, "Delete \"Old\" (permanent)"), call,
+         QStringLiteral("Skipped by the user: Delete \"Old\" (permanent). Nothing was changed; "
+                        "do not say it was done.")},
+        {one(AgentRunStatus::notFound, "couldn't find a match for \"Old\""), call,
+         QStringLiteral("Not found: couldn't find a match for \"Old\". Nothing was changed.")},
+        {one(AgentRunStatus::notFound, "Delete \"Old\"", "The set \"Old\" is no longer there"),
+         call,
+         QStringLiteral("Not found: The set \"Old\" is no longer there. Nothing was changed.")},
+        {one(AgentRunStatus::failed, "Delete \"Old\"", "The set was not deleted"), call,
+         QStringLiteral("Failed: Delete \"Old\" (The set was not deleted).")},
+        {one(AgentRunStatus::question, "Which one?"), call,
+         QStringLiteral("Shown to the user as a question: Which one? Their answer will come as "
+                        "their next message.")},
+        // A question without text leaves no outcome: the model hears what it left out.
+        {{},
+         AgentToolCall{QStringLiteral("ask_user"), Json{{"question", "  "}}},
+         QStringLiteral("Malformed: \"question\" is missing or empty. Nothing was run.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(agentToolResultText(c.call, c.outcomes), c.text) << c.text.toStdString();
 }
 
 TEST(AgentConversationTest, FailuresAndEmptyEndings)
@@ -165,7 +252,7 @@ TEST(AgentConversationTest, FailuresAndEmptyEndings)
         EXPECT_TRUE(model.confirmed.isEmpty());
     }
     {
-        SCOPED_TRACE("a failed follow-up still confirms what was queued");
+        SCOPED_TRACE("a failed follow-up keeps the outcomes of what already ran");
         ScriptedModel model;
         model.replies.append(replyOf(R"({"text": "planning",
             "needs_tool_results": [{"id": "q", "name": "delete_set", "input": {}}]})"));
@@ -176,7 +263,21 @@ TEST(AgentConversationTest, FailuresAndEmptyEndings)
         EXPECT_EQ(namesOf(model.confirmed[0]), QStringList{"delete_set"});
         EXPECT_EQ(result->outcomes.size(), 1);
         EXPECT_FALSE(result->text);
-        EXPECT_EQ(result->queuedCalls.size(), 1);
+    }
+    {
+        SCOPED_TRACE("the screen goes during a call: the rest do not run, nothing more is sent");
+        ScriptedModel model;
+        model.closesAfter = QStringLiteral("create_set");
+        model.replies.append(replyOf(R"({"needs_tool_results": [
+            {"id": "a", "name": "create_set", "input": {"name": "A"}},
+            {"id": "b", "name": "create_folder", "input": {"name": "B"}}]})"));
+        model.replies.append(replyOf(R"({"text": "never asked for"})"));
+        const auto result = model.run();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(model.requests.size(), 1);
+        ASSERT_EQ(model.confirmed.size(), 1);
+        EXPECT_EQ(result->outcomes.size(), 1);
+        EXPECT_FALSE(result->text);
     }
     {
         SCOPED_TRACE("a request that throws counts as failed");

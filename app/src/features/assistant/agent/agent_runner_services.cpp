@@ -37,7 +37,7 @@ QCoro::Task<std::optional<AgentConversationResult>>
 runWindowAgent(QPointer<WindowTree> window, QPointer<QWidget> view,
                std::optional<QString> contextName, QString message,
                std::function<void(QString)> progress, QString tier, QList<ChatMessage> history,
-               QList<ChatAttachment> attachments)
+               QList<ChatAttachment> attachments, std::optional<QString> folderId)
 {
     if (!window || window->engine().isShutDown() || !view)
         co_return std::nullopt;
@@ -54,6 +54,7 @@ runWindowAgent(QPointer<WindowTree> window, QPointer<QWidget> view,
     if (!host)
         co_return std::nullopt;
     agent->host = std::make_unique<AgentHost>(std::move(*host));
+    agent->host->folderId = std::move(folderId);
     agent->prompter = std::make_unique<AgentPrompterDialogs>(view);
 
     const AgentWorkspace workspace = agent->workspace;
@@ -88,10 +89,10 @@ RunConversation agentRunner(WindowTree& tree)
     const QPointer<WindowTree> window(&tree);
     return [window](QWidget* host, std::optional<QString> contextName, QString message,
                     std::function<void(QString)> progress, QString tier, QList<ChatMessage> history,
-                    QList<ChatAttachment> attachments) {
+                    QList<ChatAttachment> attachments, std::optional<QString> folderId) {
         return runWindowAgent(window, host, std::move(contextName), std::move(message),
                               std::move(progress), std::move(tier), std::move(history),
-                              std::move(attachments));
+                              std::move(attachments), std::move(folderId));
     };
 }
 

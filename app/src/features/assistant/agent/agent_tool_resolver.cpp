@@ -264,7 +264,11 @@ QCoro::Task<AgentActionResult> runOpenSetScreen(AgentHost* host, QString setId, 
 
 QCoro::Task<AgentActionResult> runCreateSet(AgentHost* host, QString name)
 {
-    const auto set = host->home->createSet(name);
+    NewSetFields fields;
+    // A folder deleted while the chat was open no longer takes sets.
+    if (host->folderId && folderExists(*host, *host->folderId))
+        fields.folderId = host->folderId;
+    const auto set = host->home->createSet(name, std::move(fields));
     if (!set)
         co_return AgentActionResult::failed(QStringLiteral("The set was not created"));
     host->open(screens::setRequest(set->id));
@@ -524,9 +528,13 @@ std::optional<Resolved> resolveSetOrFolderTool(AgentHost& host, const QString& n
         bool exists = false;
         for (const auto& set : host.repository->sets())
             exists = exists || (!set->isShared && set->name.toLower() == setName.toLower());
-        Resolved r{exists ? QStringLiteral("Create ANOTHER set named ") + agentQuoted(setName) +
-                                QStringLiteral(" \u2014 one with this name already exists")
-                          : QStringLiteral("Create a new set named ") + agentQuoted(setName),
+        QString where;
+        if (host.folderId && folderExists(host, *host.folderId))
+            where = QStringLiteral(" in ") + agentQuoted(folderNameOf(host, *host.folderId));
+        Resolved r{exists
+                       ? QStringLiteral("Create ANOTHER set named ") + agentQuoted(setName) +
+                             where + QStringLiteral(" \u2014 one with this name already exists")
+                       : QStringLiteral("Create a new set named ") + agentQuoted(setName) + where,
                    [h, setName] { return runCreateSet(h, setName); }};
         r.requiresConfirmation = exists;
         return r;

@@ -33,6 +33,8 @@ struct AgentHost {
     AgentContentOps* content = nullptr;
     AgentEditorContext* editor = nullptr;
     Preferences* preferences = nullptr;
+    // The folder the conversation is about: a set it makes goes there. None: the top level.
+    std::optional<QString> folderId;
 
     // The palette's "Open …" commands, read afresh for each "open_item".
     std::function<QList<AppNavCommand>()> navCommands;

@@ -476,6 +476,32 @@ TEST_F(AgentToolResolverTest, CreateSetWithAnExistingNameMustAlwaysBeConfirmed)
     EXPECT_EQ(opened.last(), "set");
 }
 
+TEST_F(AgentToolResolverTest, ASetMadeFromAFoldersChatGoesIntoThatFolder)
+{
+    auto folder = addFolder("Languages");
+    host.folderId = folder->id;
+    const auto made = resolve("create_set", {{"name", "Spanish"}});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->label, "Create a new set named \"Spanish\" in \"Languages\"");
+    ASSERT_TRUE(run(*made).ok);
+    std::shared_ptr<FlashSet> spanish;
+    for (const auto& set : repo().sets())
+        if (set->name == QStringLiteral("Spanish"))
+            spanish = set;
+    ASSERT_TRUE(spanish);
+    EXPECT_EQ(spanish->folderId, folder->id);
+
+    // The folder went while the chat was open: the set goes to the top level.
+    host.folderId = QStringLiteral("gone");
+    const auto top = resolve("create_set", {{"name", "French"}});
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->label, "Create a new set named \"French\"");
+    ASSERT_TRUE(run(*top).ok);
+    for (const auto& set : repo().sets())
+        if (set->name == QStringLiteral("French"))
+            EXPECT_TRUE(set->folderId.value_or(QString()).isEmpty());
+}
+
 TEST_F(AgentToolResolverTest, NotesAndMapsAreFoundBeforeTheQuestionAndNamedAsStored)
 {
     auto folder = addFolder("Biology");

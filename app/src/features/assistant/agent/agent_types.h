@@ -10,9 +10,10 @@
 
 namespace tavora::assistant {
 
-// What became of one tool call. `failed` is ours: an action that ran and could not do its
-// work (nothing found when it ran, a write refused) is never reported as done.
-enum class AgentRunStatus { done, cancelled, question, notFound, failed };
+// What became of one tool call. `failed` and `malformed` are ours: an action that ran and
+// could not do its work (nothing found when it ran, a write refused) is never reported as done,
+// and a call whose arguments cannot be read is never reported as a search that found nothing.
+enum class AgentRunStatus { done, cancelled, question, notFound, failed, malformed };
 
 struct AgentRunOutcome {
     QString label; // the action's label, the question, or the not-found text
@@ -54,9 +55,6 @@ inline QString agentQuoted(const QString& text)
 struct AgentConversationResult {
     QList<AgentRunOutcome> outcomes;
     std::optional<QString> text;
-    // The calls the model was told to assume done while it planned. Its text may speak of
-    // them as done, so the chat shows the outcomes (what really happened) before the text.
-    QList<AgentToolCall> queuedCalls;
 };
 
 } // namespace tavora::assistant

@@ -100,7 +100,7 @@ QCoro::Task<> runAgentQuery(QWidget* host, AgentQueryServices services, QString 
         // A broken conversation ends like an empty one, never with the spinner left up.
         try {
             result = co_await runAgent(host, contextName, query, progress, tier, noHistory,
-                                       noAttachments);
+                                       noAttachments, std::nullopt);
         } catch (const std::exception& error) {
             qWarning() << "palette question: the agent failed:" << error.what();
         } catch (...) {

@@ -83,8 +83,8 @@ TEST(AgentQueryTest, ProgressShowsInOurSnackBarAndABrokenAgentStillAnswers)
     AgentQueryServices services;
     services.runAgent =
         [&](QWidget*, std::optional<QString>, QString, std::function<void(QString)> progress,
-            QString, QList<ChatMessage>,
-            QList<ChatAttachment>) -> QCoro::Task<std::optional<AgentConversationResult>> {
+            QString, QList<ChatMessage>, QList<ChatAttachment>,
+            std::optional<QString>) -> QCoro::Task<std::optional<AgentConversationResult>> {
         seen.append(snacks->queue().current()->message.text);
         progress(u"Looking at your workspace…"_s);
         seen.append(snacks->queue().current()->message.text);

@@ -15,6 +15,9 @@ class ChatMemory {
 public:
     // Notes of the app itself (a cut history) are kept with this role and never sent.
     static constexpr auto kNoticeRole = "notice";
+    // The app's own answer when no reply came (a refusal, a lost connection): shown like the
+    // assistant's, but never sent as if the assistant had said it.
+    static constexpr auto kWarningRole = "warning";
 
     QList<ChatMessage>& history(const QString& storageKey) { return m_histories[storageKey]; }
     QList<ChatMessage> historyCopy(const QString& storageKey) const

@@ -71,6 +71,13 @@ QString ChatScope::storageKey() const
     return QStringLiteral("everything");
 }
 
+std::optional<QString> ChatScope::folderId() const
+{
+    if (m_kind == ChatFocusKind::folder && m_folder)
+        return m_folder->id;
+    return std::nullopt;
+}
+
 std::optional<QString> ChatScope::contextName() const
 {
     switch (m_kind) {

@@ -39,6 +39,8 @@ public:
     // "mindmap:<id>".
     QString storageKey() const;
     std::optional<QString> contextName() const;
+    // The folder the chat is about (the folder scope's); none for the others.
+    std::optional<QString> folderId() const;
     std::optional<ChatAttachment> liveDocAttachment() const;
     std::optional<ChatAttachment> liveStudySiteAttachment() const;
     // What the scope menu shows: "Everything", "This deck", ...

@@ -105,6 +105,11 @@ QString ChatSheetModel::warningFor(const std::optional<QString>& lastError)
                QStringLiteral("The AI service is temporarily unavailable. Please try again."));
 }
 
+QString ChatSheetModel::consentChipLabel()
+{
+    return QStringLiteral("Change AI data sharing");
+}
+
 QString ChatSheetModel::historyNotice(qsizetype limit)
 {
     return QStringLiteral("Only the latest %1 messages were sent.").arg(limit);
@@ -136,6 +141,12 @@ QList<ChatMessage> ChatSheetModel::sentHistory(const QString& storageKey, bool* 
 {
     QList<ChatMessage> sent;
     for (const ChatMessage& message : m_memory.history(storageKey)) {
+        if (message.role == QLatin1String(ChatMemory::kWarningRole)) {
+            // The model never answered the message the warning stands for.
+            if (!sent.isEmpty() && sent.last().role == kUserRole)
+                sent.removeLast();
+            continue;
+        }
         if (message.role == kUserRole || message.role == kAssistantRole)
             sent.append(message);
     }
@@ -151,14 +162,60 @@ void ChatSheetModel::finishBusy()
     m_status.clear();
 }
 
-void ChatSheetModel::answerWithWarning(const QString& storageKey, const QString& text,
-                                       const std::optional<QString>& lastError)
+QCoro::Task<> ChatSheetModel::answerWithWarning(QString storageKey, QString text,
+                                                std::optional<QString> lastError)
 {
+    const QPointer<ChatSheetModel> self(this);
+    // Without consent "Try again" only meets the same refusal: offer the way to the choice.
+    bool refused = false;
+    if (m_services.hasConsent && m_services.askConsent) {
+        const auto hasConsent = m_services.hasConsent;
+        try {
+            refused = !co_await hasConsent();
+        } catch (const std::exception& error) {
+            qWarning() << "assistant chat: reading the AI consent failed:" << error.what();
+        }
+        if (!self)
+            co_return;
+    }
     finishBusy();
-    if (storageKey == m_scope.storageKey())
+    if (storageKey == m_scope.storageKey()) {
         m_retryMessage = text;
-    addMessage(storageKey, ChatMessage{QString(kAssistantRole), warningFor(lastError)});
+        if (refused) {
+            m_actionLabel = consentChipLabel();
+            m_action = [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->askConsentAndRetry();
+            };
+        }
+    }
+    addMessage(storageKey,
+               ChatMessage{QString::fromLatin1(ChatMemory::kWarningRole), warningFor(lastError)});
     emit changed();
+}
+
+QCoro::Task<> ChatSheetModel::askConsentAndRetry()
+{
+    if (!m_services.askConsent)
+        co_return;
+    const QPointer<ChatSheetModel> self(this);
+    const auto askConsent = m_services.askConsent;
+    const bool allowed = co_await askConsent();
+    if (!self)
+        co_return;
+    if (!allowed) {
+        // Still refused: the chip stays the way to the choice.
+        if (m_retryMessage && !m_actionLabel) {
+            m_actionLabel = consentChipLabel();
+            m_action = [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->askConsentAndRetry();
+            };
+            emit changed();
+        }
+        co_return;
+    }
+    co_await retry();
 }
 
 QCoro::Task<> ChatSheetModel::start()
@@ -233,8 +290,8 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
         const std::optional<QString> contextName = asked.contextName();
         bool threw = false;
         try {
-            result =
-                co_await runAgent(m_host, contextName, text, progress, tier, earlier, attachments);
+            result = co_await runAgent(m_host, contextName, text, progress, tier, earlier,
+                                       attachments, asked.folderId());
         } catch (const std::exception& error) {
             qWarning() << "assistant chat: the agent failed:" << error.what();
             threw = true;
@@ -245,7 +302,7 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
         if (!self)
             co_return;
         if (threw) {
-            answerWithWarning(key, text, std::nullopt);
+            co_await answerWithWarning(key, text, std::nullopt);
             co_return;
         }
     }
@@ -260,17 +317,16 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
                 chipAction = outcome.fallbackAction;
             }
         }
-        // The outcome lines come first: the model's words may describe work the user has
-        // just cancelled as done.
+        // The model wrote its words from what really happened; the outcome lines follow.
         QStringList parts;
+        const QString words = result->text.value_or(QString()).trimmed();
+        if (!words.isEmpty())
+            parts.append(words);
         if (!result->outcomes.isEmpty() && m_services.summarize) {
             const QString summary = m_services.summarize(result->outcomes).trimmed();
             if (!summary.isEmpty())
                 parts.append(summary);
         }
-        const QString words = result->text.value_or(QString()).trimmed();
-        if (!words.isEmpty())
-            parts.append(words);
         const QString reply =
             parts.isEmpty() ? QStringLiteral("Done.") : parts.join(QStringLiteral("\n\n"));
         finishBusy();
@@ -315,7 +371,7 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
         // After a throw the service's last error may be another call's.
         const std::optional<QString> lastError =
             !threw && m_services.lastError ? m_services.lastError() : std::nullopt;
-        answerWithWarning(key, text, lastError);
+        co_await answerWithWarning(key, text, lastError);
         co_return;
     }
     finishBusy();

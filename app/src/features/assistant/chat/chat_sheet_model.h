@@ -49,6 +49,10 @@ struct ChatSheetServices {
     std::function<QString(const QList<AgentRunOutcome>& outcomes)> summarize;
     // Asks for a file and reads it; empty: the sheet offers no attaching.
     std::function<QCoro::Task<std::optional<ChatAttachment>>()> pickAttachment;
+    // Whether AI data sharing is allowed now, and the question that changes it (stores the
+    // answer; true when it is allowed then). Without them a refusal offers only "Try again".
+    std::function<QCoro::Task<bool>()> hasConsent;
+    std::function<QCoro::Task<bool>()> askConsent;
 };
 
 // The assistant chat sheet without its widgets: the conversation of the current scope, the
@@ -95,6 +99,8 @@ public:
     static QString warningFor(const std::optional<QString>& lastError);
     static QString historyNotice(qsizetype limit);
     static QString cardsNotice(qsizetype limit);
+    // The chip a refusal for want of AI data-sharing consent offers.
+    static QString consentChipLabel();
 
     // Reads the stored tier.
     QCoro::Task<> start();
@@ -120,10 +126,13 @@ signals:
 private:
     void addMessage(const QString& storageKey, ChatMessage message);
     void addNoticeOnce(const QString& storageKey, const QString& notice);
-    // The conversation as sent: notices left out, at most the latest limit.
+    // The conversation as sent: notices, warnings and the messages they answered left out, at
+    // most the latest limit.
     QList<ChatMessage> sentHistory(const QString& storageKey, bool* cut);
-    void answerWithWarning(const QString& storageKey, const QString& text,
-                           const std::optional<QString>& lastError);
+    QCoro::Task<> answerWithWarning(QString storageKey, QString text,
+                                    std::optional<QString> lastError);
+    // Asks for consent again and, once given, sends the refused message anew.
+    QCoro::Task<> askConsentAndRetry();
     void finishBusy();
 
     ChatMemory& m_memory;

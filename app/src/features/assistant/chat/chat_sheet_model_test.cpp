@@ -30,6 +30,7 @@ struct ChatSheetFakes {
     QList<QList<ChatMessage>> agentHistories;
     QList<QList<ChatAttachment>> agentAttachments;
     QList<std::optional<QString>> agentContexts;
+    QList<std::optional<QString>> agentFolders;
     QStringList agentMessages;
     QStringList ragMessages;
     QList<ChatRagOptions> ragOptions;
@@ -41,9 +42,11 @@ struct ChatSheetFakes {
         ChatSheetServices s;
         s.runAgent = [this](QWidget*, std::optional<QString> context, QString message,
                             std::function<void(QString)> progress, QString,
-                            QList<ChatMessage> history, QList<ChatAttachment> attachments)
+                            QList<ChatMessage> history, QList<ChatAttachment> attachments,
+                            std::optional<QString> folderId)
             -> QCoro::Task<std::optional<AgentConversationResult>> {
             agentContexts.append(context);
+            agentFolders.append(folderId);
             agentMessages.append(message);
             agentHistories.append(history);
             agentAttachments.append(attachments);
@@ -133,7 +136,7 @@ TEST_F(ChatSheetModelTest, HistorySentIsTheEarlierExchangeWithoutTheNewMessage)
     EXPECT_FALSE(model->isBusy());
 }
 
-TEST_F(ChatSheetModelTest, AgentRepliesShowOutcomeLinesBeforeTheModelsWords)
+TEST_F(ChatSheetModelTest, AgentRepliesShowTheModelsWordsThenTheOutcomeLines)
 {
     const auto outcome = [](const QString& label) {
         AgentRunOutcome o;
@@ -155,7 +158,7 @@ TEST_F(ChatSheetModelTest, AgentRepliesShowOutcomeLinesBeforeTheModelsWords)
         {"text and an outcome",
          u"  I created the set.  "_s,
          {outcome(u"Create set"_s)},
-         u"✅ Create set\n\nI created the set."_s},
+         u"I created the set.\n\n✅ Create set"_s},
         {"text only", u"Hello"_s, {}, u"Hello"_s},
     };
     for (const Case& c : cases) {
@@ -231,9 +234,77 @@ TEST_F(ChatSheetModelTest, FailedAnswersWarnAndTryAgainSendsOnceMore)
         await(model.retry());
         EXPECT_FALSE(model.retryMessage()) << c.what;
         EXPECT_EQ(contentsOf(model.history()),
-                  (QStringList{u"user: Why?"_s, u"assistant: "_s + c.warning, u"user: Why?"_s,
+                  (QStringList{u"user: Why?"_s, u"warning: "_s + c.warning, u"user: Why?"_s,
                                u"assistant: Because."_s}))
             << c.what;
+        // The app's warning is not the assistant's word, and the message it stood for was never
+        // answered: the model hears of neither.
+        ASSERT_EQ(f.agentHistories.size(), 2) << c.what;
+        EXPECT_TRUE(f.agentHistories[1].isEmpty()) << c.what;
+        EXPECT_TRUE(f.ragOptions.last().history.isEmpty()) << c.what;
+        EXPECT_FALSE(model.actionLabel()) << c.what; // no consent service: only "Try again"
+    }
+}
+
+TEST_F(ChatSheetModelTest, ARefusalForWantOfConsentLeadsToTheChoiceAndThenSendsAgain)
+{
+    bool allowed = false;
+    int asked = 0;
+    bool answerAllow = false;
+    fakes.ragAnswer.reset();
+    fakes.lastError = u"AI data sharing is disabled in Settings."_s;
+    ChatSheetServices services = fakes.services();
+    services.hasConsent = [&allowed]() -> QCoro::Task<bool> { co_return allowed; };
+    services.askConsent = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        allowed = answerAllow;
+        co_return allowed;
+    };
+    ChatSheetModel model(memory, ChatScope::everything(), {}, services);
+    await(model.send(u"Make a set"_s));
+    EXPECT_EQ(model.history().last().content, u"⚠️ AI data sharing is disabled in Settings."_s);
+    ASSERT_EQ(model.actionLabel(), ChatSheetModel::consentChipLabel());
+
+    // "Not now" again: nothing is sent, and the way to the choice stays.
+    model.triggerAction();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fakes.agentMessages.size(), 1);
+    EXPECT_EQ(model.actionLabel(), ChatSheetModel::consentChipLabel());
+
+    answerAllow = true;
+    fakes.ragAnswer = u"Here it is."_s;
+    model.triggerAction();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(fakes.agentMessages, (QStringList{u"Make a set"_s, u"Make a set"_s}));
+    EXPECT_EQ(model.history().last().content, u"Here it is."_s);
+    EXPECT_FALSE(model.actionLabel());
+    EXPECT_FALSE(model.retryMessage());
+
+    // Another failure with consent given is no consent question.
+    fakes.ragAnswer.reset();
+    fakes.lastError = u"I couldn't reach the server — check your connection."_s;
+    await(model.send(u"Again"_s));
+    EXPECT_FALSE(model.actionLabel());
+    EXPECT_EQ(model.retryMessage(), u"Again"_s);
+}
+
+TEST_F(ChatSheetModelTest, TheAgentMakesSetsInTheFolderTheChatIsAbout)
+{
+    FlashFolder folder;
+    folder.id = u"f1"_s;
+    folder.name = u"Languages"_s;
+    const QList<std::pair<ChatScope, std::optional<QString>>> cases{
+        {ChatScope::folder(folder), u"f1"_s},
+        {ChatScope::deck(chatModelTestSet(u"s1"_s)), std::nullopt},
+        {ChatScope::everything(), std::nullopt},
+    };
+    for (const auto& [scope, folderId] : cases) {
+        ChatMemory own;
+        ChatSheetFakes f;
+        ChatSheetModel model(own, scope, {}, f.services());
+        await(model.send(u"Make a set"_s));
+        ASSERT_EQ(f.agentFolders.size(), 1);
+        EXPECT_EQ(f.agentFolders[0], folderId) << scope.storageKey().toStdString();
     }
 }
 

@@ -25,8 +25,8 @@ TEST(MirelChatSheetTest, TypingAndSendingShowsBothBubbles)
     services.runAgent =
         [&sentHistory](
             QWidget* host, std::optional<QString>, QString message, std::function<void(QString)>,
-            QString, QList<ChatMessage> history,
-            QList<ChatAttachment>) -> QCoro::Task<std::optional<AgentConversationResult>> {
+            QString, QList<ChatMessage> history, QList<ChatAttachment>,
+            std::optional<QString>) -> QCoro::Task<std::optional<AgentConversationResult>> {
         EXPECT_NE(host, nullptr);
         sentHistory = history;
         co_return AgentConversationResult{{}, u"**Paris** is the capital of "_s + message};

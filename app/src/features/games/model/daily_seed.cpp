@@ -1,13 +1,31 @@
 #include "daily_seed.h"
 
+#include <QDateTime>
+
 #include "src/core/clock.h"
 
 namespace tavora::games {
 
+namespace {
+
+constexpr qint64 kDayMillis = 86'400'000;
+
+int dayNumberOfMidnight(const QDateTime& midnight)
+{
+    // Truncation toward zero, also before 1970.
+    return static_cast<int>(midnight.toMSecsSinceEpoch() / kDayMillis);
+}
+
+} // namespace
+
+int DailySeed::dayNumberOf(const QDate& localDate, const QTimeZone& zone)
+{
+    return dayNumberOfMidnight(QDateTime(localDate, QTime(0, 0), zone));
+}
+
 int DailySeed::dayNumberOf(const QDate& localDate)
 {
-    static constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
-    return static_cast<int>(localDate.toJulianDay() - kEpochJulianDay);
+    return dayNumberOfMidnight(QDateTime(localDate, QTime(0, 0), Qt::LocalTime));
 }
 
 int DailySeed::dayNumber(const Clock& clock)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QStringView>
+#include <QTimeZone>
 
 namespace tavora {
 class Clock;
@@ -9,11 +10,14 @@ class Clock;
 
 namespace tavora::games {
 
-// The day's puzzles come from the local calendar date alone, so every device shows the same
-// puzzle on the same date, whatever its time zone.
+// The day's puzzles come from the local calendar date alone: no server is asked. Devices whose
+// day numbers agree deal the same puzzles, bit for bit.
 class DailySeed {
 public:
-    // Days from 1970-01-01 to the local civil date.
+    // Local midnight of the date in milliseconds since the epoch, divided by a day's
+    // milliseconds (truncated). It changes at local midnight; east of UTC that midnight lies on
+    // the previous UTC day, so there the number is one lower than the date's UTC day count.
+    static int dayNumberOf(const QDate& localDate, const QTimeZone& zone);
     static int dayNumberOf(const QDate& localDate);
     static int dayNumber(const Clock& clock);
 

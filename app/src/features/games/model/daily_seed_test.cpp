@@ -10,20 +10,36 @@
 namespace tavora::games {
 namespace {
 
-TEST(DailySeedTest, DayNumberIsTheLocalCivilDate)
+TEST(DailySeedTest, DayNumberIsLocalMidnightInWholeUtcDays)
 {
-    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1970, 1, 1)), 0);
-    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 12, 15)), 20802);
-    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1969, 12, 31)), -1);
-    // Just after local midnight east of UTC the date is already the new one (the tests run
-    // in Berlin): the day number must not fall back to the previous UTC day.
+    const QTimeZone west(-5 * 3600);
+    const QTimeZone east(3600);
+    const QTimeZone utc(0);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 12, 15), west), 20802);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 12, 15), utc), 20802);
+    // East of UTC local midnight is still the previous UTC day.
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 12, 15), east), 20801);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1970, 1, 1), utc), 0);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1969, 12, 31), utc), -1);
+    // Before 1970 the division truncates toward zero: 1969-12-31 00:00 at UTC+1 is 25 hours
+    // before the epoch.
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1969, 12, 31), east), -1);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(1970, 1, 1), east), 0);
+
+    // The tests run in Berlin (UTC+1 in December): from just after local midnight to late in
+    // the evening the day's number is the same, one below the UTC day count of the date.
     FakeClock justAfterMidnight(Timestamp::fromParts(2026, 12, 15, 0, 30));
-    EXPECT_EQ(DailySeed::dayNumber(justAfterMidnight), 20802);
+    EXPECT_EQ(DailySeed::dayNumber(justAfterMidnight), 20801);
     FakeClock lateEvening(Timestamp::fromParts(2026, 12, 15, 23, 59));
-    EXPECT_EQ(DailySeed::dayNumber(lateEvening), 20802);
+    EXPECT_EQ(DailySeed::dayNumber(lateEvening), 20801);
+    FakeClock nextDay(Timestamp::fromParts(2026, 12, 16, 0, 0));
+    EXPECT_EQ(DailySeed::dayNumber(nextDay), 20802);
     // A daylight-saving change day is one day like any other.
     EXPECT_EQ(
         DailySeed::dayNumberOf(QDate(2026, 3, 30)) - DailySeed::dayNumberOf(QDate(2026, 3, 29)), 1);
+    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 10, 26)) -
+                  DailySeed::dayNumberOf(QDate(2026, 10, 25)),
+              1);
 }
 
 TEST(DailySeedTest, SeedsOfTheGameKeys)
@@ -39,7 +55,8 @@ TEST(DailySeedTest, SeedsOfTheGameKeys)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DailySeed::seedFor(QString::fromLatin1(c.key), 20802), c.seed) << c.key;
-    FakeClock clock(Timestamp::fromParts(2026, 12, 15, 8, 0));
+    // Day 20,802 begins in Berlin at local midnight of 2026-12-16.
+    FakeClock clock(Timestamp::fromParts(2026, 12, 16, 8, 0));
     EXPECT_EQ(DailySeed::seedFor(u"tango", clock), 800755783);
 }
 

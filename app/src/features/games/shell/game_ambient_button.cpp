@@ -19,6 +19,7 @@
 #include "src/features/focus/ambient_catalogue.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::games {
 
@@ -29,6 +30,16 @@ GameAmbientButton::GameAmbientButton(focus::AmbientAudioController& ambient, QWi
     setObjectName(QStringLiteral("backgroundSoundButton"));
     // The connection ends with this button.
     connect(&m_ambient, &focus::AmbientAudioController::changed, this, [this] { refresh(); });
+    // A sound that cannot play would otherwise only leave the note as it was.
+    connect(
+        &m_ambient, &focus::AmbientAudioController::playFailed, this,
+        [this](const QString&, const QString& reason) {
+            if (!isVisible())
+                return;
+            if (SnackBarHost* snacks = SnackBarHost::of(this))
+                snacks->showMessage(SnackBarMessage{
+                    .text = focus::AmbientAudioController::failureMessage(reason), .error = true});
+        });
     connect(this, &IconButton::clicked, this, [this] {
         detach(showBackgroundSoundSheet(this, m_ambient), QStringLiteral("background sound"));
     });
@@ -39,7 +50,9 @@ void GameAmbientButton::refresh()
 {
     const AppPalette palette = AppPalette::of(this);
     const bool playing = m_ambient.playing();
-    setIconName(playing ? QStringLiteral("music_note") : QStringLiteral("music_off"));
+    // A filled note while a sound plays, an outlined one otherwise (never a struck-out note:
+    // nothing is switched off).
+    setOutlined(!playing);
     setColor(playing ? palette.accent : palette.textSecondary);
 }
 

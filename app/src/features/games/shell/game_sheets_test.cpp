@@ -156,26 +156,25 @@ TEST_F(GameSheetsTest, SheetsCloseWithThePageTheyWereOpenedFrom)
         const char* sheet;
         const char* button;
     };
-    for (const Case c : {Case{"solvedTodaySheet", "solvedPractice"},
-                         Case{"gameResultSheet", "resultDone"},
-                         Case{"howToPlaySheet", "howToPlayGotIt"},
-                         Case{"backgroundSoundSheet", nullptr}}) {
+    for (const Case c :
+         {Case{"solvedTodaySheet", "solvedPractice"}, Case{"gameResultSheet", "resultDone"},
+          Case{"howToPlaySheet", "howToPlayGotIt"}, Case{"backgroundSoundSheet", nullptr}}) {
         SCOPED_TRACE(c.sheet);
         auto* page = new QWidget(&window);
         page->show();
         int calls = 0;
         const QString name = QString::fromLatin1(c.sheet);
-        QCoro::Task<> shown = name == QLatin1String("solvedTodaySheet")
-            ? showSolvedTodaySheet(page, [&calls] { ++calls; }, QStringLiteral("Zip"),
-                                   [&calls] { ++calls; })
+        QCoro::Task<> shown =
+            name == QLatin1String("solvedTodaySheet")
+                ? showSolvedTodaySheet(
+                      page, [&calls] { ++calls; }, QStringLiteral("Zip"), [&calls] { ++calls; })
             : name == QLatin1String("gameResultSheet")
-            ? showGameResult(page, GameResult{.emoji = QStringLiteral("🧩"),
-                                              .title = QStringLiteral("Solved!"),
-                                              .onDone = [&calls] { ++calls; },
-                                              .celebrate = false})
-            : name == QLatin1String("howToPlaySheet")
-            ? showHowToPlay(page, QStringLiteral("zip"))
-            : showBackgroundSoundSheet(page, ambient);
+                ? showGameResult(page, GameResult{.emoji = QStringLiteral("🧩"),
+                                                  .title = QStringLiteral("Solved!"),
+                                                  .onDone = [&calls] { ++calls; },
+                                                  .celebrate = false})
+            : name == QLatin1String("howToPlaySheet") ? showHowToPlay(page, QStringLiteral("zip"))
+                                                      : showBackgroundSoundSheet(page, ambient);
         Sheet* sheet = openSheet(window, c.sheet);
         ASSERT_TRUE(sheet);
         QPointer<QAbstractButton> button =
@@ -280,8 +279,8 @@ TEST_F(GameSheetsTest, SheetsLeaveAClosedPageAlone)
             }
             end = true;
         }(page, answer, calls, ended);
-        Sheet* sheet = openSheet(window, answer == QLatin1String("resultDone") ? "gameResultSheet"
-                                                                              : "solvedTodaySheet");
+        Sheet* sheet = openSheet(
+            window, answer == QLatin1String("resultDone") ? "gameResultSheet" : "solvedTodaySheet");
         ASSERT_TRUE(sheet);
         delete page;
         click(sheet, answer);
@@ -346,7 +345,9 @@ TEST_F(GameSheetsTest, TheSoundSheetPlaysOneTrackAtATimeAndStopsIt)
 {
     auto* button = new GameAmbientButton(ambient, &window);
     button->show();
-    EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+    // Nothing plays: an outlined note, not a struck-out one.
+    EXPECT_EQ(button->iconName(), QStringLiteral("music_note"));
+    EXPECT_TRUE(button->isOutlined());
     EXPECT_EQ(button->toolTip(), QStringLiteral("Background sound"));
 
     button->click();
@@ -368,6 +369,7 @@ TEST_F(GameSheetsTest, TheSoundSheetPlaysOneTrackAtATimeAndStopsIt)
     EXPECT_TRUE(sheet->isDone());
     EXPECT_EQ(ambient.currentTrack(), QStringLiteral("river"));
     EXPECT_EQ(button->iconName(), QStringLiteral("music_note"));
+    EXPECT_FALSE(button->isOutlined());
 
     // Another track replaces the first: its player is stopped and gone before the new starts.
     tapInSoundSheet(window, *button, "track_wind");
@@ -380,7 +382,7 @@ TEST_F(GameSheetsTest, TheSoundSheetPlaysOneTrackAtATimeAndStopsIt)
     EXPECT_FALSE(ambient.playing());
     EXPECT_TRUE(ambient.currentTrack().isEmpty());
     EXPECT_TRUE(loopPlayers.empty());
-    EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+    EXPECT_TRUE(button->isOutlined());
 }
 
 TEST_F(GameSheetsTest, TheGamesButtonAndTheFocusPageShareTheEnginesPlayer)
@@ -419,12 +421,12 @@ TEST_F(GameSheetsTest, TheGamesButtonAndTheFocusPageShareTheEnginesPlayer)
         EXPECT_EQ(started, (QStringList{loopOf("thunder"), loopOf("calming_rain")}));
         ASSERT_EQ(alive.size(), 1u);
         EXPECT_TRUE(alive.front()->looping);
-        EXPECT_EQ(button->iconName(), QStringLiteral("music_note"));
+        EXPECT_FALSE(button->isOutlined());
         // And the game's sheet shows it as current: "Stop" is there and stops it.
         tapInSoundSheet(window, *button, "backgroundSoundStop");
         EXPECT_FALSE(focusPlayer->playing());
         EXPECT_TRUE(alive.empty());
-        EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+        EXPECT_TRUE(button->isOutlined());
         delete button;
         engine.shutDown();
     }

@@ -1,5 +1,7 @@
 #include "qt_game_sound_player.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -23,6 +25,9 @@ void QtGameSoundPlayer::setVolume(double volume)
 
 void QtGameSoundPlayer::play(const QString& path)
 {
+    // Without an output an effect has nowhere to play, and Qt would log that for each one.
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return;
     if (!m_effect)
         m_effect = std::make_unique<QSoundEffect>();
     m_effect->setVolume(float(m_volume));

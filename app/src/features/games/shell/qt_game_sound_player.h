@@ -9,7 +9,8 @@ class QSoundEffect;
 namespace tavora::games {
 
 // The desktop's effect player: Qt Multimedia's low-latency player, made on its first play so
-// that a window that never plays a game never opens the audio device.
+// that a window that never plays a game never opens the audio device. Without an audio output
+// it plays nothing.
 class QtGameSoundPlayer final : public GameSoundPlayer {
 public:
     QtGameSoundPlayer();

@@ -353,6 +353,11 @@ QWidget* MindMapEditorPage::buildStatusBar()
     row->addWidget(m_connections);
     row->addWidget(m_completion);
     row->addStretch(1);
+    m_notSaved = label();
+    m_notSaved->setText(QStringLiteral("Not saved yet — will retry"));
+    styleNotSavedLabel(m_notSaved);
+    m_notSaved->hide();
+    row->addWidget(m_notSaved);
     row->addWidget(m_selected);
     return bar;
 }
@@ -423,6 +428,8 @@ void MindMapEditorPage::refresh()
     if (m_tutorialButton)
         m_tutorialButton->setVisible(MindMapEditorState::hasRoomForInteractiveTutorial(
             window() ? std::optional<QSizeF>(window()->size()) : std::nullopt));
+    if (m_notSaved)
+        m_notSaved->setVisible(s.waitingForBackend());
     m_nodes->setText(s.nodesText());
     m_connections->setText(s.connectionsText());
     m_completion->setText(s.completionText());
@@ -471,6 +478,10 @@ void MindMapEditorPage::scheduleAutosave()
 
 void MindMapEditorPage::autosaveTick()
 {
+    // The backend took what was kept, without this page.
+    if (m_state->waitingForBackend() && m_request.waitingForBackend &&
+        !m_request.waitingForBackend())
+        m_state->backendCaughtUp();
     if (m_canSave && m_state->autosaveDue())
         detach(saveNow(), QStringLiteral("autosave mindmap"));
 }

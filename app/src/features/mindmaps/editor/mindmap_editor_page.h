@@ -100,6 +100,8 @@ public:
     QLabel* connectionsLabel() const { return m_connections; }
     QLabel* completionLabel() const { return m_completion; }
     QLabel* selectedLabel() const { return m_selected; }
+    // "Not saved yet — will retry", shown while the backend has not taken the last save.
+    QLabel* notSavedLabel() const { return m_notSaved; }
     QWidget* propertiesColumn() const { return m_properties; }
     NodePropertiesPanel* propertiesPanel() const { return m_panel; }
 
@@ -191,6 +193,7 @@ private:
     QLabel* m_connections = nullptr;
     QLabel* m_completion = nullptr;
     QLabel* m_selected = nullptr;
+    QLabel* m_notSaved = nullptr;
     QToolButton* m_askMirel = nullptr;
     std::shared_ptr<OpenDocHandle> m_mirelHandle;
     IconButton* m_tutorialButton = nullptr;

@@ -220,6 +220,13 @@ void MindMapEditorState::finishSave(const SavePoint& point, MindmapSaveOutcome o
         // Edits made while the save was in flight stay unsaved.
         m_saved = point;
         m_overwrite = false;
+        m_waiting = false;
+        break;
+    case MindmapSaveOutcome::pending:
+        // Kept for the backend, which is sent it without the editor: no autosave repeats it.
+        m_saved = point;
+        m_overwrite = false;
+        m_waiting = true;
         break;
     case MindmapSaveOutcome::newerElsewhere:
         m_conflict = true;
@@ -227,6 +234,14 @@ void MindMapEditorState::finishSave(const SavePoint& point, MindmapSaveOutcome o
     case MindmapSaveOutcome::failed:
         break; // the next tick tries again
     }
+    emit changed();
+}
+
+void MindMapEditorState::backendCaughtUp()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
     emit changed();
 }
 

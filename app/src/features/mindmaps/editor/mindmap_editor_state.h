@@ -120,6 +120,10 @@ public:
     bool autosaveDue() const { return !m_saving && !m_conflict && hasUnsavedChanges(); }
     bool isSaving() const { return m_saving; }
     bool hasConflict() const { return m_conflict; }
+    // The last save is kept here for the backend, which has not taken it yet.
+    bool waitingForBackend() const { return m_waiting; }
+    // The backend has taken what was kept.
+    void backendCaughtUp();
     // Stamps the map's change time and marks a save in flight.
     SavePoint beginSave(const Timestamp& now);
     void finishSave(const SavePoint& point, MindmapSaveOutcome outcome);
@@ -157,6 +161,7 @@ private:
     bool m_saving = false;
     bool m_conflict = false;
     bool m_overwrite = false;
+    bool m_waiting = false;
 };
 
 } // namespace tavora::mindmaps

@@ -23,11 +23,56 @@ EditorTour::EditorTour(NotesEditorState& state, onboarding::AppTutorialService& 
 {
     connect(&m_state, &NotesEditorState::tutorialEvent, &m_service,
             &onboarding::AppTutorialService::report);
+    connect(&m_service, &onboarding::AppTutorialService::changed, this, [this] {
+        const bool running = m_service.running();
+        if (m_tourRunning && !running && !m_closing)
+            detach(removePractice(), QStringLiteral("the tour's practice document"));
+        m_tourRunning = running;
+    });
 }
 
 EditorTour::~EditorTour()
 {
+    // The editor goes: its document stays as it is.
+    m_closing = true;
     m_service.end();
+}
+
+QCoro::Task<> EditorTour::removePractice()
+{
+    const std::optional<QString> practice = std::exchange(m_practiceId, std::nullopt);
+    const std::optional<QString> back = std::exchange(m_returnTo, std::nullopt);
+    if (!practice)
+        co_return;
+    bool stillPractice = false;
+    bool backListed = false;
+    for (const DocumentMeta& meta : m_state.documents()) {
+        stillPractice = stillPractice || (meta.id == *practice && meta.name == practiceName());
+        backListed = backListed || (back && meta.id == *back);
+    }
+    if (!stillPractice)
+        co_return; // renamed during the tour: the user keeps it
+    const ObjectGuard alive(this);
+    try {
+        if (backListed && m_state.openDocumentId() == practice) {
+            auto switching = m_state.switchDocument(*back, false);
+            co_await switching;
+            if (!alive)
+                co_return;
+        }
+        auto removing = m_state.deleteDocument(*practice);
+        co_await removing;
+    } catch (...) {
+        logTagged(u"Library", QStringLiteral("could not remove the practice document: ") +
+                                  describeException(std::current_exception()));
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    const QString key = QString::fromLatin1(kPracticeIdsKey);
+    QStringList ids = m_state.settings().getStringList(key);
+    ids.removeAll(*practice);
+    m_state.settings().setStringList(key, ids);
 }
 
 QCoro::Task<bool> EditorTour::openTutorial(bool announce)
@@ -97,6 +142,10 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
     }
     m_state.settings().setStringList(key, kept);
     m_state.setGalleryShown(false);
+    m_practiceId = made;
+    // A tour started again from its own practice document returns where the first one would.
+    if (before && !earlier.contains(*before))
+        m_returnTo = before;
     m_service.start();
     co_return finish(true);
 }

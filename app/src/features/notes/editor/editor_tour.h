@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace tavora::onboarding {
@@ -17,8 +18,9 @@ class NotesEditorState;
 // start, and whenever the user asks. Hands the editor's reports of user actions to the tour.
 //
 // Only practice documents this tour made (their ids are kept in the editor settings) are
-// removed when a new one is made, so a note the user happened to call "Tutorial practice",
-// or a practice document renamed since, is never deleted.
+// removed, when the tour ends or a new one is made, so a note the user happened to call
+// "Tutorial practice", or a practice document renamed since, is never deleted. When the tour
+// ends the document that was open before it comes back.
 class EditorTour : public QObject {
     Q_OBJECT
 public:
@@ -69,10 +71,17 @@ public:
     void maybeShowFloatingKeyboardTip();
 
 private:
+    // The tour ended: its practice document goes, the earlier document comes back.
+    QCoro::Task<> removePractice();
+
     NotesEditorState& m_state;
     onboarding::AppTutorialService& m_service;
     Hooks m_hooks;
     bool m_opening = false;
+    bool m_tourRunning = false;
+    bool m_closing = false;
+    std::optional<QString> m_practiceId;
+    std::optional<QString> m_returnTo;
 };
 
 } // namespace tavora::notes

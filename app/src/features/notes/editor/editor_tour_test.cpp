@@ -180,6 +180,31 @@ TEST_F(EditorTourTest, TheFirstStartOnASmallScreenLeavesTheTourForLater)
     EXPECT_EQ(settings.getBool(QString::fromLatin1(EditorTour::kShownKey)), std::nullopt);
 }
 
+TEST_F(EditorTourTest, TheEndOfTheTourTakesItsPracticeDocumentAwayAndReturnsToTheNote)
+{
+    const DocumentMeta notes = make(QStringLiteral("Biology"));
+    open(notes.id);
+    ASSERT_TRUE(startTour());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Biology"), kPracticeDocName}));
+    // Started again from the practice document: still one practice document.
+    ASSERT_TRUE(startTour());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Biology"), kPracticeDocName}));
+
+    service.end();
+    ASSERT_TRUE(runUntil([&] { return names() == QStringList{QStringLiteral("Biology")}; }));
+    EXPECT_EQ(state->openDocumentId(), notes.id);
+    EXPECT_TRUE(settings.getStringList(QString::fromLatin1(EditorTour::kPracticeIdsKey)).isEmpty());
+
+    // A practice document renamed during the tour is the user's to keep.
+    ASSERT_TRUE(startTour());
+    await(state->renameDocument(*state->openDocumentId(), QStringLiteral("My experiments")));
+    for (int i = 0; i < onboarding::AppTutorialService::kStepCount; ++i)
+        service.next();
+    EXPECT_FALSE(service.running());
+    drainEvents();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Biology"), QStringLiteral("My experiments")}));
+}
+
 TEST_F(EditorTourTest, TheEditorsReportsMoveTheTourAndItEndsWithTheEditor)
 {
     open();

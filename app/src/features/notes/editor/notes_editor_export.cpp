@@ -30,6 +30,7 @@
 #include "src/features/notes/import/pdf_import.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/working_indicator.h"
 
 namespace tavora::notes {
 
@@ -99,6 +100,20 @@ QCoro::Task<bool> runExportPrintDialog(QPointer<QWidget> anchor, QPrinter& print
 
 } // namespace
 
+EditorExportHooks::Importer pdfImporter(NotesEditorState& state)
+{
+    NotesEditorState* editor = &state;
+    return [editor](
+               QByteArray bytes, QString name,
+               std::shared_ptr<ReadControl> control) -> QCoro::Task<EditorExportHooks::Imported> {
+        auto reading =
+            importing::importPdfWithRefusal(&editor->library(), editor->folderId(),
+                                            std::move(bytes), std::move(name), std::move(control));
+        importing::PdfImportResult result = co_await std::move(reading);
+        co_return EditorExportHooks::Imported{std::move(result.meta), std::move(result.refusal)};
+    };
+}
+
 NotesEditorExports::NotesEditorExports(NotesEditorState& state, QWidget* screen,
                                        EditorExportHooks hooks,
                                        std::function<exporting::PdfRasterSources()> sources)
@@ -121,14 +136,8 @@ NotesEditorExports::NotesEditorExports(NotesEditorState& state, QWidget* screen,
         m_hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_hooks.chooseImportPath)
         m_hooks.chooseImportPath = [this] { return runImportOpenDialog(m_screen); };
-    if (m_hooks.importers.isEmpty()) {
-        NotesEditorState* state = &m_state;
-        m_hooks.importers.append({QStringLiteral(".pdf"), [state](QByteArray bytes, QString name) {
-                                      return importing::importPdfFromBytes(
-                                          state->library(), state->folderId(), std::move(bytes),
-                                          std::move(name));
-                                  }});
-    }
+    if (m_hooks.importers.isEmpty())
+        m_hooks.importers.append({QStringLiteral(".pdf"), pdfImporter(m_state)});
 }
 
 NotesEditorExports::~NotesEditorExports() = default;
@@ -413,12 +422,23 @@ QCoro::Task<> NotesEditorExports::importDocument()
         co_return;
     }
     showText(QStringLiteral("Importing…"), false);
-    auto importing = found->second(std::move(bytes), fallback);
-    const std::optional<DocumentMeta> meta = co_await std::move(importing);
+    auto control = std::make_shared<ReadControl>(kImportReadTime);
+    control->stopWith(this);
+    std::optional<EditorExportHooks::Imported> imported;
+    {
+        const WorkingIndicator working(
+            m_screen, QStringLiteral("Importing “") + fileName + QStringLiteral("”…"),
+            [control] { control->cancel(); });
+        auto importing = found->second(std::move(bytes), fallback, control);
+        imported = co_await std::move(importing);
+    }
     if (!self)
         co_return;
+    const std::optional<DocumentMeta> meta = std::move(imported->meta);
     if (!meta) {
-        showText(QStringLiteral("Could not import that file."), true);
+        showText(imported->message.isEmpty() ? QStringLiteral("Could not import that file.")
+                                             : imported->message,
+                 true);
         co_return;
     }
     // Opening it saves the open document first.

@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+#include "src/core/read_control.h"
 
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/pdf_export.h"
@@ -45,12 +48,21 @@ struct EditorExportHooks {
     std::function<bool(const QUrl& url)> openUrl;
     // The open dialog of the import: the chosen file, none when cancelled.
     std::function<QCoro::Task<std::optional<QString>>()> chooseImportPath;
+    // What an importer made: the new document, or none and the message that says why (empty:
+    // the file could not be imported).
+    struct Imported {
+        std::optional<DocumentMeta> meta;
+        QString message;
+    };
     // Importers by lower-cased file ending (".docx", ".pdf", ...): the bytes and the fallback
-    // name give the new document, none when it cannot be imported.
-    using Importer = std::function<QCoro::Task<std::optional<DocumentMeta>>(QByteArray bytes,
-                                                                              QString name)>;
+    // name give the new document. The file is read on a worker until `control` stops it.
+    using Importer = std::function<QCoro::Task<Imported>(QByteArray bytes, QString name,
+                                                         std::shared_ptr<ReadControl> control)>;
     QList<std::pair<QString, Importer>> importers;
 };
+
+// The PDF importer of the editor's current folder.
+EditorExportHooks::Importer pdfImporter(NotesEditorState& state);
 
 // The export sheet and the actions behind it, for one editor screen. Messages go to the
 // snack bar of the screen's window while the screen is shown.
@@ -72,7 +84,8 @@ public:
     // Downloads folder. The open document is saved first, so the file equals what is stored.
     QCoro::Task<> saveBundle();
     QCoro::Task<> exportBundle();
-    // Picks a file, imports it as a new document of the current folder and opens it.
+    // Picks a file, imports it as a new document of the current folder and opens it. While the
+    // file is read the window shows that it is working, with a Cancel.
     QCoro::Task<> importDocument();
     // Asks where, adds the extension when the name lacks it, writes all or nothing and says
     // where; reports its own failures.

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,10 +25,15 @@
 #include "src/core/clock.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -87,6 +93,7 @@ protected:
         auto* state = new NotesEditorState(library, settings, clock, std::nullopt, made.id);
         NotesEditorPage::Options options;
         options.onBack = [] {};
+        options.imageStore = withImages ? &images : nullptr;
         options.exports.buildPdf = [this](const DocumentPages& pages, const QString& title,
                                           const exporting::PdfTheme&,
                                           const exporting::PdfRasterSources&) {
@@ -126,6 +133,43 @@ protected:
         const auto* current = snacks->queue().current();
         return current ? current->message.text : QString();
     }
+    // Drains the snack bar: the last of what was said ("Importing…" may come first).
+    QString lastSnack()
+    {
+        QString last;
+        while (!snack().isEmpty()) {
+            last = snack();
+            snacks->dismissCurrent();
+        }
+        return last;
+    }
+    // A file of `bytes` in `out`.
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        EXPECT_TRUE(QDir().mkpath(out));
+        QFile file(out + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    // Starts the import of the file the open dialog answers; `finished` turns true at its end.
+    QCoro::Task<> startImport(bool& finished)
+    {
+        return [](NotesEditorPage* editor, bool& done) -> QCoro::Task<> {
+            auto importing = editor->exports().importDocument();
+            co_await importing;
+            done = true;
+        }(page, finished);
+    }
+    // What importing `path` said last.
+    QString importOf(std::optional<QString> path)
+    {
+        importPath = std::move(path);
+        bool finished = false;
+        auto running = startImport(finished);
+        EXPECT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
+        return lastSnack();
+    }
     QStringList filesIn(const QString& folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -141,6 +185,9 @@ protected:
     LibraryFileHub hub;
     DocumentLibrary library{hub, clock, docs, nullptr};
     AppSettings settings{clock, docs};
+    ImageStore images{clock, docs};
+    // With an image store the editor brings its own importers, as in the App.
+    bool withImages = false;
     QWidget window;
     SnackBarHost* snacks = nullptr;
     NotesEditorPage* page = nullptr;
@@ -292,12 +339,8 @@ TEST_F(EditorExportTest, PrintNamesTheJobProposesA4AndDrawsThePdfOnlyWhenAsked)
 TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherwise)
 {
     open(QStringLiteral("Biology"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(out + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        return writeFile(QString::fromUtf8(name), bytes);
     };
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -321,22 +364,7 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        importPath = c.path;
-        bool finished = false;
-        const auto body = [&]() -> QCoro::Task<> {
-            auto importing = page->exports().importDocument();
-            co_await importing;
-            finished = true;
-        };
-        auto running = body();
-        ASSERT_TRUE(runUntil([&] { return finished; }));
-        // The last of what was said ("Importing…" may come first).
-        QString last;
-        while (!snack().isEmpty()) {
-            last = snack();
-            snacks->dismissCurrent();
-        }
-        EXPECT_EQ(last, c.expected);
+        EXPECT_EQ(importOf(c.path), c.expected);
     }
     EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Lecture 3"));
     const DocumentPages& opened = page->state().pages();
@@ -344,6 +372,67 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     ASSERT_FALSE(opened[0].nodes.empty());
     EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
               QStringLiteral("Mitosis has four phases."));
+}
+
+// The editor's own importers, as the App has them: a large real note and a Word file each come
+// in as a new document and open.
+TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
+{
+    withImages = true;
+    open(QStringLiteral("Biology"));
+    DocumentPages big;
+    for (int p = 0; p < 50; ++p) {
+        big.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Chapter %1").arg(p));
+        for (int b = 0; b < 100; ++b) {
+            const QString id = QStringLiteral("b%1-%2").arg(p).arg(b);
+            big.back().nodes.emplace_back(
+                id, std::make_unique<TextContent>(
+                        id, QStringLiteral("Cells divide by mitosis and meiosis. ").repeated(8)));
+        }
+    }
+    const struct {
+        QString file;
+        QString name;
+        std::size_t pages;
+    } cases[] = {
+        {writeFile("Cells.vidazurero",
+                   exporting::DocumentBundleService::buildBundle(
+                       big, "Cells", [](const QString&) { return std::optional<QByteArray>(); },
+                       Timestamp::fromParts(2026, 3, 1, 10, 0))),
+         "Cells", 50},
+        {writeFile("Essay.docx", docx({"Mitosis has four phases."})), "Essay", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(importOf(c.file), QStringLiteral("Imported “") + c.name + QStringLiteral("”."));
+        EXPECT_EQ(page->state().currentDocName(), c.name);
+        EXPECT_EQ(page->state().pages().size(), c.pages);
+    }
+}
+
+// A PDF whose pages take poppler most of a minute each: while it is read the window shows
+// that it is working, and its Cancel stops the reading with the message, importing nothing.
+TEST_F(EditorExportTest, AnImportThatRunsLongShowsItsProgressAndCancelStopsIt)
+{
+    open(QStringLiteral("Biology"));
+    importPath = writeFile(QStringLiteral("Piled.pdf"), operatorHeavyPdf(50, 20'000));
+    bool finished = false;
+    auto running = startImport(finished);
+    const auto progress = [&] { return window.findChild<ProgressDialog*>(); };
+    ASSERT_TRUE(runUntil([&] { return progress() != nullptr || finished; }));
+    ASSERT_NE(progress(), nullptr) << "the reading ended before the dialog showed";
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : progress()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(lastSnack(), kReadCancelledText);
+    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Biology"));
+    EXPECT_EQ(await(library.list(std::nullopt)).size(), 1);
+    drainEvents();
+    EXPECT_EQ(window.findChild<ProgressDialog*>(), nullptr);
 }
 
 TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction)

@@ -147,34 +147,41 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     EditorExportHooks exportHooks = m_options.exports;
     if (exportHooks.importers.isEmpty() && m_options.imageStore) {
         // Word files bring pictures: they go into this window's image store.
+        using Imported = EditorExportHooks::Imported;
         exportHooks.importers.append(
             {QStringLiteral(".docx"),
              [state = m_state, images = m_options.imageStore](
-                 QByteArray bytes, QString name) -> QCoro::Task<std::optional<DocumentMeta>> {
+                 QByteArray bytes, QString name,
+                 std::shared_ptr<ReadControl> control) -> QCoro::Task<Imported> {
                  importing::DocxImportService service(state->library(), *images, state->clock());
-                 auto importing = service.importFromBytes(std::move(bytes), std::move(name));
-                 co_return co_await std::move(importing);
+                 auto reading = service.importWithRefusal(std::move(bytes), std::move(name),
+                                                          std::move(control));
+                 importing::DocxImportResult result = co_await std::move(reading);
+                 co_return Imported{std::move(result.meta), std::move(result.refusal)};
              }});
         exportHooks.importers.append(
             {QStringLiteral(".vidazurero"),
-             [state = m_state, images = m_options.imageStore](QByteArray bytes, QString name) {
-                 return exporting::DocumentBundleService::importFromBytes(
+             [state = m_state, images = m_options.imageStore](
+                 QByteArray bytes, QString name,
+                 std::shared_ptr<ReadControl> control) -> QCoro::Task<Imported> {
+                 auto reading = exporting::DocumentBundleService::importWithRefusal(
                      &state->library(), images, state->folderId(), std::move(bytes),
-                     std::move(name));
+                     std::move(name), std::move(control));
+                 exporting::BundleImportResult result = co_await std::move(reading);
+                 co_return Imported{std::move(result.meta), std::move(result.refusal)};
              }});
         exportHooks.importers.append(
             {QStringLiteral(".pages"),
              [state = m_state, images = m_options.imageStore](
-                 QByteArray bytes, QString name) -> QCoro::Task<std::optional<DocumentMeta>> {
+                 QByteArray bytes, QString name,
+                 std::shared_ptr<ReadControl> control) -> QCoro::Task<Imported> {
                  importing::PagesImportService service(state->library(), *images, state->clock());
-                 auto importing = service.importFromBytes(std::move(bytes), std::move(name));
-                 co_return co_await std::move(importing);
+                 auto reading = service.importWithRefusal(std::move(bytes), std::move(name),
+                                                          std::move(control));
+                 importing::PagesImportResult result = co_await std::move(reading);
+                 co_return Imported{std::move(result.meta), std::move(result.refusal)};
              }});
-        exportHooks.importers.append(
-            {QStringLiteral(".pdf"), [state = m_state](QByteArray bytes, QString name) {
-                 return importing::importPdfFromBytes(state->library(), state->folderId(),
-                                                      std::move(bytes), std::move(name));
-             }});
+        exportHooks.importers.append({QStringLiteral(".pdf"), pdfImporter(*m_state)});
     }
     m_exports = new NotesEditorExports(*m_state, this, std::move(exportHooks), [this] {
         exporting::PdfRasterSources sources;

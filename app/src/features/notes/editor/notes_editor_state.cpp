@@ -8,6 +8,8 @@
 #include "editor_commands.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
+#include "src/core/log.h"
+#include "src/core/text.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/models/notes/persistence_service.h"
@@ -16,6 +18,22 @@ namespace tavora::notes {
 namespace {
 
 const QString kUntitled = QStringLiteral("Untitled");
+// The longest name a document takes from its text, in characters as a reader counts them.
+constexpr qsizetype kMaxDerivedName = 80;
+
+// The first line of text on a page, which is what the document's tile shows; empty without.
+QString firstTextLine(const DocumentPageData& page)
+{
+    for (const BlockNode& node : page.nodes) {
+        const TextContent* text = node.text();
+        if (!text || text->linkPageId)
+            continue;
+        const QString line = text->plainText().section(u'\n', 0, 0).trimmed();
+        if (!line.isEmpty())
+            return graphemeLeft(oneLine(line), kMaxDerivedName).trimmed();
+    }
+    return QString();
+}
 const QString kHandlesSetting = QStringLiteral("showBlockHandles");
 constexpr Argb kRed = kNewPlotRed;
 constexpr Argb kBlue = kNewPlotBlue;
@@ -100,6 +118,8 @@ NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settin
             &NotesEditorState::onDocumentRemoved);
     connect(&m_library, &DocumentLibrary::documentRenamed, this,
             &NotesEditorState::onDocumentRenamed);
+    connect(&m_library, &DocumentLibrary::documentReplaced, this,
+            &NotesEditorState::onDocumentReplaced);
     m_pages = seedPages();
     if (!m_pages.empty() && !m_pages.front().nodes.empty())
         m_activeBlockId = m_pages.front().nodes.front().id;
@@ -280,6 +300,42 @@ void NotesEditorState::onDocumentRemoved(const std::optional<QString>& folder, c
     }
     detach(relistDocuments(), QStringLiteral("[Library] list"));
     emitChanged();
+}
+
+void NotesEditorState::onDocumentReplaced(const std::optional<QString>& folder, const QString& id)
+{
+    if (m_disposed || folder != m_folder || m_openId != id)
+        return;
+    detach(reopenReplaced(id), QStringLiteral("[Library] reopen replaced document"));
+}
+
+QCoro::Task<> NotesEditorState::reopenReplaced(QString id)
+{
+    const ObjectGuard alive(this);
+    cancelAutosave();
+    if (m_dirty && m_loaded) {
+        m_dirty = false;
+        QString name;
+        for (const DocumentMeta& meta : m_documents)
+            if (meta.id == id)
+                name = meta.name;
+        try {
+            auto keeping = m_library.createEncoded(
+                m_folder, DocumentLibrary::conflictedCopyName(name), recordedSnapshot());
+            co_await keeping;
+        } catch (...) {
+            logTagged(u"Library", QStringLiteral("could not keep the unsaved edits: ") +
+                                      describeException(std::current_exception()));
+        }
+        if (!alive || m_disposed || m_openId != id)
+            co_return;
+    }
+    // Read afresh, with a history that starts from the text now stored.
+    m_histories.remove(id);
+    m_loaded = false;
+    m_openId.reset();
+    auto switching = switchDocument(id, false);
+    co_await switching;
 }
 
 void NotesEditorState::onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
@@ -706,7 +762,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             }
 }
 
-void NotesEditorState::autoDeriveDocumentName()
+void NotesEditorState::autoDeriveDocumentName(bool textChanged)
 {
     if (!m_openId || m_pages.empty())
         return;
@@ -714,9 +770,21 @@ void NotesEditorState::autoDeriveDocumentName()
                               [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
     if (entry == m_documents.end() || entry->nameManuallySet)
         return;
-    QString derived = m_pages.front().title.trimmed();
-    if (derived.isEmpty())
-        derived = kUntitled;
+    const QString title = m_pages.front().title.trimmed();
+    const bool titled = !title.isEmpty() && title != kUntitled;
+    // A document without a title of its first page and without a name of its own is named
+    // after its first line of text, as its tile shows it. A name it was given ("Tutorial
+    // practice", an assistant's note) is never taken away by typing.
+    const bool unnamed = entry->name == kUntitled || entry->name == m_nameFromText.value(*m_openId);
+    if (textChanged && (titled || !unnamed))
+        return;
+    QString derived = titled ? title : kUntitled;
+    if (!titled && unnamed) {
+        const QString line = firstTextLine(m_pages.front());
+        if (!line.isEmpty())
+            derived = line;
+        m_nameFromText.insert(*m_openId, derived);
+    }
     if (derived == entry->name)
         return;
     entry->name = derived;
@@ -1742,8 +1810,12 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
     for (const DocumentPageData& p : m_pages)
         for (const BlockNode& node : p.nodes)
             if (node.id == blockId) {
+                // An untitled document takes its name from the first page's text.
+                const bool onFirstPage = &p == &m_pages.front();
                 if (node.type == BlockType::table || node.type == BlockType::image)
                     emitChanged();
+                if (onFirstPage)
+                    autoDeriveDocumentName(true);
                 autoSave();
                 return;
             }

@@ -579,6 +579,11 @@ private:
     void onDocumentRemoved(const std::optional<QString>& folder, const QString& id);
     void onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
                            const QString& name);
+    // The open document now holds another device's newer text (this device's went into a
+    // conflicted copy): it is read again, and what was typed since its last save becomes a
+    // copy of its own instead of being written over that text.
+    void onDocumentReplaced(const std::optional<QString>& folder, const QString& id);
+    QCoro::Task<> reopenReplaced(QString id);
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
     void seedHistory(QByteArray snapshot);
@@ -605,7 +610,8 @@ private:
     void cancelAutosave();
     // Writes unsaved edits without waiting.
     void flushInBackground();
-    void autoDeriveDocumentName();
+    // `textChanged`: called for an edit of the first page's text rather than of its title.
+    void autoDeriveDocumentName(bool textChanged = false);
     void syncLinksForPage(const DocumentPageData& page);
     void setSaving(bool saving);
     void emitChanged() { emit changed(); }
@@ -634,6 +640,8 @@ private:
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;
     std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name
+    // By document: the name last taken from its text, which further typing may replace.
+    QHash<QString, QString> m_nameFromText;
     int m_savesRunning = 0;
     bool m_saving = false;
     bool m_restoring = false;

@@ -533,6 +533,34 @@ TEST_F(NotesEditorStateTest, SwitchingSavesTheDocumentLeftAndKeepsSeparateHistor
     EXPECT_EQ(state->openDocumentId(), a.id);
 }
 
+// Another device's newer text replaced the open document: it shows, and what was typed here
+// since the last save is kept as a copy rather than written over it.
+TEST_F(NotesEditorStateTest, AReplacedDocumentIsReadAgainAndUnsavedTypingKeptAsACopy)
+{
+    QString id;
+    auto state = openWith(pageOf(1), &id);
+    type(*state, "b0", "typed here");
+    ASSERT_TRUE(state->isDirty());
+    DocumentPages theirs = pageOf(1);
+    theirs.front().nodes.front().text()->setText(QStringLiteral("from the other device"));
+    await(library.save(std::nullopt, id, theirs));
+    emit library.documentReplaced(std::nullopt, id);
+    ASSERT_TRUE(runUntil(
+        [&] { return textOf(state->pages(), "b0") == QStringLiteral("from the other device"); }));
+    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->canUndo());
+    EXPECT_EQ(state->openDocumentId(), id);
+    std::optional<QString> copyId;
+    for (const DocumentMeta& meta : await(library.list(std::nullopt)))
+        if (meta.name == QStringLiteral("Doc (conflicted copy)"))
+            copyId = meta.id;
+    ASSERT_TRUE(copyId.has_value());
+    EXPECT_EQ(textOf(stored(*copyId), "b0"), QStringLiteral("typed here"));
+    // The autosave that was pending writes nothing over it.
+    autosave(*state);
+    EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("from the other device"));
+}
+
 TEST_F(NotesEditorStateTest, ClosingTabsOpensTheNeighbourOrTheGallery)
 {
     QStringList ids;
@@ -630,6 +658,44 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
         if (m.id == fresh.id || m.id == id) {
             EXPECT_TRUE(m.nameManuallySet);
         }
+}
+
+TEST_F(NotesEditorStateTest, AnUntitledDocumentIsNamedAfterItsFirstLineOfText)
+{
+    const auto nameOf = [this](const QString& id) {
+        for (const DocumentMeta& m : await(library.list(std::nullopt)))
+            if (m.id == id)
+                return m.name;
+        return QString();
+    };
+    DocumentPages pages = pageOf(2, "pu");
+    pages.front().title = QStringLiteral("Untitled");
+    const DocumentMeta note = await(library.create(std::nullopt, "Untitled", std::move(pages)));
+    auto state = openState(std::nullopt, note.id);
+
+    // The heading typed where a title could have gone names the note, as its tile shows it.
+    type(*state, "b0", QStringLiteral("  Photosynthesis\nPlants make sugar"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis"));
+    clock.advance(NotesEditorState::kAutoNameDelay);
+    ASSERT_TRUE(runUntil([&] { return nameOf(note.id) == QStringLiteral("Photosynthesis"); }));
+    // Further typing follows; a title, once given, wins.
+    type(*state, "b0", QStringLiteral("Photosynthesis in leaves"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis in leaves"));
+    state->onTitleChanged(QStringLiteral("Plants"));
+    type(*state, "b0", QStringLiteral("Something else"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Plants"));
+
+    // A document that has a name of its own keeps it while its text changes.
+    DocumentPages named = pageOf(1, "pn");
+    named.front().title = QStringLiteral("Untitled");
+    const DocumentMeta practice =
+        await(library.create(std::nullopt, "Tutorial practice", std::move(named)));
+    await(state->switchDocument(practice.id));
+    type(*state, "b0", QStringLiteral("Hi"));
+    clock.advance(1s);
+    drainEvents();
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Tutorial practice"));
+    EXPECT_EQ(nameOf(practice.id), QStringLiteral("Tutorial practice"));
 }
 
 // ---- Insertion

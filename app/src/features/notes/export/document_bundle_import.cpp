@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <functional>
 #include <stdexcept>
@@ -9,8 +10,11 @@
 #include "document_bundle.h"
 #include "src/core/json.h"
 #include "src/core/log.h"
+#include "src/core/zip_archive.h"
+#include "src/features/notes/import/pending_assets.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/shared/data/storage/background_reading.h"
 #include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::notes::exporting {
@@ -42,11 +46,11 @@ struct OpenedBundle {
     QTemporaryFile file;
     std::optional<ZipArchive> archive;
 
-    OpenedBundle(const QByteArray& bytes, const ZipLimits& limits)
+    OpenedBundle(const QByteArray& bytes, ReadBudget& budget)
     {
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
             throw std::runtime_error("the file could not be staged for reading");
-        archive.emplace(file.fileName(), limits);
+        archive.emplace(file.fileName(), budget);
         for (const QString& name : archive->names()) {
             if (ZipArchive::leavesFolder(name) || archive->isLink(name))
                 throw BundleRefusal(
@@ -170,7 +174,7 @@ BundleManifestName bundleReadManifestName(ZipArchive& archive, const QString& fa
     if (!bundleFind(archive, DocumentBundleService::kManifestEntry))
         return out;
     const std::optional<Json> manifest =
-        tryParseJson(archive.read(DocumentBundleService::kManifestEntry));
+        tryParseJson(archive.readDocument(DocumentBundleService::kManifestEntry));
     if (!manifest || !manifest->is_object())
         return out;
     const auto format = manifest->find("format");
@@ -194,6 +198,75 @@ BundleManifestName bundleReadManifestName(ZipArchive& archive, const QString& fa
     return out;
 }
 
+// The document as the worker decodes it. Restored assets are still named by their archive
+// entry; the window's thread stores them (the image store is its object) and renames them.
+struct BundleRead {
+    QString name;
+    DocumentPages pages;
+    // Every entry the document names, once however often it is named: a bundle naming one
+    // large asset thousands of times must not fill the disk.
+    importing::PendingAssets assets;
+};
+
+// None (and a log line) when the bundle holds no document or one of another format.
+std::optional<BundleRead> readBundleForImport(const QByteArray& bytes, const QString& fallbackName,
+                                              ReadBudget& budget)
+{
+    OpenedBundle bundle(bytes, budget);
+    ZipArchive& archive = *bundle.archive;
+    if (!bundleFind(archive, DocumentBundleService::kDocumentEntry)) {
+        bundleImportLog(QStringLiteral("no document.json in archive"));
+        return std::nullopt;
+    }
+    const BundleManifestName manifest = bundleReadManifestName(archive, fallbackName);
+    if (!manifest.recognized) {
+        bundleImportLog(QStringLiteral("unrecognized format: ") + manifest.formatText);
+        return std::nullopt;
+    }
+    BundleRead read;
+    read.name = manifest.name;
+    std::optional<DocumentPages> pages;
+    {
+        Json document = parseJson(archive.readDocument(DocumentBundleService::kDocumentEntry));
+        QSet<QString> missing;
+        // Counted, not logged one by one: a crafted bundle may name millions.
+        qint64 dropped = 0;
+        bundleRewriteDocument(document, [&](const QString& path) -> std::optional<QString> {
+            if (bundleIsRemote(path))
+                return path;
+            if (!path.startsWith(DocumentBundleService::kAssetsFolder)) {
+                ++dropped;
+                return std::nullopt;
+            }
+            if (read.assets.contains(path))
+                return path;
+            if (missing.contains(path) || !bundleFind(archive, path)) {
+                missing.insert(path);
+                return std::nullopt;
+            }
+            budget.checkpoint();
+            read.assets.insert(
+                path, importing::PendingAsset{
+                          archive.read(path),
+                          DocumentBundleService::basename(path).right(kBundleMaxAssetName)});
+            return path;
+        });
+        if (dropped > 0)
+            bundleImportLog(QStringLiteral("dropped %1 paths outside the bundle").arg(dropped));
+        const std::string text = dumpJson(document);
+        document = Json();
+        budget.checkpoint();
+        pages = PersistenceService::decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
+    if (!pages || pages->empty()) {
+        bundleImportLog(QStringLiteral("document.json failed to decode"));
+        return std::nullopt;
+    }
+    bundleDropLocalAttachments(*pages);
+    read.pages = std::move(*pages);
+    return read;
+}
+
 } // namespace
 
 std::optional<studysite::StudySiteConfig> DocumentBundlePreview::studySite() const
@@ -205,96 +278,57 @@ std::optional<studysite::StudySiteConfig> DocumentBundlePreview::studySite() con
     return std::nullopt;
 }
 
-ZipLimits DocumentBundleService::bundleZipLimits()
+ReadLimits DocumentBundleService::bundleReadLimits()
 {
-    ZipLimits limits;
-    // Two of the largest assets the builder packs.
+    ReadLimits limits;
     limits.maxInflatedBytes = 2 * kMaxAssetBytes;
     limits.maxEntries = 10'000;
+    limits.maxNesting = 0;
+    limits.maxJsonBytes = 32LL * 1024 * 1024;
     return limits;
 }
 
-QCoro::Task<std::optional<DocumentMeta>>
-DocumentBundleService::importFromBytes(QPointer<DocumentLibrary> library,
-                                       QPointer<ImageStore> images, std::optional<QString> folder,
-                                       QByteArray bytes, QString fallbackName, ZipLimits limits)
+QCoro::Task<std::optional<DocumentMeta>> DocumentBundleService::importFromBytes(
+    QPointer<DocumentLibrary> library, QPointer<ImageStore> images, std::optional<QString> folder,
+    QByteArray bytes, QString fallbackName, std::shared_ptr<ReadControl> control, ReadLimits limits)
 {
-    auto running = importWithRefusal(std::move(library), std::move(images), std::move(folder),
-                                     std::move(bytes), std::move(fallbackName), limits);
+    auto running =
+        importWithRefusal(std::move(library), std::move(images), std::move(folder),
+                          std::move(bytes), std::move(fallbackName), std::move(control), limits);
     BundleImportResult result = co_await running;
     co_return result.meta;
 }
 
-QCoro::Task<BundleImportResult>
-DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
-                                         QPointer<ImageStore> images, std::optional<QString> folder,
-                                         QByteArray bytes, QString fallbackName, ZipLimits limits)
+QCoro::Task<BundleImportResult> DocumentBundleService::importWithRefusal(
+    QPointer<DocumentLibrary> library, QPointer<ImageStore> images, std::optional<QString> folder,
+    QByteArray bytes, QString fallbackName, std::shared_ptr<ReadControl> control, ReadLimits limits)
 {
+    if (!control)
+        control = std::make_shared<ReadControl>(kImportReadTime);
     QStringList stored;
     BundleImportResult result;
     QString failure;
     try {
         if (!library || !images)
             throw std::runtime_error("the document library is not available");
-        std::optional<DocumentPages> pages;
-        QString name;
-        {
-            OpenedBundle bundle(bytes, limits);
-            ZipArchive& archive = *bundle.archive;
-            if (!bundleFind(archive, kDocumentEntry)) {
-                bundleImportLog(QStringLiteral("no document.json in archive"));
-                co_return result;
-            }
-            const BundleManifestName manifest = bundleReadManifestName(archive, fallbackName);
-            if (!manifest.recognized) {
-                bundleImportLog(QStringLiteral("unrecognized format: ") + manifest.formatText);
-                co_return result;
-            }
-            name = manifest.name;
-
-            Json document = parseJson(archive.read(kDocumentEntry));
-            // Each entry is restored once however often it is named: a bundle naming one large
-            // asset thousands of times must not fill the disk.
-            QHash<QString, std::optional<QString>> restored;
-            ImageStore& store = *images;
-            // Counted, not logged one by one: a crafted bundle may name millions.
-            qint64 dropped = 0;
-            bundleRewriteDocument(document, [&](const QString& path) -> std::optional<QString> {
-                if (bundleIsRemote(path))
-                    return path;
-                if (!path.startsWith(kAssetsFolder)) {
-                    ++dropped;
-                    return std::nullopt;
-                }
-                if (const auto known = restored.constFind(path); known != restored.cend())
-                    return *known;
-                std::optional<QString> copy;
-                if (bundleFind(archive, path)) {
-                    copy = store.storeImportedAsset(archive.read(path),
-                                                    basename(path).right(kBundleMaxAssetName));
-                    stored << *copy;
-                }
-                restored.insert(path, copy);
-                return copy;
-            });
-            if (dropped > 0)
-                bundleImportLog(QStringLiteral("dropped %1 paths outside the bundle").arg(dropped));
-            pages = PersistenceService::decode(QByteArray::fromStdString(dumpJson(document)));
-        }
-        if (!pages || pages->empty()) {
-            bundleImportLog(QStringLiteral("document.json failed to decode"));
-            for (const QString& path : stored)
-                QFile::remove(path);
+        std::function<std::optional<BundleRead>()> job =
+            [bytes = std::move(bytes), fallbackName, budget = control->budget(limits)]() mutable {
+                return readBundleForImport(bytes, fallbackName, budget);
+            };
+        auto reading = runReading<std::optional<BundleRead>>(control, std::move(job));
+        std::optional<BundleRead> read = co_await reading;
+        if (!read)
             co_return result;
-        }
-        bundleDropLocalAttachments(*pages);
-        auto creating = library->create(folder, name, *pages);
+        if (!library || !images)
+            throw std::runtime_error("the document library is not available");
+        importing::storePendingAssets(read->pages, read->assets, *images, stored);
+        auto creating = library->create(folder, read->name, read->pages);
         DocumentMeta meta = co_await creating;
-        for (DocumentPageData& page : *pages)
+        for (DocumentPageData& page : read->pages)
             page.dispose();
         result.meta = std::move(meta);
         co_return result;
-    } catch (const ZipLimitError& e) {
+    } catch (const ReadStopped& e) {
         failure = QString::fromUtf8(e.what());
         result.refusal = failure;
     } catch (const BundleRefusal& e) {
@@ -311,14 +345,14 @@ DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
 }
 
 std::optional<DocumentBundlePreview>
-DocumentBundleService::decodeForPreview(const QByteArray& bytes, ZipLimits limits)
+DocumentBundleService::decodeForPreview(const QByteArray& bytes, ReadBudget& budget)
 {
     try {
-        OpenedBundle bundle(bytes, limits);
+        OpenedBundle bundle(bytes, budget);
         ZipArchive& archive = *bundle.archive;
         if (!bundleFind(archive, kDocumentEntry))
             return std::nullopt;
-        Json document = parseJson(archive.read(kDocumentEntry));
+        Json document = parseJson(archive.readDocument(kDocumentEntry));
         // The preview resolves archive names through `assetBytes`; any other path would be
         // read from this machine.
         bundleRewriteDocument(document, [&archive](const QString& path) -> std::optional<QString> {
@@ -327,8 +361,11 @@ DocumentBundleService::decodeForPreview(const QByteArray& bytes, ZipLimits limit
                 return path;
             return std::nullopt;
         });
+        const std::string text = dumpJson(document);
+        document = Json();
+        budget.checkpoint();
         std::optional<DocumentPages> pages =
-            PersistenceService::decode(QByteArray::fromStdString(dumpJson(document)));
+            PersistenceService::decode(QByteArrayView(text.data(), qsizetype(text.size())));
         if (!pages || pages->empty())
             return std::nullopt;
         bundleDropLocalAttachments(*pages);
@@ -340,7 +377,7 @@ DocumentBundleService::decodeForPreview(const QByteArray& bytes, ZipLimits limit
                 preview.assetBytes.insert(name, archive.read(name));
         }
         if (bundleFind(archive, kManifestEntry)) {
-            const Json manifest = parseJson(archive.read(kManifestEntry));
+            const Json manifest = parseJson(archive.readDocument(kManifestEntry));
             if (manifest.is_object()) {
                 const auto generated = manifest.find("generatedAt");
                 if (generated != manifest.end() && generated->is_string())
@@ -351,6 +388,10 @@ DocumentBundleService::decodeForPreview(const QByteArray& bytes, ZipLimits limit
             }
         }
         return preview;
+    } catch (const ReadStopped& e) {
+        // Not a note that failed to decode: the file is over its budget, or the reading stopped.
+        bundleImportLog(QStringLiteral("preview decode error: ") + QString::fromUtf8(e.what()));
+        throw;
     } catch (const std::exception& e) {
         bundleImportLog(QStringLiteral("preview decode error: ") + QString::fromUtf8(e.what()));
         return std::nullopt;

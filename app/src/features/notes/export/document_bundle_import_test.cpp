@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "bench/peak_memory.h"
 #include "document_bundle.h"
 #include "document_bundle_import.h"
 #include "src/core/clock.h"
@@ -14,6 +15,7 @@
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes::exporting {
@@ -46,6 +48,13 @@ QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries)
     for (const auto& [name, bytes] : entries)
         EXPECT_TRUE(writer.add(name, bytes)) << name.toStdString();
     return writer.finish();
+}
+
+std::optional<DocumentBundlePreview>
+previewOf(const QByteArray& bytes, ReadLimits limits = DocumentBundleService::bundleReadLimits())
+{
+    ReadBudget budget(limits);
+    return DocumentBundleService::decodeForPreview(bytes, budget);
 }
 
 QByteArray manifestNamed(const QString& name)
@@ -88,10 +97,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     BundleImportResult import(const QByteArray& bytes, const QString& name = "Fallback",
-                              ZipLimits limits = DocumentBundleService::bundleZipLimits())
+                              ReadLimits limits = DocumentBundleService::bundleReadLimits())
     {
         return await(DocumentBundleService::importWithRefusal(&library, &images, target, bytes,
-                                                              name, limits));
+                                                              name, nullptr, limits));
     }
 
     // The folder each import names.
@@ -166,7 +175,7 @@ TEST_F(BundleImportTest, ABuiltBundleComesBackWithItsBlocksAndRestoredAssets)
     EXPECT_EQ(restoredFiles().size(), 3);
 
     // The preview keeps archive names and hands their bytes along.
-    const auto preview = DocumentBundleService::decodeForPreview(bundle);
+    const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     ASSERT_EQ(preview->pages.size(), 2u);
     const QStringList previewPaths = preview->pages[0].nodes[1].image()->imagePaths;
@@ -264,7 +273,7 @@ TEST_F(BundleImportTest, PathsOfTheSendersMachineAreNeverReadOrKept)
 
     // The preview drops the same paths and keeps archive names only for entries it hands
     // along: it never points a view at a file of this machine.
-    const auto preview = DocumentBundleService::decodeForPreview(bundle);
+    const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const QStringList shown = preview->pages[0].nodes[2 * i].image()->imagePaths;
@@ -281,7 +290,7 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         pages.back().nodes.push_back(textBlock("t"));
         return pages;
     }());
-    ZipLimits small;
+    ReadLimits small = DocumentBundleService::bundleReadLimits();
     small.maxInflatedBytes = 64 * 1024;
     small.maxEntries = 8;
     const QByteArray padding(1024 * 1024, ' ');
@@ -310,8 +319,8 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         {"link",
          rawZipOf({{"assets/0_key", "/home/a/.ssh/id_rsa", true}, {"document.json", document}}),
          "The bundle holds an entry outside itself (assets/0_key) and was not opened."},
-        {"bomb", bomb, "The archive unpacks to more than 1 MB and was not imported."},
-        {"crowd", zipOf(crowd), "The archive holds more than 8 files and was not opened."},
+        {"bomb", bomb, "The file unpacks to more than 1 MB and was not opened."},
+        {"crowd", zipOf(crowd), "The file holds more than 8 files and was not opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,11 +330,72 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         EXPECT_EQ(result.refusal, c.message);
         EXPECT_TRUE(log.has("[Bundle] import error: " + c.message))
             << log.lines().join('\n').toStdString();
-        EXPECT_EQ(DocumentBundleService::decodeForPreview(c.bytes, small), std::nullopt);
+        // Over its budget the preview stops with the message; an unsafe bundle shows nothing.
+        if (c.message.startsWith("The file "))
+            EXPECT_THROW(previewOf(c.bytes, small), ReadLimitError);
+        else
+            EXPECT_EQ(previewOf(c.bytes, small), std::nullopt);
         EXPECT_TRUE(log.has("[Bundle] preview decode error: " + c.message));
     }
     EXPECT_TRUE(restoredFiles().isEmpty());
     EXPECT_TRUE(await(library.list(std::nullopt)).isEmpty());
+}
+
+// About 1 MB whose document.json inflates to 900 MB of numbers: parsing it would take more
+// than 9 GB. It is refused on the size it declares, or, when that lies, once 32 MB have
+// inflated; off the window's thread, with the budget's message, in little memory.
+TEST_F(BundleImportTest, ADocumentOfHundredsOfMegabytesIsRefusedBeforeItIsParsed)
+{
+    const QString tooLarge = "A document in the file is larger than 32 MB and was not opened.";
+    for (const std::optional<qint64> declared :
+         {std::optional<qint64>(), std::optional<qint64>(1024)}) {
+        SCOPED_TRACE(declared ? "lying about its size" : "honest");
+        const QByteArray bundle = floodNoteBundle(900LL * 1024 * 1024, "0,", declared);
+        ASSERT_LT(bundle.size(), 2 * 1024 * 1024);
+        const long before = statusKilobytes("VmRSS:");
+        resetPeak();
+        LogCapture log;
+        auto importing =
+            DocumentBundleService::importWithRefusal(&library, &images, target, bundle, "Flood");
+        EXPECT_FALSE(importing.isReady()); // the reading went to a worker
+        const BundleImportResult result = await(std::move(importing));
+        EXPECT_EQ(result.meta, std::nullopt);
+        EXPECT_EQ(result.refusal, tooLarge);
+        EXPECT_TRUE(log.has("[Bundle] import error: " + tooLarge));
+        try {
+            previewOf(bundle);
+            ADD_FAILURE() << "the preview read it";
+        } catch (const ReadLimitError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), tooLarge);
+        }
+        EXPECT_LT(statusKilobytes("VmHWM:") - before, 256 * 1024);
+    }
+    EXPECT_TRUE(await(library.list(std::nullopt)).isEmpty());
+}
+
+// A note as large as real ones get (200 pages of 100 blocks, well over 12 MB of document
+// JSON) is no flood: it imports whole.
+TEST_F(BundleImportTest, ANoteAsLargeAsRealOnesGetImportsWhole)
+{
+    const QString sentence = QStringLiteral("The mitochondrion is the powerhouse of the cell. ");
+    DocumentPages pages;
+    for (int p = 0; p < 200; ++p) {
+        pages.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p));
+        for (int b = 0; b < 100; ++b) {
+            const QString id = QStringLiteral("b%1-%2").arg(p).arg(b);
+            pages.back().nodes.emplace_back(
+                id, std::make_unique<TextContent>(id, sentence.repeated(10)));
+        }
+    }
+    ASSERT_GT(PersistenceService::encode(pages).size(), 12 * 1024 * 1024);
+    const QByteArray bundle = DocumentBundleService::buildBundle(
+        pages, "Big", [](const QString&) { return std::optional<QByteArray>(); }, kMade);
+    const BundleImportResult result = import(bundle);
+    EXPECT_TRUE(result.refusal.isEmpty()) << result.refusal.toStdString();
+    ASSERT_TRUE(result.meta.has_value());
+    const DocumentPages back = load(*result.meta);
+    ASSERT_EQ(back.size(), 200u);
+    EXPECT_EQ(back[199].nodes.size(), 100u);
 }
 
 TEST_F(BundleImportTest, ManifestAndMissingPartsDecideNameOrFailure)
@@ -386,7 +456,7 @@ TEST_F(BundleImportTest, ManifestAndMissingPartsDecideNameOrFailure)
             EXPECT_TRUE(log.hasStart(c.logged)) << log.lines().join('\n').toStdString();
         }
         log.clear();
-        EXPECT_EQ(DocumentBundleService::decodeForPreview(c.bytes).has_value(), c.previewed);
+        EXPECT_EQ(previewOf(c.bytes).has_value(), c.previewed);
         if (c.name && !c.previewed) {
             EXPECT_TRUE(log.hasStart(c.logged));
         }

@@ -26,7 +26,7 @@ BlockNode imageBlock(const QString& id, const QStringList& paths)
 
 BlockNode fileBlock(const QString& id, const QString& path)
 {
-    auto content = std::make_unique<FileContent>(id);
+    auto content = std::make_unique<notes::FileContent>(id);
     content->filePath = path;
     return BlockNode(id, std::move(content));
 }

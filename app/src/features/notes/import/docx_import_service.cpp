@@ -2,13 +2,17 @@
 
 #include <QFile>
 #include <QTemporaryFile>
+#include <functional>
 #include <stdexcept>
 
 #include "docx_xml.h"
+#include "pending_assets.h"
 #include "src/core/clock.h"
 #include "src/core/log.h"
+#include "src/core/zip_archive.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/shared/data/storage/background_reading.h"
 
 namespace tavora::notes::importing {
 
@@ -36,14 +40,14 @@ bool docxFind(const ZipArchive& archive, const QString& path)
 }
 
 // A side part: none when missing; one that cannot be read or parsed is logged and skipped.
-// Refusals for size stop the whole import.
+// Refusals for size and stops end the whole import.
 std::optional<XmlNode> docxReadXml(ZipArchive& archive, const QString& path)
 {
     if (!docxFind(archive, path))
         return std::nullopt;
     try {
         return parseXml(archive.read(path));
-    } catch (const ZipLimitError&) {
+    } catch (const ReadStopped&) {
         throw;
     } catch (const std::exception& e) {
         docxLog(QStringLiteral("failed to parse %1: %2").arg(path, QString::fromUtf8(e.what())));
@@ -149,18 +153,76 @@ QHash<QString, LevelTable> docxReadNumbering(ZipArchive& archive)
     return numbering;
 }
 
+// The page as the worker builds it; its pictures are named by their part until stored.
+struct DocxRead {
+    DocumentPages pages;
+    PendingAssets pictures;
+};
+
+// Package, tables and blocks, on a worker. None when the package has no main part or no body
+// (the former logged).
+std::optional<DocxRead> docxBuildPage(const QByteArray& bytes, const QString& name,
+                                      std::int64_t stamp, ReadBudget& budget)
+{
+    // The ZIP reader opens files: the bytes go to a private temporary file first.
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("the file could not be staged for reading");
+    ZipArchive archive(file.fileName(), budget);
+
+    if (!docxFind(archive, kDocxMainPart)) {
+        docxLog(QStringLiteral("no word/document.xml — not a .docx"));
+        return std::nullopt;
+    }
+    DocxTables tables;
+    tables.relationships = docxReadRelationships(archive);
+    tables.styles = docxReadStyles(archive);
+    tables.numbering = docxReadNumbering(archive);
+
+    const XmlNode document = parseXml(archive.read(kDocxMainPart));
+    const XmlNode* body = document.firstDescendant(u"body");
+    if (body == nullptr)
+        return std::nullopt;
+
+    // Pictures are copied when a drawing shows them, each once: parts that no drawing shows
+    // (style sheets, themes, fonts) never reach the image store.
+    DocxRead read;
+    auto resolve = [&](const QString& target) -> std::optional<QString> {
+        if (read.pictures.contains(target))
+            return target;
+        if (target.startsWith(u"http") || !docxFind(archive, target))
+            return std::nullopt;
+        budget.checkpoint();
+        const QString baseName = target.mid(target.lastIndexOf(u'/') + 1);
+        read.pictures.insert(target,
+                             PendingAsset{archive.read(target), baseName.right(kDocxMaxAssetName)});
+        return target;
+    };
+    DocxImporter importer(resolve, std::move(tables), stamp);
+    std::vector<BlockNode> blocks = importer.parseBody(*body);
+    if (blocks.empty()) {
+        const QString blockId = importer.nextId(QStringLiteral("text"));
+        const QString contentId = importer.nextId(QStringLiteral("textdata"));
+        blocks.emplace_back(blockId, std::make_unique<TextContent>(contentId));
+    }
+    const QString pageId = importer.nextId(QStringLiteral("page"));
+    read.pages.emplace_back(pageId, name, std::move(blocks));
+    return read;
+}
+
 } // namespace
 
-ZipLimits docxZipLimits()
+ReadLimits docxReadLimits()
 {
-    ZipLimits limits;
+    ReadLimits limits;
     limits.maxInflatedBytes = qint64(512) * 1024 * 1024;
     limits.maxEntries = 10'000;
+    limits.maxNesting = 0;
     return limits;
 }
 
 DocxImportService::DocxImportService(DocumentLibrary& library, ImageStore& images, Clock& clock,
-                                     ZipLimits limits)
+                                     ReadLimits limits)
     : m_library(&library), m_images(&images), m_clock(&clock), m_limits(limits)
 {
 }
@@ -181,93 +243,51 @@ QString DocxImportService::normalize(const QString& path)
     return kept.join(u'/');
 }
 
-std::optional<DocumentPageData>
-DocxImportService::buildPage(const QByteArray& bytes, const QString& name, ImageStore& images,
-                             std::int64_t stamp, const ZipLimits& limits, QStringList& stored)
+QCoro::Task<std::optional<DocumentMeta>>
+DocxImportService::importFromBytes(QByteArray bytes, QString fallbackName,
+                                   std::shared_ptr<ReadControl> control)
 {
-    // The ZIP reader opens files: the bytes go to a private temporary file first.
-    QTemporaryFile file;
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("the file could not be staged for reading");
-    ZipArchive archive(file.fileName(), limits);
-
-    if (!docxFind(archive, kDocxMainPart)) {
-        docxLog(QStringLiteral("no word/document.xml — not a .docx"));
-        return std::nullopt;
-    }
-    DocxTables tables;
-    tables.relationships = docxReadRelationships(archive);
-    tables.styles = docxReadStyles(archive);
-    tables.numbering = docxReadNumbering(archive);
-
-    const XmlNode document = parseXml(archive.read(kDocxMainPart));
-    const XmlNode* body = document.firstDescendant(u"body");
-    if (body == nullptr)
-        return std::nullopt;
-
-    // Pictures are copied when a drawing shows them, each once: parts that no drawing shows
-    // (style sheets, themes, fonts) never reach the image store.
-    QHash<QString, std::optional<QString>> copies;
-    auto resolve = [&](const QString& target) -> std::optional<QString> {
-        const auto known = copies.constFind(target);
-        if (known != copies.constEnd())
-            return *known;
-        std::optional<QString> path;
-        if (!target.startsWith(u"http") && docxFind(archive, target)) {
-            const QByteArray picture = archive.read(target);
-            const QString baseName = target.mid(target.lastIndexOf(u'/') + 1);
-            path = images.storeImportedAsset(picture, baseName.right(kDocxMaxAssetName));
-            stored << *path;
-        }
-        copies.insert(target, path);
-        return path;
-    };
-    DocxImporter importer(resolve, std::move(tables), stamp);
-    std::vector<BlockNode> blocks = importer.parseBody(*body);
-    if (blocks.empty()) {
-        const QString blockId = importer.nextId(QStringLiteral("text"));
-        const QString contentId = importer.nextId(QStringLiteral("textdata"));
-        blocks.emplace_back(blockId, std::make_unique<TextContent>(contentId));
-    }
-    const QString pageId = importer.nextId(QStringLiteral("page"));
-    return DocumentPageData(pageId, name, std::move(blocks));
-}
-
-QCoro::Task<std::optional<DocumentMeta>> DocxImportService::importFromBytes(QByteArray bytes,
-                                                                            QString fallbackName)
-{
-    auto running = importWithRefusal(std::move(bytes), std::move(fallbackName));
+    auto running = importWithRefusal(std::move(bytes), std::move(fallbackName), std::move(control));
     DocxImportResult result = co_await running;
     co_return result.meta;
 }
 
-QCoro::Task<DocxImportResult> DocxImportService::importWithRefusal(QByteArray bytes,
-                                                                   QString fallbackName)
+QCoro::Task<DocxImportResult>
+DocxImportService::importWithRefusal(QByteArray bytes, QString fallbackName,
+                                     std::shared_ptr<ReadControl> control)
 {
     // Nothing of `this` is used after the first suspension.
     const QPointer<DocumentLibrary> library = m_library;
     const QPointer<ImageStore> images = m_images;
     const QPointer<Clock> clock = m_clock;
-    const ZipLimits limits = m_limits;
+    const ReadLimits limits = m_limits;
+    if (!control)
+        control = std::make_shared<ReadControl>(kImportReadTime);
     QStringList stored;
     DocxImportResult result;
     QString failure;
     try {
         if (!library || !images || !clock)
             throw std::runtime_error("the document library is not available");
-        std::optional<DocumentPageData> page = buildPage(
-            bytes, fallbackName, *images, clock->now().microsecondsSinceEpoch(), limits, stored);
-        if (!page)
+        std::function<std::optional<DocxRead>()> job =
+            [bytes = std::move(bytes), fallbackName, stamp = clock->now().microsecondsSinceEpoch(),
+             budget = control->budget(limits)]() mutable {
+                return docxBuildPage(bytes, fallbackName, stamp, budget);
+            };
+        auto reading = runReading<std::optional<DocxRead>>(control, std::move(job));
+        std::optional<DocxRead> read = co_await reading;
+        if (!read)
             co_return result;
-        DocumentPages pages;
-        pages.push_back(std::move(*page));
-        auto creating = library->create(library->folderContext(), fallbackName, pages);
+        if (!library || !images)
+            throw std::runtime_error("the document library is not available");
+        storePendingAssets(read->pages, read->pictures, *images, stored);
+        auto creating = library->create(library->folderContext(), fallbackName, read->pages);
         DocumentMeta meta = co_await creating;
-        for (DocumentPageData& made : pages)
+        for (DocumentPageData& made : read->pages)
             made.dispose();
         result.meta = std::move(meta);
         co_return result;
-    } catch (const ZipLimitError& e) {
+    } catch (const ReadStopped& e) {
         failure = QString::fromUtf8(e.what());
         result.refusal = failure;
     } catch (const std::exception& e) {

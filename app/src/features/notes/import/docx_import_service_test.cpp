@@ -272,7 +272,7 @@ TEST_F(DocxImportServiceTest, RefusesBrokenAndHostilePackages)
 
 TEST_F(DocxImportServiceTest, ZipBombsAndCrowdedArchivesAreRefusedWithAMessage)
 {
-    ZipLimits small;
+    ReadLimits small;
     small.maxInflatedBytes = 64 * 1024;
     small.maxEntries = 8;
     DocxImportService strict(library, images, clock, small);
@@ -285,8 +285,8 @@ TEST_F(DocxImportServiceTest, ZipBombsAndCrowdedArchivesAreRefusedWithAMessage)
         crowd.emplace_back(QStringLiteral("word/media/p%1.png").arg(i), kPngBytes);
 
     const std::vector<std::pair<QByteArray, QString>> cases = {
-        {bomb, "The archive unpacks to more than 1 MB and was not imported."},
-        {packageOf(crowd), "The archive holds more than 8 files and was not opened."},
+        {bomb, "The file unpacks to more than 1 MB and was not opened."},
+        {packageOf(crowd), "The file holds more than 8 files and was not opened."},
     };
     for (const auto& [bytes, message] : cases) {
         LogCapture log;

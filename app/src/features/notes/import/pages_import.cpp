@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryFile>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "src/core/log.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/shared/data/storage/background_reading.h"
 
 namespace tavora::notes::importing {
 
@@ -28,19 +30,28 @@ void pagesLog(const QString& text)
     logTagged(u"Pages import", text);
 }
 
-// The ZIP reader opens files: the bytes go to a private temporary file first, which has to
-// stay while the archive is read.
-struct PagesPackage {
-    PagesPackage(const QByteArray& bytes, const ZipLimits& limits)
-    {
-        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error("the file could not be staged for reading");
-        archive = std::make_unique<ZipArchive>(file.fileName(), limits);
-    }
-
-    QTemporaryFile file;
-    std::unique_ptr<ZipArchive> archive;
+// What the worker takes out of the package: its preview PDF, else its preview picture.
+struct PagesPreviews {
+    std::optional<QByteArray> pdf;
+    std::optional<QByteArray> image;
 };
+
+PagesPreviews pagesReadPreviews(const QByteArray& bytes, ReadBudget& budget)
+{
+    // The ZIP reader opens files: the bytes go to a private temporary file first, which has to
+    // stay while the archive is read.
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("the file could not be staged for reading");
+    ZipArchive archive(file.fileName(), budget);
+    PagesPreviews previews;
+    if (const std::optional<QString> pdf = pagesPreviewPdf(archive))
+        previews.pdf = archive.read(*pdf);
+    // Read now too: the PDF may give no document, and the package is gone by then.
+    if (const std::optional<QString> image = pagesPreviewImage(archive))
+        previews.image = archive.read(*image);
+    return previews;
+}
 
 class PagesIds {
 public:
@@ -83,11 +94,12 @@ DocumentPageData pagesNoticePage(const QString& name, std::int64_t stamp,
 
 } // namespace
 
-ZipLimits pagesZipLimits()
+ReadLimits pagesReadLimits()
 {
-    ZipLimits limits;
+    ReadLimits limits;
     limits.maxInflatedBytes = qint64(256) * 1024 * 1024;
     limits.maxEntries = 10'000;
+    limits.maxNesting = 0;
     return limits;
 }
 
@@ -133,26 +145,31 @@ bool pagesPreviewImageName(const QString& name)
 }
 
 PagesImportService::PagesImportService(DocumentLibrary& library, ImageStore& images, Clock& clock,
-                                       ZipLimits limits)
+                                       ReadLimits limits)
     : m_library(&library), m_images(&images), m_clock(&clock), m_limits(limits)
 {
 }
 
-QCoro::Task<std::optional<DocumentMeta>> PagesImportService::importFromBytes(QByteArray bytes,
-                                                                             QString name)
+QCoro::Task<std::optional<DocumentMeta>>
+PagesImportService::importFromBytes(QByteArray bytes, QString name,
+                                    std::shared_ptr<ReadControl> control)
 {
-    auto running = importWithRefusal(std::move(bytes), std::move(name));
+    auto running = importWithRefusal(std::move(bytes), std::move(name), std::move(control));
     PagesImportResult result = co_await running;
     co_return result.meta;
 }
 
-QCoro::Task<PagesImportResult> PagesImportService::importWithRefusal(QByteArray bytes, QString name)
+QCoro::Task<PagesImportResult>
+PagesImportService::importWithRefusal(QByteArray bytes, QString name,
+                                      std::shared_ptr<ReadControl> control)
 {
     // Nothing of `this` is used after the first suspension.
     const QPointer<DocumentLibrary> library = m_library;
     const QPointer<ImageStore> images = m_images;
     const QPointer<Clock> clock = m_clock;
-    const ZipLimits limits = m_limits;
+    const ReadLimits limits = m_limits;
+    if (!control)
+        control = std::make_shared<ReadControl>(kImportReadTime);
     std::optional<QString> stored;
     PagesImportResult result;
     QString failure;
@@ -160,14 +177,20 @@ QCoro::Task<PagesImportResult> PagesImportService::importWithRefusal(QByteArray 
         if (!library || !images || !clock)
             throw std::runtime_error("the document library is not available");
         const DocumentLibrary::Folder folder = library->folderContext();
-        PagesPackage package(bytes, limits);
-        bytes.clear();
+        std::function<PagesPreviews()> job = [bytes = std::move(bytes),
+                                              budget = control->budget(limits)]() mutable {
+            return pagesReadPreviews(bytes, budget);
+        };
+        auto reading = runReading<PagesPreviews>(control, std::move(job));
+        PagesPreviews previews = co_await reading;
 
-        if (const std::optional<QString> pdf = pagesPreviewPdf(*package.archive)) {
+        if (previews.pdf) {
             auto importing =
-                importPdfFromBytes(*library, folder, package.archive->read(*pdf), name);
-            std::optional<DocumentMeta> meta = co_await importing;
-            if (meta) {
+                importPdfWithRefusal(library, folder, std::move(*previews.pdf), name, control);
+            PdfImportResult pdf = co_await importing;
+            if (!pdf.refusal.isEmpty())
+                throw ReadStopped(pdf.refusal.toStdString());
+            if (std::optional<DocumentMeta> meta = std::move(pdf.meta)) {
                 if (!library)
                     throw std::runtime_error("the document library is not available");
                 auto renaming = library->rename(folder, meta->id, name, true);
@@ -180,13 +203,11 @@ QCoro::Task<PagesImportResult> PagesImportService::importWithRefusal(QByteArray 
             }
         }
 
-        const std::optional<QString> image = pagesPreviewImage(*package.archive);
         if (!library || !images || !clock)
             throw std::runtime_error("the document library is not available");
         const std::int64_t stamp = clock->now().microsecondsSinceEpoch();
-        if (image)
-            stored =
-                images->storeImportedAsset(package.archive->read(*image), kPagesStoredImageName);
+        if (previews.image)
+            stored = images->storeImportedAsset(*previews.image, kPagesStoredImageName);
 
         DocumentPages pages;
         pages.push_back(pagesNoticePage(name, stamp, stored));
@@ -196,7 +217,7 @@ QCoro::Task<PagesImportResult> PagesImportService::importWithRefusal(QByteArray 
             made.dispose();
         result.meta = std::move(meta);
         co_return result;
-    } catch (const ZipLimitError& e) {
+    } catch (const ReadStopped& e) {
         failure = QString::fromUtf8(e.what());
         result.refusal = failure;
     } catch (const std::exception& e) {

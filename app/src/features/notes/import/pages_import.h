@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/core/read_control.h"
 #include "src/core/zip_archive.h"
 #include "src/features/notes/library/document_meta.h"
 
@@ -31,7 +33,7 @@ inline const QString kPagesNoticeText = QStringLiteral(
     "A preview of the document is shown below.");
 
 // What one Pages package from outside may cost. Only the previews are ever unpacked.
-ZipLimits pagesZipLimits();
+ReadLimits pagesReadLimits();
 
 // The package's preview PDF entry: "QuickLook/Preview.pdf", else "preview.pdf".
 std::optional<QString> pagesPreviewPdf(const ZipArchive& archive);
@@ -45,26 +47,30 @@ bool pagesPreviewImageName(const QString& name);
 struct PagesImportResult {
     std::optional<DocumentMeta> meta;
     // Set when the file was refused for what it would cost (too large unpacked, too many
-    // entries): a message fit for the user. Empty for every other failure.
+    // entries), or when the reading was cancelled or took too long: a message fit for the
+    // user. Empty for every other failure.
     QString refusal;
 };
 
-// Makes the document in the library's current folder. Failures are logged
-// ("[Pages import] error: ...") and end in no document; a preview picture stored by a failed
-// import is removed again.
+// Makes the document in the library's current folder. The package and its preview PDF are
+// read on a worker until the ReadControl (none: one of kImportReadTime) stops them. Failures
+// are logged ("[Pages import] error: ...") and end in no document; a preview picture stored by
+// a failed import is removed again.
 class PagesImportService {
 public:
     PagesImportService(DocumentLibrary& library, ImageStore& images, Clock& clock,
-                       ZipLimits limits = pagesZipLimits());
+                       ReadLimits limits = pagesReadLimits());
 
-    QCoro::Task<std::optional<DocumentMeta>> importFromBytes(QByteArray bytes, QString name);
-    QCoro::Task<PagesImportResult> importWithRefusal(QByteArray bytes, QString name);
+    QCoro::Task<std::optional<DocumentMeta>>
+    importFromBytes(QByteArray bytes, QString name, std::shared_ptr<ReadControl> control = {});
+    QCoro::Task<PagesImportResult> importWithRefusal(QByteArray bytes, QString name,
+                                                     std::shared_ptr<ReadControl> control = {});
 
 private:
     QPointer<DocumentLibrary> m_library;
     QPointer<ImageStore> m_images;
     QPointer<Clock> m_clock;
-    ZipLimits m_limits;
+    ReadLimits m_limits;
 };
 
 } // namespace tavora::notes::importing

@@ -271,7 +271,7 @@ TEST(PagesPreviews, ImageNamesFollowThePattern)
 
 TEST_F(PagesImportTest, BrokenAndCostlyPackagesAreRefused)
 {
-    ZipLimits small;
+    ReadLimits small;
     small.maxInflatedBytes = 64 * 1024;
     small.maxEntries = 8;
     PagesImportService strict(library, images, clock, small);
@@ -285,7 +285,7 @@ TEST_F(PagesImportTest, BrokenAndCostlyPackagesAreRefused)
     for (int i = 0; i < 12; ++i)
         crowd.emplace_back(QStringLiteral("Data/p%1.jpg").arg(i), "x");
 
-    const QString tooLarge = "The archive unpacks to more than 1 MB and was not imported.";
+    const QString tooLarge = "The file unpacks to more than 1 MB and was not opened.";
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -300,9 +300,8 @@ TEST_F(PagesImportTest, BrokenAndCostlyPackagesAreRefused)
         {"empty", {}, {}, "[Pages import] error: "},
         {"pdf bomb", pdfBomb, tooLarge, "[Pages import] error: " + tooLarge},
         {"picture bomb", pictureBomb, tooLarge, "[Pages import] error: " + tooLarge},
-        {"crowded", pagesPackageOf(crowd),
-         "The archive holds more than 8 files and was not opened.",
-         "[Pages import] error: The archive holds more than 8 files and was not opened."},
+        {"crowded", pagesPackageOf(crowd), "The file holds more than 8 files and was not opened.",
+         "[Pages import] error: The file holds more than 8 files and was not opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,13 +1,16 @@
 #include "pdf_import.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <poppler-qt6.h>
 
 #include "src/core/log.h"
+#include "src/shared/data/storage/background_reading.h"
 
 namespace tavora::notes::importing {
 
@@ -157,8 +160,10 @@ std::vector<BlockNode> reconstructPdfText(const std::vector<PdfFragment>& fragme
     return blocks;
 }
 
-std::optional<std::vector<PdfFragment>> pdfFragments(const QByteArray& bytes, QString* error)
+std::optional<std::vector<PdfFragment>> pdfFragments(const QByteArray& bytes, QString* error,
+                                                     const ReadBudget& budget)
 {
+    budget.checkpoint();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document) {
         if (error)
@@ -170,14 +175,36 @@ std::optional<std::vector<PdfFragment>> pdfFragments(const QByteArray& bytes, QS
             *error = QStringLiteral("the PDF needs a password");
         return std::nullopt;
     }
+    // Poppler asks this while it runs a page's content, so a stop holds inside one page too.
+    struct PageWatch {
+        const ReadBudget* budget;
+        QDeadlineTimer page;
+    } watch{&budget, QDeadlineTimer()};
+    const Poppler::Page::ShouldAbortQueryFunc shouldAbort = [](const QVariant& closure) {
+        const auto* watching = static_cast<const PageWatch*>(closure.value<void*>());
+        return watching->budget->stopRequested() || watching->page.hasExpired();
+    };
+    const QVariant closure = QVariant::fromValue(static_cast<void*>(&watch));
     std::vector<PdfFragment> out;
     const int pages = std::min(document->numPages(), kPdfImportMaxPages);
     for (int i = 0; i < pages && qsizetype(out.size()) < kPdfImportMaxFragments; ++i) {
+        budget.checkpoint();
         std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             continue;
         const double height = page->pageSizeF().height();
-        for (const std::unique_ptr<Poppler::TextBox>& box : page->textList()) {
+        watch.page = QDeadlineTimer(kPdfPageReadTime);
+        const std::vector<std::unique_ptr<Poppler::TextBox>> boxes =
+            page->textList(Poppler::Page::Rotate0, shouldAbort, closure);
+        // An aborted page comes back empty, as one without text would.
+        budget.checkpoint();
+        if (watch.page.hasExpired())
+            throw ReadLimitError(
+                QStringLiteral("Page %1 of the PDF takes too long to read, and the file was "
+                               "not imported.")
+                    .arg(i + 1)
+                    .toStdString());
+        for (const std::unique_ptr<Poppler::TextBox>& box : boxes) {
             if (qsizetype(out.size()) >= kPdfImportMaxFragments)
                 break;
             // Poppler measures from the top of the page; the fragments from the bottom.
@@ -207,25 +234,57 @@ DocumentPages pdfDocumentPages(const std::vector<PdfFragment>& fragments, const 
     return pages;
 }
 
-QCoro::Task<std::optional<DocumentMeta>> importPdfFromBytes(DocumentLibrary& library,
-                                                            DocumentLibrary::Folder folder,
-                                                            QByteArray bytes, QString name)
+QCoro::Task<PdfImportResult> importPdfWithRefusal(QPointer<DocumentLibrary> library,
+                                                  DocumentLibrary::Folder folder, QByteArray bytes,
+                                                  QString name,
+                                                  std::shared_ptr<ReadControl> control)
 {
-    QString error;
-    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(bytes, &error);
-    if (!fragments) {
-        logPlain(QStringLiteral("[PDF import] error: ") + error);
-        co_return std::nullopt;
-    }
-    const qint64 stamp = QDateTime::currentMSecsSinceEpoch() * 1000;
-    const DocumentPages pages = pdfDocumentPages(*fragments, name, stamp);
+    if (!control)
+        control = std::make_shared<ReadControl>(kImportReadTime);
+    PdfImportResult result;
     try {
-        auto creating = library.create(std::move(folder), name, pages);
-        co_return co_await std::move(creating);
+        const qint64 stamp = QDateTime::currentMSecsSinceEpoch() * 1000;
+        // The late result of a stopped reading is dropped on the worker: its pages are plain
+        // data, and the worker holds the PDF and one page's text until poppler gives up.
+        std::function<std::optional<DocumentPages>()> job =
+            [bytes = std::move(bytes), name, stamp,
+             budget = control->budget(ReadLimits{})]() -> std::optional<DocumentPages> {
+            QString error;
+            const std::optional<std::vector<PdfFragment>> fragments =
+                pdfFragments(bytes, &error, budget);
+            if (!fragments) {
+                logPlain(QStringLiteral("[PDF import] error: ") + error);
+                return std::nullopt;
+            }
+            budget.checkpoint();
+            return pdfDocumentPages(*fragments, name, stamp);
+        };
+        auto reading = runReading<std::optional<DocumentPages>>(control, std::move(job));
+        const std::optional<DocumentPages> pages = co_await reading;
+        if (!pages)
+            co_return result;
+        if (!library)
+            throw std::runtime_error("the document library is not available");
+        auto creating = library->create(std::move(folder), name, *pages);
+        result.meta = co_await std::move(creating);
+    } catch (const ReadStopped& e) {
+        result.refusal = QString::fromUtf8(e.what());
+        logPlain(QStringLiteral("[PDF import] error: ") + result.refusal);
     } catch (const std::exception& e) {
         logPlain(QStringLiteral("[PDF import] error: ") + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
     }
+    co_return result;
+}
+
+QCoro::Task<std::optional<DocumentMeta>> importPdfFromBytes(DocumentLibrary& library,
+                                                            DocumentLibrary::Folder folder,
+                                                            QByteArray bytes, QString name,
+                                                            std::shared_ptr<ReadControl> control)
+{
+    auto importing = importPdfWithRefusal(&library, std::move(folder), std::move(bytes),
+                                          std::move(name), std::move(control));
+    PdfImportResult result = co_await importing;
+    co_return std::move(result.meta);
 }
 
 } // namespace tavora::notes::importing

@@ -2,9 +2,16 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "pdf_import.h"
+#include "src/core/clock.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::notes::importing {
 namespace {
@@ -138,7 +145,8 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
         painter.drawText(QPointF(50, 80), QStringLiteral("Second page."));
     }
     QString error;
-    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(buffer.data(), &error);
+    const std::optional<std::vector<PdfFragment>> fragments =
+        pdfFragments(buffer.data(), &error, ReadBudget());
     ASSERT_TRUE(fragments) << error.toStdString();
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Leaf"), 1);
     QStringList got;
@@ -152,7 +160,7 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
     for (const QByteArray& bad :
          {QByteArray(), QByteArray("%PDF-1.7\nbroken"), QByteArray(1000, 'x')}) {
         QString why;
-        EXPECT_FALSE(pdfFragments(bad, &why));
+        EXPECT_FALSE(pdfFragments(bad, &why, ReadBudget()));
         EXPECT_FALSE(why.isEmpty());
     }
 }
@@ -162,7 +170,8 @@ TEST(PdfImport, AWriterMadeByLibreOfficeComesBackAsHeadingsAndParagraphs)
     QFile file(QStringLiteral(TAVORA_NOTES_TESTDATA "/cells_libreoffice.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString error;
-    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(file.readAll(), &error);
+    const std::optional<std::vector<PdfFragment>> fragments =
+        pdfFragments(file.readAll(), &error, ReadBudget());
     ASSERT_TRUE(fragments) << error.toStdString();
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Cells"), 1);
     QStringList headings, body;
@@ -181,6 +190,78 @@ TEST(PdfImport, AWriterMadeByLibreOfficeComesBackAsHeadingsAndParagraphs)
     EXPECT_EQ(body.first(), "0:Cells are the basic units of life. Every cell is bounded by a "
                             "membrane that controls what enters and leaves.");
     EXPECT_TRUE(body.join(u'|').contains(QStringLiteral("• Mitochondria make ATP")));
+}
+
+} // namespace
+} // namespace tavora::notes::importing
+
+namespace tavora::notes::importing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The import as the editor runs it: the PDF read on a worker, the document made in a library.
+class PdfImportReading : public ::testing::Test {
+protected:
+    // The refusal; `ticks` counts a timer of this thread firing while the reading ran.
+    QString importUntilItEnds(const QByteArray& pdf, std::shared_ptr<ReadControl> control,
+                              int& ticks)
+    {
+        bool ended = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += ended ? 0 : 1; });
+        ticker.start(10);
+        auto importing =
+            importPdfWithRefusal(&library, std::nullopt, pdf, QStringLiteral("Piled"), control);
+        EXPECT_FALSE(importing.isReady()); // the reading went to a worker
+        const PdfImportResult result = test::await(std::move(importing));
+        ended = true;
+        EXPECT_EQ(result.meta, std::nullopt);
+        return result.refusal;
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, dir.path() + QStringLiteral("/documents"), nullptr};
+};
+
+// Fifty pages under 200 KB, each piling 20,000 text operators on one spot: poppler would spend
+// most of a minute on every page. The page's own limit, the reading's deadline and a cancel from
+// the window each stop it with their message, the window's timer firing all along; the worker
+// stops too and holds no thread afterwards.
+TEST_F(PdfImportReading, APdfOfPiledOperatorsStopsWithAMessageWhileTheWindowAnswers)
+{
+    const QByteArray pdf = test::operatorHeavyPdf(50, 20'000);
+    ASSERT_LT(pdf.size(), 200 * 1024);
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds timeLimit; // from the start of its own reading
+        bool cancelFromTheWindow;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a page too slow", kImportReadTime, false,
+         "Page 1 of the PDF takes too long to read, and the file was not imported."},
+        {"past the deadline", 1s, false, kReadTimedOutText},
+        {"cancelled", kImportReadTime, true, kReadCancelledText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto control = std::make_shared<ReadControl>(c.timeLimit);
+        if (c.cancelFromTheWindow)
+            QTimer::singleShot(0, control.get(), [control] { control->cancel(); });
+        int ticks = 0;
+        test::LogCapture log;
+        EXPECT_EQ(importUntilItEnds(pdf, control, ticks), c.refusal);
+        EXPECT_TRUE(log.has("[PDF import] error: " + c.refusal));
+        if (!c.cancelFromTheWindow) {
+            EXPECT_GT(ticks, 0);
+        }
+        EXPECT_TRUE(
+            test::runUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    }
+    EXPECT_TRUE(test::await(library.list(std::nullopt)).isEmpty());
 }
 
 } // namespace

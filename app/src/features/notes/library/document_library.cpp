@@ -16,7 +16,10 @@
 #include "src/core/json_cursor.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
+#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/storage/outbox_store.h"
+#include "src/shared/data/sync/retry_backoff.h"
 
 namespace tavora::notes {
 
@@ -39,6 +42,8 @@ const QString kLegacyWorkspace = QStringLiteral("pages_studio_workspace.json");
 // Beside the root library's index: the legacy workspace has been taken in once.
 const QString kLegacyMigrated = QStringLiteral(".legacy_workspace_migrated");
 
+} // namespace
+
 LibraryIndex readNoting(const QString& dir, const std::optional<QString>& folder,
                         const Timestamp& now, JobNotes& notes)
 {
@@ -54,9 +59,8 @@ void writeIndex(const QString& dir, const LibraryIndex& index)
     files::writeAtomically(files::indexPath(dir), index.toText());
 }
 
-// A document id not yet taken in `dir`: "doc-", microseconds, "-", milliseconds + 1000. A
-// clock that has not moved on since the last id gives the next free microsecond instead of
-// the same id, which would overwrite a document.
+// "doc-", microseconds, "-", milliseconds + 1000. A clock that has not moved on since the last
+// id gives the next free microsecond instead of the same id, which would overwrite a document.
 QString freeDocumentId(const QString& dir, const LibraryIndex& index, const Timestamp& now)
 {
     const auto taken = [&](const QString& id) {
@@ -83,6 +87,33 @@ std::optional<DocumentMeta> findEntry(const LibraryIndex& index, const QString& 
             return meta;
     return std::nullopt;
 }
+
+void takeRowFields(DocumentMeta& entry, const DocumentMeta& row)
+{
+    entry.name = row.name;
+    entry.nameManuallySet = row.nameManuallySet;
+    entry.folderId = row.folderId;
+    entry.icon = row.icon;
+    if (!row.preview.isEmpty())
+        entry.preview = row.preview;
+}
+
+void adoptRow(LibraryIndex& index, const DocumentMeta& row)
+{
+    bool found = false;
+    for (DocumentMeta& meta : index.documents) {
+        if (meta.id != row.id)
+            continue;
+        found = true;
+        takeRowFields(meta, row);
+        meta.updatedAt = row.updatedAt;
+    }
+    if (!found)
+        index.documents.append(row);
+    sortNewestFirst(index.documents);
+}
+
+namespace {
 
 // Checked by walking the text, not by building a tree: a large note is decoded right after.
 bool isJsonObjectText(const QByteArray& bytes)
@@ -116,17 +147,6 @@ void keepAsideIfUnreadable(const QString& path, const Timestamp& now, JobNotes& 
     }
     if (unreadable)
         notes.kept.append(files::keepAside(path, now));
-}
-
-// Takes what a backend row knows of a document into a local entry.
-void takeRowFields(DocumentMeta& entry, const DocumentMeta& row)
-{
-    entry.name = row.name;
-    entry.nameManuallySet = row.nameManuallySet;
-    entry.folderId = row.folderId;
-    entry.icon = row.icon;
-    if (!row.preview.isEmpty())
-        entry.preview = row.preview;
 }
 
 } // namespace
@@ -168,12 +188,16 @@ DocumentLibrary::DocumentLibrary(LibraryFileHub& hub, Clock& clock, QString docu
       m_documentsDir(std::move(documentsDir)), m_rows(rows)
 {
     m_bulletin->libraries.append(this);
+    m_retry = new RetryBackoff(
+        m_clock, [this] { sendPending(); }, this);
 }
 
 DocumentLibrary::~DocumentLibrary()
 {
     if (m_bulletin)
         m_bulletin->libraries.removeAll(this);
+    if (m_backendRunning && m_writes)
+        m_writes->end();
 }
 
 bool DocumentLibrary::isRemoved(const QString& dir, const QString& id) const
@@ -231,61 +255,6 @@ QString DocumentLibrary::newId() const
     return QStringLiteral("doc-%1-%2")
         .arg(now.microsecondsSinceEpoch())
         .arg(m_clock.now().millisecond() + 1000);
-}
-
-// ---- Running file jobs
-
-namespace {
-
-template <typename T>
-QCoro::Task<T> finishJob(QCoro::Task<T> running, std::shared_ptr<JobNotes> notes,
-                         QPointer<DocumentLibrary> library,
-                         std::function<void(DocumentLibrary&, const JobNotes&)> report)
-{
-    std::exception_ptr error;
-    std::optional<T> value;
-    try {
-        value.emplace(co_await std::move(running));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (library)
-        report(*library, *notes);
-    if (error)
-        std::rethrow_exception(error);
-    co_return std::move(*value);
-}
-
-} // namespace
-
-// Not a coroutine: GCC 12 mishandles lambdas that capture by move inside a coroutine body.
-template <typename T>
-QCoro::Task<T> runJob(LibraryFileHub& hub, DocumentLibrary& library, std::optional<QString> folder,
-                      QString dir, std::function<T(JobNotes&)> job,
-                      std::function<void(DocumentLibrary&, const JobNotes&, const QString&,
-                                         const std::optional<QString>&)>
-                          report)
-{
-    auto notes = std::make_shared<JobNotes>();
-    auto running = hub.runInOrder<T>([job = std::move(job), notes] { return job(*notes); });
-    return finishJob<T>(std::move(running), notes, QPointer<DocumentLibrary>(&library),
-                        [report = std::move(report), dir = std::move(dir),
-                         folder = std::move(folder)](DocumentLibrary& l, const JobNotes& n) {
-                            report(l, n, dir, folder);
-                        });
-}
-
-template <typename T>
-QCoro::Task<T> DocumentLibrary::onFileThread(const Place& place, std::function<T(JobNotes&)> job)
-{
-    return runJob<T>(m_hub, *this, place.folder, place.dir, std::move(job),
-                     [](DocumentLibrary& library, const JobNotes& notes, const QString& dir,
-                        const std::optional<QString>& folder) {
-                         for (const QString& kept : notes.kept)
-                             emit library.unreadableFileKept(kept);
-                         if (!notes.rebuiltIds.isEmpty())
-                             library.noteRebuilt(Place{dir, folder}, notes.rebuiltIds);
-                     });
 }
 
 void DocumentLibrary::noteRebuilt(const Place& place, const QStringList& ids)
@@ -369,7 +338,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
     const Timestamp now = m_clock.now();
     const ObjectGuard alive(this);
     auto running = onFileThread<DocumentMeta>(
-        *place, [dir = place->dir, folder, name, json, now](JobNotes& notes) {
+        *place, [dir = place->dir, folder, name, json, now, mark = outboxMark()](JobNotes& notes) {
             files::ensureDir(dir);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             DocumentMeta meta;
@@ -382,6 +351,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
             index.documents.prepend(meta);
             index.current = meta.id;
             writeIndex(dir, index);
+            markSaved(mark, meta.id, folder, now);
             return meta;
         });
     DocumentMeta meta = co_await running;
@@ -411,11 +381,13 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
     try {
         const Timestamp now = m_clock.now();
         auto running = onFileThread<std::optional<DocumentMeta>>(
-            *place, [dir = place->dir, folder, id, json, preview, now](JobNotes& notes) {
+            *place, [dir = place->dir, folder, id, json, preview, now,
+                     mark = outboxMark()](JobNotes& notes) {
                 files::ensureDir(dir);
                 const QString path = files::documentPath(dir, id);
                 keepAsideIfUnreadable(path, now, notes);
                 files::writeAtomically(path, json);
+                markSaved(mark, id, folder, now);
                 LibraryIndex index = readNoting(dir, folder, now, notes);
                 std::optional<DocumentMeta> touched;
                 for (DocumentMeta& meta : index.documents) {
@@ -438,7 +410,7 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
         if (entry && !m_unnamed.value(place->dir).contains(id))
             pushToCloud(*entry, json);
         else
-            detach(pushAdoptingRow(*place, id, json, preview),
+            detach(pushAdoptingRow(*place, id, json, preview, now),
                    QStringLiteral("[Library] cloud push"));
     } catch (...) {
         logLibrary(QStringLiteral("save error: ") + caughtText());
@@ -457,10 +429,14 @@ void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& js
     // Beside the row, not in its queue: a large file must not hold up the next save.
     if (m_assets)
         detach(m_assets->uploadReferenced(*content), QStringLiteral("[Library] asset upload"));
-    toBackend([rows = m_rows, content = std::move(*content), meta] {
-        return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id, meta.name,
-                                  meta.nameManuallySet, meta.preview);
-    });
+    toBackend(BackendWrite{.id = meta.id,
+                           .kind = WriteKind::save,
+                           .savedAt = meta.updatedAt.microsecondsSinceEpoch(),
+                           .send = [rows = m_rows, content = std::move(*content), meta] {
+                               return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id,
+                                                         meta.name, meta.nameManuallySet,
+                                                         meta.preview, meta.updatedAt);
+                           }});
 }
 
 void DocumentLibrary::setAssets(NoteAssets* assets)
@@ -473,12 +449,22 @@ bool DocumentLibrary::resolveAssets(DocumentPages& pages)
     return m_assets && m_assets->resolve(pages);
 }
 
-void DocumentLibrary::toBackend(std::function<QCoro::Task<>()> call)
+void DocumentLibrary::toBackend(BackendWrite write)
+{
+    write.userId = m_rows ? m_rows->userId().value_or(QString()) : QString();
+    // Claimed while queued: nobody else sends its outbox entry meanwhile.
+    m_claims.claim(write.id);
+    toBackendQueue([this, write = std::move(write)] { return sendWrite(write); });
+}
+
+void DocumentLibrary::toBackendQueue(std::function<QCoro::Task<>()> call)
 {
     m_backendQueue.push_back(std::move(call));
     if (m_backendRunning)
         return;
     m_backendRunning = true;
+    if (m_writes)
+        m_writes->begin();
     detach(runBackendQueue(), QStringLiteral("[Library] backend writes"));
 }
 
@@ -496,12 +482,15 @@ QCoro::Task<> DocumentLibrary::runBackendQueue()
             logLibrary(QStringLiteral("cloud push error: ") + caughtText());
         }
     }
-    if (alive)
-        m_backendRunning = false;
+    if (!alive)
+        co_return;
+    m_backendRunning = false;
+    if (m_writes)
+        m_writes->end();
 }
 
 QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArray json,
-                                               QString preview)
+                                               QString preview, Timestamp savedAt)
 {
     if (!m_rows)
         co_return;
@@ -516,7 +505,7 @@ QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArr
         // Nothing in the backend to overwrite: the document is new there.
         DocumentMeta meta;
         meta.id = id;
-        meta.updatedAt = now;
+        meta.updatedAt = savedAt;
         meta.folderId = place.folder;
         meta.preview = preview;
         pushToCloud(meta, json);
@@ -526,10 +515,10 @@ QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArr
     const bool wasUnnamed = m_unnamed.value(place.dir).contains(id);
     auto recording =
         onFileThread<DocumentMeta>(place, [dir = place.dir, folder = place.folder, known, id,
-                                           preview, now, wasUnnamed](JobNotes& notes) {
+                                           preview, now, savedAt, wasUnnamed](JobNotes& notes) {
             LibraryIndex index = readNoting(dir, folder, now, notes);
             DocumentMeta result = known;
-            result.updatedAt = now;
+            result.updatedAt = savedAt;
             result.preview = preview;
             bool found = false;
             for (DocumentMeta& meta : index.documents) {
@@ -555,6 +544,12 @@ QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArr
 }
 
 QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folder, QString id)
+{
+    return loadEncodedOnce(std::move(folder), std::move(id), true);
+}
+
+QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncodedOnce(Folder folder, QString id,
+                                                                        bool resolvePending)
 {
     if (!acceptId(id))
         co_return std::nullopt;
@@ -595,6 +590,19 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
             co_return local.bytes;
         const bool rowNewer =
             !local.bytes || (local.entry && fromRow->updatedAt.isAfter(local.entry->updatedAt));
+        if (rowNewer && local.bytes && m_outbox) {
+            // A local save the backend never took is not replaced by the row: both are kept.
+            auto resolving = resolveBeforeLoad(*place, id, *local.bytes, *local.entry, *fromRow);
+            const bool changed = co_await resolving;
+            if (!alive)
+                co_return local.bytes;
+            if (changed && resolvePending) {
+                auto again = loadEncodedOnce(folder, id, false);
+                co_return co_await again;
+            }
+            if (changed)
+                co_return local.bytes;
+        }
         std::optional<QByteArray> text = local.bytes;
         if (rowNewer) {
             auto fetching = m_rows->loadNotesDocContent(id);
@@ -616,17 +624,7 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
                 if (fetched)
                     files::writeAtomically(files::documentPath(dir, id), written);
                 LibraryIndex index = readNoting(dir, folder, now, notes);
-                bool found = false;
-                for (DocumentMeta& meta : index.documents) {
-                    if (meta.id != id)
-                        continue;
-                    found = true;
-                    takeRowFields(meta, known);
-                    meta.updatedAt = known.updatedAt;
-                }
-                if (!found)
-                    index.documents.append(known);
-                sortNewestFirst(index.documents);
+                adoptRow(index, known);
                 writeIndex(dir, index);
                 return true;
             });
@@ -651,8 +649,11 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
         co_return;
     const ObjectGuard alive(this);
     const Timestamp now = m_clock.now();
+    // An automatic name must not replace the name a lost index held.
+    const bool sent = manual || !m_unnamed.value(place->dir).contains(id);
+    const OutboxMark mark = sent ? outboxMark() : std::nullopt;
     auto running = onFileThread<std::optional<DocumentMeta>>(
-        *place, [dir = place->dir, folder, id, name, manual, now](JobNotes& notes) {
+        *place, [dir = place->dir, folder, id, name, manual, now, mark](JobNotes& notes) {
             files::ensureDir(dir);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             sortNewestFirst(index.documents);
@@ -669,6 +670,8 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
                 changed = meta;
             }
             writeIndex(dir, index);
+            if (changed)
+                markEntryChanged(mark, id, folder);
             return changed;
         });
     const std::optional<DocumentMeta> entry = co_await running;
@@ -684,9 +687,12 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
     if (unnamed.contains(id) && !manual)
         co_return;
     unnamed.remove(id);
-    toBackend([rows = m_rows, id, name = entry->name, manualName = entry->nameManuallySet] {
-        return rows->renameNotesDoc(id, name, manualName);
-    });
+    toBackend(BackendWrite{
+        .id = id,
+        .kind = WriteKind::entry,
+        .send = [rows = m_rows, id, name = entry->name, manualName = entry->nameManuallySet] {
+            return rows->renameNotesDoc(id, name, manualName);
+        }});
 }
 
 QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<QString> icon)
@@ -698,15 +704,20 @@ QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<
         co_return;
     const ObjectGuard alive(this);
     const Timestamp now = m_clock.now();
-    auto running =
-        onFileThread<bool>(*place, [dir = place->dir, folder, id, icon, now](JobNotes& notes) {
+    auto running = onFileThread<bool>(
+        *place, [dir = place->dir, folder, id, icon, now, mark = outboxMark()](JobNotes& notes) {
             files::ensureDir(dir);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             sortNewestFirst(index.documents);
+            bool found = false;
             for (DocumentMeta& meta : index.documents)
-                if (meta.id == id)
+                if (meta.id == id) {
                     meta.icon = icon;
+                    found = true;
+                }
             writeIndex(dir, index);
+            if (found)
+                markEntryChanged(mark, id, folder);
             return true;
         });
     co_await running;
@@ -718,7 +729,10 @@ QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<
     emit globalIndexChanged();
     emit documentsChanged(folder);
     if (m_rows)
-        toBackend([rows = m_rows, id, icon] { return rows->setNotesDocIcon(id, icon); });
+        toBackend(
+            BackendWrite{.id = id, .kind = WriteKind::entry, .send = [rows = m_rows, id, icon] {
+                             return rows->setNotesDocIcon(id, icon);
+                         }});
 }
 
 QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QString id)
@@ -735,11 +749,12 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
     if (bulletin)
         bulletin->removed.insert(key);
     auto running = onFileThread<std::optional<QString>>(
-        *place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+        *place, [dir = place->dir, folder, id, now, mark = outboxMark()](JobNotes& notes) {
             files::ensureDir(dir);
             const QString path = files::documentPath(dir, id);
             if (QFileInfo::exists(path) && !QFile::remove(path))
                 throw files::FileError(QStringLiteral("cannot delete ") + path);
+            markRemoved(mark, id);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             sortNewestFirst(index.documents);
             index.documents.removeIf([&id](const DocumentMeta& meta) { return meta.id == id; });
@@ -766,7 +781,10 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
             emit globalIndexChanged();
         emit documentsChanged(folder);
         if (m_rows)
-            toBackend([rows = m_rows, id] { return rows->deleteNotesDoc(id); });
+            toBackend(
+                BackendWrite{.id = id, .kind = WriteKind::remove, .send = [rows = m_rows, id] {
+                                 return rows->deleteNotesDoc(id);
+                             }});
     }
     co_return current;
 }
@@ -799,8 +817,8 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
     // copies, never none.
     auto running = onFileThread<std::optional<DocumentMeta>>(
         *source,
-        [from, to, fromDir = source->dir, toDir = target->dir, id,
-         now](JobNotes& notes) -> std::optional<DocumentMeta> {
+        [from, to, fromDir = source->dir, toDir = target->dir, id, now,
+         mark = outboxMark()](JobNotes& notes) -> std::optional<DocumentMeta> {
             files::ensureDir(fromDir);
             files::ensureDir(toDir);
             LibraryIndex origin = readNoting(fromDir, from, now, notes);
@@ -834,6 +852,7 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
                                      ? std::nullopt
                                      : std::optional<QString>(origin.documents.first().id);
             writeIndex(fromDir, origin);
+            markEntryChanged(mark, id, to);
             return moved;
         });
     std::optional<DocumentMeta> moved;
@@ -863,7 +882,9 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
     emit documentsChanged(from);
     emit documentsChanged(to);
     if (m_rows)
-        toBackend([rows = m_rows, id, to] { return rows->moveNotesDoc(id, to); });
+        toBackend(BackendWrite{.id = id, .kind = WriteKind::entry, .send = [rows = m_rows, id, to] {
+                                   return rows->moveNotesDoc(id, to);
+                               }});
     co_return true;
 }
 
@@ -899,7 +920,8 @@ DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArra
     const bool migrating = found.legacy && legacyReadable && legacyReadable(*found.legacy);
     const QByteArray json = migrating ? *found.legacy : seedJson();
     auto writing = onFileThread<std::optional<DocumentMeta>>(
-        *place, [dir = place->dir, folder, json, now, migrating, markerPath](JobNotes& notes) {
+        *place, [dir = place->dir, folder, json, now, migrating, markerPath,
+                 mark = outboxMark()](JobNotes& notes) {
             LibraryIndex index = readNoting(dir, folder, now, notes);
             // Another window may have filled it in the meantime.
             if (!index.documents.isEmpty())
@@ -915,6 +937,7 @@ DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArra
             writeIndex(dir, index);
             if (migrating)
                 files::writeAtomically(markerPath, QByteArray());
+            markSaved(mark, meta.id, folder, now);
             return std::optional<DocumentMeta>(meta);
         });
     const std::optional<DocumentMeta> made = co_await writing;

@@ -7,17 +7,21 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "document_meta.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/models/notes/document_model.h"
 
 namespace tavora {
 class Clock;
 class LibraryFileHub;
+class RetryBackoff;
+class WritesInFlight;
 } // namespace tavora
 
 namespace tavora::notes {
@@ -26,6 +30,12 @@ class DocumentBulletin;
 class NoteAssets;
 class NotesDocumentRows;
 struct LibraryJobNotes;
+
+// Where and for whom a library's file jobs mark its writes in the outbox.
+struct LibraryOutboxMark {
+    QString path;
+    QString userId;
+};
 
 // The notes documents of one window on disk: one directory per library folder
 // ("pages_documents" for the root, "pages_documents/<folder id>" for a folder), each with an
@@ -38,7 +48,11 @@ struct LibraryJobNotes;
 // All file work runs on the program's one file thread, one job after another, so that two
 // windows (or two overlapping operations of one) never lose each other's index entries.
 // Backend writes are started without waiting; the library outlives none of its tasks'
-// access to itself (each checks that it still exists after every wait).
+// access to itself (each checks that it still exists after every wait). With an outbox every
+// write is kept on file, in the same file job as the local change, until the backend has taken
+// it, and sendPending() sends what a quit, a crash or a lost connection left there: a newer local
+// copy goes over an older row, and a newer row from another device over a local edit that
+// never reached it keeps both, the local one as "<name> (conflicted copy)".
 class DocumentLibrary : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +76,18 @@ public:
     // mirrored save uploads what is new, and loaded pages find theirs by file name. May be
     // null (nothing is carried).
     void setAssets(NoteAssets* assets);
+    // Where the writes the backend has not taken are kept; null: nowhere (the default).
+    void setOutbox(OutboxStore* outbox);
+    // Where the engine counts the backend writes under way (quitting waits a moment for them).
+    void setWritesInFlight(WritesInFlight* writes);
+    // Sends what the outbox holds for the signed-in user (never another user's), after the
+    // writes queued before. Called at start, on reconnect and sign-in, and again after a failed
+    // write with a growing wait.
+    void sendPending();
+    // A write failed and its retry waits.
+    bool isRetryPending() const;
+    // The name of the local copy kept beside a newer row from another device.
+    static QString conflictedCopyName(const QString& name);
     // Points the pages' references to files missing here at this device's copies, fetching
     // those not here yet. True when a reference changed.
     bool resolveAssets(DocumentPages& pages);
@@ -132,6 +158,9 @@ signals:
     void documentRemoved(const std::optional<QString>& folder, const QString& id);
     void documentRenamed(const std::optional<QString>& folder, const QString& id,
                          const QString& name);
+    // The document's file now holds its row's newer content from another device; what was here
+    // went into a conflicted copy. Editors holding it open read it again.
+    void documentReplaced(const std::optional<QString>& folder, const QString& id);
 
 private:
     struct Place {
@@ -144,18 +173,53 @@ private:
     template <typename T>
     QCoro::Task<T> onFileThread(const Place& place, std::function<T(LibraryJobNotes&)> job);
 
-    // Starts the backend upsert of a document without waiting for it.
+    // Starts the backend upsert of a document without waiting for it, stamped with its
+    // entry's time.
     void pushToCloud(const DocumentMeta& meta, const QByteArray& json);
+    // One backend write of a document: what it sends and which mark of its outbox entry its
+    // success settles.
+    enum class WriteKind { save, entry, remove };
+    struct BackendWrite {
+        QString id;
+        QString userId; // who was signed in when it was asked for: only his session sends it
+        WriteKind kind = WriteKind::save;
+        std::int64_t savedAt = 0; // a save's stamp in microseconds
+        std::function<QCoro::Task<bool>()> send;
+    };
     // Backend writes run one after another in the order they were asked for: a rename
     // started while the document's first upsert is still under way must not reach the
     // backend before it (and be overwritten by it).
-    void toBackend(std::function<QCoro::Task<>()> call);
+    void toBackend(BackendWrite write);
+    void toBackendQueue(std::function<QCoro::Task<>()> call);
+    QCoro::Task<> sendWrite(BackendWrite write);
     void indexLocally(const DocumentMeta& meta);
     QCoro::Task<> runBackendQueue();
     // After a save that found no trustworthy entry: take the name, folder and icon from the
     // backend row (the row's name is never replaced with a default), record them locally,
-    // then push.
-    QCoro::Task<> pushAdoptingRow(Place place, QString id, QByteArray json, QString preview);
+    // then push, stamped `savedAt` (the save's time, which its outbox mark holds).
+    QCoro::Task<> pushAdoptingRow(Place place, QString id, QByteArray json, QString preview,
+                                  Timestamp savedAt);
+
+    // ---- The outbox (document_library_outbox.cpp)
+    // None without an outbox or a user.
+    std::optional<LibraryOutboxMark> outboxMark() const;
+    QCoro::Task<> flushOutbox();
+    // Sends one entry again; false when the backend could not be reached.
+    QCoro::Task<bool> settleEntry(OutboxEntry entry);
+    QCoro::Task<bool> settleSave(Place place, OutboxEntry entry);
+    // Keeps the local text as a conflicted copy and takes the row's newer content into the
+    // document. False when the document changed meanwhile (then nothing was done).
+    QCoro::Task<bool> keepBoth(Place place, QString id, QString userId, QByteArray localJson,
+                               DocumentMeta local, DocumentMeta row, QByteArray rowJson);
+    // A load found a newer row over a local save still in the outbox: resolved here before
+    // the row could replace it. True when the local copy may have changed.
+    QCoro::Task<bool> resolveBeforeLoad(Place place, QString id, QByteArray localJson,
+                                        DocumentMeta local, DocumentMeta row);
+    QCoro::Task<std::optional<QByteArray>> loadEncodedOnce(Folder folder, QString id,
+                                                           bool resolvePending);
+    // Whether the rows are still `userId`'s: checked right before each send, so that nothing
+    // asked for under one account goes out under another.
+    bool signedInAs(const QString& userId) const;
     // Entries rebuilt from document files take their rows' names and folders.
     void noteRebuilt(const Place& place, const QStringList& ids);
     // Moves the document file aside when it still holds `unreadable`.
@@ -179,6 +243,11 @@ private:
     QHash<QString, QSet<QString>> m_unnamed;
     std::deque<std::function<QCoro::Task<>()>> m_backendQueue;
     bool m_backendRunning = false;
+    QPointer<OutboxStore> m_outbox;
+    QPointer<WritesInFlight> m_writes;
+    RetryBackoff* m_retry = nullptr;
+    bool m_flushQueued = false;
+    OutboxClaims m_claims;
 };
 
 // Whether a document id or a folder id may name a file or directory; a refusal is logged as

@@ -1,6 +1,7 @@
 #include "public_artifact_bundle.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 #include "src/core/json.h"
@@ -38,14 +39,17 @@ Json decodeJsonObject(const QByteArray& bytes, const char* what)
     return value;
 }
 
-// Names every entry and checks them before any content is read.
+// Names every entry and checks them before any content is read. The archive draws on the
+// budget of the file it came in.
 struct CheckedArchive {
     ZipArchive archive;
     QStringList files;
 
-    CheckedArchive(const QByteArray& bytes, qint64 maxInflated, const QString& unsafeMessage,
-                   const QString& tooLargeMessage)
-        : archive(ZipBytes{bytes}, ZipLimits{maxInflated, kBundleMaxEntries})
+    // `declaredCap`: the most the entries may declare together; none for a nested note, of
+    // which only the first lines are read.
+    CheckedArchive(const QByteArray& bytes, ReadBudget& budget, const QString& unsafeMessage,
+                   std::optional<qint64> declaredCap, const QString& tooLargeMessage)
+        : archive(opened(bytes, budget))
     {
         qint64 declared = 0;
         for (const QString& name : archive.names()) {
@@ -54,10 +58,19 @@ struct CheckedArchive {
             const qint64 size = archive.declaredSize(name);
             if (size > 0)
                 declared += size;
-            if (declared > maxInflated)
+            if (declaredCap && declared > *declaredCap)
                 throw BundleError(tooLargeMessage.toStdString());
             if (!ZipArchive::isDirectoryName(name))
                 files << name;
+        }
+    }
+
+    static ZipArchive opened(const QByteArray& bytes, ReadBudget& budget)
+    {
+        try {
+            return ZipArchive(ZipBytes{bytes}, budget);
+        } catch (const ZipError& error) {
+            throw BundleError(error.what());
         }
     }
 
@@ -65,11 +78,15 @@ struct CheckedArchive {
     {
         if (!files.contains(name))
             return std::nullopt;
-        try {
-            return archive.read(name);
-        } catch (const ZipLimitError& limit) {
-            throw BundleError(limit.what());
-        }
+        return archive.read(name);
+    }
+
+    // A JSON entry to be parsed: capped on its declared and its inflated size.
+    std::optional<QByteArray> findDocument(const QString& name)
+    {
+        if (!files.contains(name))
+            return std::nullopt;
+        return archive.readDocument(name);
     }
 };
 
@@ -97,12 +114,16 @@ std::optional<qint64> wholeNumber(const Json& object, std::string_view key)
 }
 
 PublicFolderPreviewItem previewItem(const QByteArray& bytes, const QString& title,
-                                    const QString& type)
+                                    const QString& type, ReadBudget& budget)
 {
     PublicFolderPreviewItem plain{type, title, std::nullopt, {}, std::nullopt, std::nullopt,
                                   std::nullopt};
+    // A text too large for a tile gives a plain tile; the folder still shows.
+    const qint64 maxText = budget.limits().maxJsonBytes;
     try {
         if (type == QLatin1String("set")) {
+            if (bytes.size() > maxText)
+                return plain;
             const Json set = decodeJsonObject(bytes, "set");
             PublicFolderPreviewItem item = plain;
             qint64 cards = 0;
@@ -126,21 +147,33 @@ PublicFolderPreviewItem previewItem(const QByteArray& bytes, const QString& titl
         if (type == QLatin1String("note")) {
             if (!looksLikeZip(bytes))
                 return plain;
-            CheckedArchive note(bytes, kFolderBundleMaxBytes,
+            // Inside the folder's budget: a thousand notes cost what one folder may.
+            const ReadBudget::Nested level(budget);
+            CheckedArchive note(bytes, budget,
                                 QStringLiteral("The note contains an unsafe file path."),
-                                QStringLiteral("The note unpacks to too much data."));
+                                std::nullopt, QString());
+            const auto fits = [&](const QString& name) {
+                return note.files.contains(name) && note.archive.declaredSize(name) <= maxText;
+            };
             PublicFolderPreviewItem item = plain;
-            if (const auto manifest = note.find(QStringLiteral("manifest.json")))
-                item.count = wholeNumber(decodeJsonObject(*manifest, "note manifest"), "pageCount");
-            if (const auto document = note.find(QStringLiteral("document.json"))) {
-                const auto text = decodeUtf8Strict(*document);
-                if (text)
-                    if (const auto json = tryParseJson(text->toUtf8()))
-                        item.previewLines = notePreviewLines(*json);
-            }
+            const QString manifestName = QStringLiteral("manifest.json");
+            if (fits(manifestName))
+                if (const auto manifest = note.findDocument(manifestName))
+                    item.count =
+                        wholeNumber(decodeJsonObject(*manifest, "note manifest"), "pageCount");
+            const QString documentName = QStringLiteral("document.json");
+            if (fits(documentName))
+                if (const auto document = note.findDocument(documentName)) {
+                    const auto text = decodeUtf8Strict(*document);
+                    if (text)
+                        if (const auto json = tryParseJson(text->toUtf8()))
+                            item.previewLines = notePreviewLines(*json);
+                }
             return item;
         }
         if (type == QLatin1String("mindmap")) {
+            if (bytes.size() > maxText)
+                return plain;
             const auto text = decodeUtf8Strict(bytes);
             if (!text)
                 return plain;
@@ -150,6 +183,9 @@ PublicFolderPreviewItem previewItem(const QByteArray& bytes, const QString& titl
             item.previewLines = labels.mid(0, kMaxPreviewLabels);
             return item;
         }
+    } catch (const ReadStopped&) {
+        // The file as a whole is over its budget, or the reading was stopped.
+        throw;
     } catch (...) {
         return plain;
     }
@@ -239,19 +275,37 @@ QByteArray buildFolderBundle(const QList<PublicFolderExportItem>& items, const Q
     return bytes;
 }
 
-PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes)
+ReadLimits folderReadLimits()
+{
+    ReadLimits limits;
+    limits.maxInflatedBytes = kFolderBundleMaxBytes;
+    // A folder of 500 notes with 30 pictures each still opens.
+    limits.maxEntries = 50'000;
+    limits.maxNesting = 1;
+    limits.maxJsonBytes = 8LL * 1024 * 1024;
+    limits.maxManifestItems = kBundleMaxEntries;
+    return limits;
+}
+
+ReadLimits roomReadLimits()
+{
+    ReadLimits limits;
+    limits.maxInflatedBytes = kRoomBundleMaxBytes;
+    limits.maxEntries = kBundleMaxEntries;
+    limits.maxNesting = 0;
+    limits.maxJsonBytes = 16LL * 1024 * 1024;
+    return limits;
+}
+
+PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes, ReadBudget& budget)
 {
     if (bytes.size() > kFolderBundleMaxBytes)
         throw BundleError(kFolderTooLargeText);
-    std::optional<CheckedArchive> archive;
-    try {
-        archive.emplace(bytes, kFolderBundleMaxBytes,
-                        QStringLiteral("The folder export contains an unsafe file path."),
-                        QStringLiteral("The folder export unpacks to too much data."));
-    } catch (const ZipError& error) {
-        throw BundleError(error.what());
-    }
-    const auto manifestBytes = archive->find(QStringLiteral("manifest.json"));
+    CheckedArchive archive(bytes, budget,
+                           QStringLiteral("The folder export contains an unsafe file path."),
+                           budget.limits().maxInflatedBytes,
+                           QStringLiteral("The folder export unpacks to too much data."));
+    const auto manifestBytes = archive.findDocument(QStringLiteral("manifest.json"));
     if (!manifestBytes)
         throw BundleError("The folder preview manifest is missing.");
     const Json manifest = decodeJsonObject(*manifestBytes, "folder manifest");
@@ -264,15 +318,30 @@ PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes)
         return preview;
     if (!items->is_array())
         throw BundleError("The folder manifest's items are not a list.");
-    if (qint64(items->size()) > kBundleMaxEntries)
-        throw BundleError("The folder export lists too many items.");
+    budget.checkManifestItems(qint64(items->size()));
+    // The App writes each file once; a manifest naming one again and again would have it
+    // read again and again.
+    QSet<QString> listed;
     for (const Json& entry : *items) {
         if (!entry.is_object())
             throw BundleError("A folder manifest item is not an object.");
+        const auto path = textField(entry, "path", "folder item");
+        if (path && !path->isEmpty()) {
+            if (listed.contains(*path))
+                throw BundleError("The folder export lists the same file more than once.");
+            listed.insert(*path);
+        }
+    }
+    for (const Json& entry : *items) {
+        budget.checkpoint();
         const QString type = textField(entry, "type", "folder item").value_or(QStringLiteral("file"));
         const QString title = textField(entry, "title", "folder item").value_or(QStringLiteral("Untitled"));
         const QString path = textField(entry, "path", "folder item").value_or(QString());
-        const auto file = archive->find(path);
+        // A set or a mind map too large for a tile is not even inflated.
+        const bool text = type == QLatin1String("set") || type == QLatin1String("mindmap");
+        const bool fits = !text || !archive.files.contains(path) ||
+                          archive.archive.declaredSize(path) <= budget.limits().maxJsonBytes;
+        const auto file = fits ? archive.find(path) : std::nullopt;
         if (!file) {
             preview.items.append({type, title, std::nullopt, {}, std::nullopt, std::nullopt,
                                   std::nullopt});
@@ -281,32 +350,28 @@ PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes)
         // Only a note is itself an archive; any other archive inside is refused.
         if (looksLikeZip(*file) && type != QLatin1String("note"))
             throw BundleError("The folder export contains a nested archive.");
-        preview.items.append(previewItem(*file, title, type));
+        preview.items.append(previewItem(*file, title, type, budget));
     }
     return preview;
 }
 
-PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes)
+PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes, ReadBudget& budget)
 {
     if (bytes.size() > kRoomBundleMaxBytes)
         throw BundleError(kRoomTooLargeText);
-    std::optional<CheckedArchive> archive;
-    try {
-        archive.emplace(bytes, kRoomBundleMaxBytes,
-                        QStringLiteral("The room contains an unsafe file path."),
-                        QStringLiteral("The unpacked room exceeds 100 MB."));
-    } catch (const ZipLimitError&) {
-        throw BundleError("The unpacked room exceeds 100 MB.");
-    } catch (const ZipError& error) {
-        throw BundleError(error.what());
-    }
-    const auto read = [&](const QString& name) -> std::optional<QByteArray> {
-        auto content = archive->find(name);
+    CheckedArchive archive(bytes, budget, QStringLiteral("The room contains an unsafe file path."),
+                           budget.limits().maxInflatedBytes,
+                           QStringLiteral("The unpacked room exceeds 100 MB."));
+    const auto checked = [](std::optional<QByteArray> content) {
         if (content && looksLikeZip(*content))
             throw BundleError("The room contains a nested archive.");
         return content;
     };
-    const auto manifestBytes = read(QStringLiteral("manifest.json"));
+    const auto read = [&](const QString& name) { return checked(archive.find(name)); };
+    const auto readDocument = [&](const QString& name) {
+        return checked(archive.findDocument(name));
+    };
+    const auto manifestBytes = readDocument(QStringLiteral("manifest.json"));
     if (!manifestBytes)
         throw BundleError("The room manifest is missing.");
     const Json manifest = decodeJsonObject(*manifestBytes, "room manifest");
@@ -328,7 +393,7 @@ PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes)
     const auto roomPath = looseString(*entrypoints, "room");
     if (!roomPath)
         throw BundleError("The room entrypoint is missing.");
-    const auto roomBytes = read(*roomPath);
+    const auto roomBytes = readDocument(*roomPath);
     if (!roomBytes)
         throw BundleError("The room document is missing.");
     const Json document = decodeJsonObject(*roomBytes, "room document");
@@ -366,9 +431,9 @@ PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes)
 
 PublicFolderPreviewItem previewSingleArtifact(const QByteArray& bytes,
                                               const std::optional<QString>& title,
-                                              const QString& contentType)
+                                              const QString& contentType, ReadBudget& budget)
 {
-    return previewItem(bytes, title.value_or(QStringLiteral("Untitled")), contentType);
+    return previewItem(bytes, title.value_or(QStringLiteral("Untitled")), contentType, budget);
 }
 
 QStringList mindmapLabels(const QString& text)

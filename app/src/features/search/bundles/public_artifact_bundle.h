@@ -2,9 +2,11 @@
 
 // The two archive formats of public sharing: the folder bundle the App writes when a folder is
 // published, and the room bundle made outside the App, which it only reads; and the preview of
-// their items. Bundles come from outside: readers work in memory, refuse entry names that
-// leave the archive's folder or start with a dot, nested archives where none belong, and too
-// many or too large entries, counting the bytes actually inflated.
+// their items. Bundles come from outside: readers work in memory, on a worker, through one
+// budget per opened file that every nested note and every JSON inside it draws on; they refuse
+// entry names that leave the archive's folder or start with a dot, nested archives where none
+// belong, a manifest that lists one file twice, and too many or too large entries, counting the
+// bytes actually inflated.
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+
+#include "src/core/read_budget.h"
 
 namespace tavora::search {
 
@@ -60,15 +64,22 @@ struct PublicRoomBundlePreview {
     std::optional<QByteArray> coverBytes;
 };
 
+// What reading one published file may cost. A folder shares its budget with the notes
+// nested in it; a tile needs only a note's first lines, so its JSON is a few MB at most.
+ReadLimits folderReadLimits();
+// A room's document lists every exhibit, so its JSON may be larger; nothing nests in a room.
+ReadLimits roomReadLimits();
+
 // Throws std::logic_error "Could not create the folder export." when no archive is made.
 QByteArray buildFolderBundle(const QList<PublicFolderExportItem>& items, const QString& folderName);
-// Throw BundleError (with the reader's message for a damaged archive).
-PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes);
-PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes);
-// Never throws: an unreadable file gives an item without count or lines.
+// Throw BundleError (with the reader's message for a damaged archive), or ReadStopped when the
+// file overruns `budget` or the reading is stopped.
+PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes, ReadBudget& budget);
+PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes, ReadBudget& budget);
+// An unreadable file gives an item without count or lines; throws only ReadStopped.
 PublicFolderPreviewItem previewSingleArtifact(const QByteArray& bytes,
                                               const std::optional<QString>& title,
-                                              const QString& contentType);
+                                              const QString& contentType, ReadBudget& budget);
 
 // The labels of a mind map's "VAZOVIRAZEVA 1.0" text, in order.
 QStringList mindmapLabels(const QString& text);

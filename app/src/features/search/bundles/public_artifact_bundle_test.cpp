@@ -5,6 +5,7 @@
 #include "src/core/json.h"
 #include "src/core/zip_archive.h"
 #include "src/core/zip_writer.h"
+#include "tests/support/hostile_files.h"
 
 namespace tavora::search {
 namespace {
@@ -20,6 +21,18 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
 QByteArray json(const char* text)
 {
     return QByteArray(text);
+}
+
+PublicFolderBundlePreview folderOf(const QByteArray& bytes)
+{
+    ReadBudget budget(folderReadLimits());
+    return parseFolderBundle(bytes, budget);
+}
+
+PublicRoomBundlePreview roomOf(const QByteArray& bytes)
+{
+    ReadBudget budget(roomReadLimits());
+    return parseRoomBundle(bytes, budget);
 }
 
 const char* kRoomManifest =
@@ -53,7 +66,7 @@ TEST(PublicArtifactBundle, AFolderBundleReadsBackItemByItem)
     EXPECT_EQ(manifest["name"], "History");
     EXPECT_EQ(manifest["items"][4]["type"], "pdf");
 
-    const PublicFolderBundlePreview preview = parseFolderBundle(bytes);
+    const PublicFolderBundlePreview preview = folderOf(bytes);
     ASSERT_EQ(preview.items.size(), 5);
     const PublicFolderPreviewItem& rome = preview.items[0];
     EXPECT_EQ(rome.title, QStringLiteral("Rome"));
@@ -74,7 +87,7 @@ TEST(PublicArtifactBundle, FolderBundlesFromOutsideAreChecked)
     const QByteArray manifest =
         json(R"({"format":"mirelfolder","version":2,"items":[{"path":"sets/none.json"}]})");
     const PublicFolderBundlePreview lenient =
-        parseFolderBundle(zipOf({{QStringLiteral("manifest.json"), manifest}}));
+        folderOf(zipOf({{QStringLiteral("manifest.json"), manifest}}));
     ASSERT_EQ(lenient.items.size(), 1);
     EXPECT_EQ(lenient.items[0].type, QStringLiteral("file"));
     EXPECT_EQ(lenient.items[0].title, QStringLiteral("Untitled"));
@@ -97,13 +110,52 @@ TEST(PublicArtifactBundle, FolderBundlesFromOutsideAreChecked)
     };
     for (const auto& c : refused) {
         try {
-            parseFolderBundle(zipOf(c.entries));
+            folderOf(zipOf(c.entries));
             ADD_FAILURE() << c.message;
         } catch (const BundleError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    EXPECT_THROW(parseFolderBundle(QByteArrayLiteral("not a zip")), BundleError);
+    EXPECT_THROW(folderOf(QByteArrayLiteral("not a zip")), BundleError);
+}
+
+// No file of a folder is read twice. A note too large for a tile is a plain tile, and the
+// folder still shows. (Hostile folders through the preview: public_artifact_preview_test.)
+TEST(PublicArtifactBundle, NestedNotesAreReadOnceAndWithinATilesSize)
+{
+    const QByteArray repeated =
+        test::nestedNotesFolder(test::floodNoteBundle(150LL * 1024 * 1024, " "), 5'000, true);
+    ASSERT_LT(repeated.size(), 200 * 1024);
+    ReadBudget budget(folderReadLimits());
+    try {
+        parseFolderBundle(repeated, budget);
+        ADD_FAILURE() << "the folder was read";
+    } catch (const BundleError& error) {
+        EXPECT_STREQ(error.what(), "The folder export lists the same file more than once.");
+    }
+    EXPECT_LT(budget.inflatedBytes(), 1024 * 1024); // refused before any note was opened
+
+    const PublicFolderBundlePreview big =
+        folderOf(test::nestedNotesFolder(test::floodNoteBundle(9LL * 1024 * 1024, " "), 2, false));
+    const PublicFolderBundlePreview small =
+        folderOf(test::nestedNotesFolder(test::floodNoteBundle(1024 * 1024, " "), 2, false));
+    ASSERT_EQ(big.items.size(), 2);
+    ASSERT_EQ(small.items.size(), 2);
+    EXPECT_TRUE(big.items[1].previewLines.isEmpty());
+    EXPECT_EQ(small.items[1].previewLines, QStringList{QStringLiteral("Flood")});
+
+    // A set too large for a tile is not even inflated.
+    const QByteArray hugeSet = QByteArray(R"({"cards":[{"question":")") +
+                               QByteArray(9 * 1024 * 1024, 'q') + QByteArray(R"("}]})");
+    ReadBudget sets(folderReadLimits());
+    const PublicFolderBundlePreview shown =
+        parseFolderBundle(buildFolderBundle({{QStringLiteral("set"), QStringLiteral("Huge"),
+                                              QStringLiteral("huge.json"), hugeSet}},
+                                            QStringLiteral("F")),
+                          sets);
+    ASSERT_EQ(shown.items.size(), 1);
+    EXPECT_EQ(shown.items[0].count, std::nullopt);
+    EXPECT_LT(sets.inflatedBytes(), 1024 * 1024);
 }
 
 TEST(PublicArtifactBundle, EntryNames)
@@ -124,9 +176,8 @@ TEST(PublicArtifactBundle, RoomBundles)
 {
     const QByteArray room = json(R"({"description":"Old things","rooms":[{"exhibits":[
         {"title":" Vase "},{"title":""},7]}]})");
-    const PublicRoomBundlePreview preview =
-        parseRoomBundle(zipOf({{QStringLiteral("manifest.json"), kRoomManifest},
-                               {QStringLiteral("room.json"), room}}));
+    const PublicRoomBundlePreview preview = roomOf(zipOf(
+        {{QStringLiteral("manifest.json"), kRoomManifest}, {QStringLiteral("room.json"), room}}));
     EXPECT_EQ(preview.title, QStringLiteral("Museum"));
     EXPECT_EQ(preview.roomCount, 1);
     EXPECT_EQ(preview.exhibitCount, 3);
@@ -136,8 +187,8 @@ TEST(PublicArtifactBundle, RoomBundles)
     const QByteArray twoRooms = json(R"({"rooms":[{},{}]})");
     QByteArray setManifest(kRoomManifest);
     setManifest.replace("\"room\",", "\"room-set\",");
-    EXPECT_EQ(parseRoomBundle(zipOf({{QStringLiteral("manifest.json"), setManifest},
-                                     {QStringLiteral("room.json"), twoRooms}}))
+    EXPECT_EQ(roomOf(zipOf({{QStringLiteral("manifest.json"), setManifest},
+                            {QStringLiteral("room.json"), twoRooms}}))
                   .roomCount,
               2);
 
@@ -165,20 +216,20 @@ TEST(PublicArtifactBundle, RoomBundles)
     };
     for (const auto& c : refused) {
         try {
-            parseRoomBundle(zipOf(c.entries));
+            roomOf(zipOf(c.entries));
             ADD_FAILURE() << c.message;
         } catch (const BundleError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    EXPECT_THROW(parseRoomBundle(QByteArray(kRoomBundleMaxBytes + 1, 'x')), BundleError);
+    EXPECT_THROW(roomOf(QByteArray(kRoomBundleMaxBytes + 1, 'x')), BundleError);
 
     // The writer refuses names that climb out, so the test renames an entry in place.
     QByteArray climbing = zipOf({{QStringLiteral("assets/XX/notes.txt"), "x"},
                                  {QStringLiteral("manifest.json"), kRoomManifest}});
     climbing.replace("assets/XX/", "assets/../");
     try {
-        parseRoomBundle(climbing);
+        roomOf(climbing);
         ADD_FAILURE() << "a name with .. was read";
     } catch (const BundleError& error) {
         EXPECT_STREQ(error.what(), "The room contains an unsafe file path.");

@@ -9,7 +9,7 @@
 #include "src/core/timestamp.h"
 #include "src/features/notes/export/document_bundle_import.h"
 #include "src/shared/data/backend_client/backend_client.h"
-#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/storage/background_reading.h"
 #include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::search {
@@ -64,12 +64,54 @@ QString errorText(const std::exception_ptr& caught)
     return QStringLiteral("Unknown error");
 }
 
+// What the worker made of the downloaded file: plain data for the page.
+struct ReadPublication {
+    std::optional<PublicRoomBundlePreview> room;
+    std::optional<PublicFolderBundlePreview> folder;
+    std::optional<PublicationItem> item;
+    std::optional<PublishedStudySite> site;
+};
+
+ReadPublication readPublication(const QByteArray& bytes, const QString& type,
+                                const std::optional<QString>& name,
+                                const std::optional<QString>& updatedAt, ReadBudget& budget)
+{
+    ReadPublication read;
+    if (type == u"room") {
+        read.room = parseRoomBundle(bytes, budget);
+    } else if (type == u"folder") {
+        read.folder = parseFolderBundle(bytes, budget);
+    } else if (type != u"note") {
+        const PublicFolderPreviewItem single = previewSingleArtifact(bytes, name, type, budget);
+        read.item = PublicationItem{single.type, single.title, single.count, single.previewLines};
+    } else {
+        PublishedNote note = readPublishedNote(bytes, name.value_or(QString()), updatedAt, budget);
+        read.site = std::move(note.site);
+        read.item = std::move(note.item);
+    }
+    return read;
+}
+
+ReadLimits readLimitsFor(const QString& type)
+{
+    if (type == u"room")
+        return roomReadLimits();
+    if (type == u"note")
+        return notes::exporting::DocumentBundleService::bundleReadLimits();
+    return folderReadLimits();
+}
+
 // Not a coroutine: the job's captures are made outside any coroutine frame.
-QCoro::Task<PublishedNote> readPublishedNoteInBackground(QByteArray bytes, QString name,
+QCoro::Task<ReadPublication> readPublicationInBackground(std::shared_ptr<ReadControl> control,
+                                                         QByteArray bytes, QString type,
+                                                         std::optional<QString> name,
                                                          std::optional<QString> updatedAt)
 {
-    return runInBackground<PublishedNote>(
-        [bytes, name, updatedAt] { return readPublishedNote(bytes, name, updatedAt); });
+    std::function<ReadPublication()> job =
+        [bytes, type, name, updatedAt, budget = control->budget(readLimitsFor(type))]() mutable {
+            return readPublication(bytes, type, name, updatedAt, budget);
+        };
+    return runReading<ReadPublication>(std::move(control), std::move(job));
 }
 
 } // namespace
@@ -156,6 +198,17 @@ PublicArtifactPreview::PublicArtifactPreview(QString id, QString titleHint,
 {
 }
 
+PublicArtifactPreview::~PublicArtifactPreview()
+{
+    cancelReading();
+}
+
+void PublicArtifactPreview::cancelReading()
+{
+    if (m_reading)
+        m_reading->cancel();
+}
+
 QString PublicArtifactPreview::contentType() const
 {
     return m_record ? publicationContentType(*m_record) : QStringLiteral("folder");
@@ -223,28 +276,25 @@ QCoro::Task<> PublicArtifactPreview::load()
                 }
                 if (!alive)
                     co_return;
-                if (type == u"room") {
-                    m_room = parseRoomBundle(bytes);
-                } else if (type == u"folder") {
-                    m_folder = parseFolderBundle(bytes);
-                } else if (type != u"note") {
-                    const PublicFolderPreviewItem single = previewSingleArtifact(
-                        bytes, looseString(*m_record, "name"), type);
-                    m_item = PublicationItem{single.type, single.title, single.count,
-                                             single.previewLines};
-                } else {
-                    // A large bundle takes a while to unpack: not on the window's thread.
-                    auto reading = readPublishedNoteInBackground(
-                        bytes, looseString(*m_record, "name").value_or(QString()),
-                        looseString(*m_record, "updated_at"));
-                    PublishedNote note = co_await reading;
-                    if (!alive)
-                        co_return;
-                    m_site = std::move(note.site);
-                    m_item = std::move(note.item);
-                    if (m_site)
-                        m_bundleBytes = bytes;
-                }
+                // Files from outside are read on a worker, within a deadline, and can be
+                // cancelled: a hostile one never holds the window.
+                m_reading = std::make_shared<ReadControl>(m_source.readTime);
+                emit changed();
+                if (!alive)
+                    co_return;
+                auto reading = readPublicationInBackground(m_reading, bytes, type,
+                                                           looseString(*m_record, "name"),
+                                                           looseString(*m_record, "updated_at"));
+                ReadPublication read = co_await reading;
+                if (!alive)
+                    co_return;
+                m_reading.reset();
+                m_room = std::move(read.room);
+                m_folder = std::move(read.folder);
+                m_item = std::move(read.item);
+                m_site = std::move(read.site);
+                if (m_site)
+                    m_bundleBytes = bytes;
             }
         }
     } catch (...) {
@@ -252,6 +302,7 @@ QCoro::Task<> PublicArtifactPreview::load()
     }
     if (!alive)
         co_return;
+    m_reading.reset();
     if (failure)
         failureText = errorText(failure);
     if (failureText) {
@@ -268,10 +319,10 @@ QCoro::Task<> PublicArtifactPreview::load()
 }
 
 PublishedNote readPublishedNote(const QByteArray& bytes, const QString& name,
-                                const std::optional<QString>& updatedAt)
+                                const std::optional<QString>& updatedAt, ReadBudget& budget)
 {
     PublishedNote note;
-    auto decoded = notes::exporting::DocumentBundleService::decodeForPreview(bytes);
+    auto decoded = notes::exporting::DocumentBundleService::decodeForPreview(bytes, budget);
     if (decoded) {
         if (auto config = decoded->studySite()) {
             PublishedStudySite site;

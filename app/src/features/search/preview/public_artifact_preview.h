@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/json.h"
+#include "src/core/read_control.h"
 #include "src/features/search/bundles/public_artifact_bundle.h"
 #include "src/shared/models/notes/document_model.h"
 
@@ -68,14 +69,16 @@ struct PublishedStudySite {
     std::optional<QDateTime> date;
 };
 
-// A published note's file read: its study site, or else its tile. Never throws; an unreadable
-// file gives a tile without count or lines.
+// A published note's file read: its study site, or else its tile. Runs where it is called
+// (call it on a worker); an unreadable file gives a tile without count or lines. Throws only
+// ReadStopped: the file overran `budget` (DocumentBundleService::bundleReadLimits) or the
+// reading was stopped.
 struct PublishedNote {
     std::optional<PublishedStudySite> site;
     std::optional<PublicationItem> item;
 };
 PublishedNote readPublishedNote(const QByteArray& bytes, const QString& name,
-                                const std::optional<QString>& updatedAt);
+                                const std::optional<QString>& updatedAt, ReadBudget& budget);
 
 struct PreviewActions {
     bool openInMindmap = false;
@@ -90,6 +93,8 @@ struct PublicationSource {
     std::function<QCoro::Task<std::optional<Json>>(QString id)> fetchRecord;
     // Throws BackendError "too_large" once more than `maxBytes` arrive.
     std::function<QCoro::Task<QByteArray>(QString storagePath, qint64 maxBytes)> download;
+    // How long the downloaded file may take to read.
+    std::chrono::milliseconds readTime = kPreviewReadTime;
 };
 
 class PublicArtifactPreview : public QObject {
@@ -97,12 +102,19 @@ class PublicArtifactPreview : public QObject {
 public:
     PublicArtifactPreview(QString id, QString titleHint, PublicationSource source,
                           QObject* parent = nullptr);
+    // Stops a reading that still runs.
+    ~PublicArtifactPreview() override;
 
-    // Runs once; a second call does nothing. Never throws: a failure becomes error().
+    // Runs once; a second call does nothing. Never throws: a failure becomes error(). The
+    // downloaded file is read on a worker within the source's readTime; a stop is an error too.
     QCoro::Task<> load();
 
     const QString& id() const { return m_id; }
     bool loading() const { return m_loading; }
+    // The downloaded file is being read (the page shows it, with a Cancel).
+    bool reading() const { return m_reading != nullptr; }
+    // Stops that reading: loading ends with the cancelled text as its error.
+    void cancelReading();
     const std::optional<Json>& record() const { return m_record; }
     const std::optional<QString>& error() const { return m_error; }
     QString title() const { return publicationTitle(m_record, m_titleHint); }
@@ -129,6 +141,7 @@ private:
     QString m_id;
     QString m_titleHint;
     PublicationSource m_source;
+    std::shared_ptr<ReadControl> m_reading;
     bool m_started = false;
     bool m_loading = true;
     std::optional<Json> m_record;

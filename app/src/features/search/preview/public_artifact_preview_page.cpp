@@ -20,6 +20,7 @@
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
+#include "src/shared/widgets/working_indicator.h"
 #include "src/shared/widgets/wrap_grid.h"
 
 namespace tavora::search {
@@ -99,6 +100,8 @@ PublicArtifactPreviewPage::PublicArtifactPreviewPage(QString id, QString titleHi
     sync();
 }
 
+PublicArtifactPreviewPage::~PublicArtifactPreviewPage() = default;
+
 void PublicArtifactPreviewPage::startLoading()
 {
     detach(m_preview->load(), QStringLiteral("public preview load"));
@@ -123,6 +126,16 @@ void PublicArtifactPreviewPage::resizeEvent(QResizeEvent* event)
 
 void PublicArtifactPreviewPage::sync()
 {
+    if (m_preview->reading() && !m_working) {
+        const QPointer<PublicArtifactPreview> preview(m_preview);
+        m_working = std::make_unique<WorkingIndicator>(
+            this, QStringLiteral("Reading the publication…"), [preview] {
+                if (preview)
+                    preview->cancelReading();
+            });
+    } else if (!m_preview->reading()) {
+        m_working.reset();
+    }
     rebuildActions();
     if (wantedBody() != m_bodyKind)
         rebuildBody();
@@ -229,9 +242,15 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
         co_return;
     QPointer<PublicArtifactPreviewPage> alive(this);
     QString message;
+    bool made = false;
     try {
-        auto remixing = m_services.remix(bytes, m_preview->title());
-        const std::optional<notes::DocumentMeta> made = co_await remixing;
+        auto control = std::make_shared<ReadControl>(kImportReadTime);
+        control->stopWith(this);
+        const WorkingIndicator working(this, QStringLiteral("Remixing…"),
+                                       [control] { control->cancel(); });
+        auto remixing = m_services.remix(bytes, m_preview->title(), control);
+        const std::optional<notes::DocumentMeta> copy = co_await remixing;
+        made = copy.has_value();
         message = made ? QStringLiteral("Remixed into your Mirel Notes library.")
                        : QStringLiteral("This Study Site could not be remixed.");
     } catch (const std::exception& error) {
@@ -240,7 +259,12 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
     }
     if (!alive)
         co_return;
-    showSnack(message);
+    // The page itself shows no change: the outcome stays until the user has seen it.
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(SnackBarMessage{.text = message,
+                                            .actionLabel = QStringLiteral("OK"),
+                                            .persistent = true,
+                                            .error = !made});
 }
 
 QCoro::Task<> PublicArtifactPreviewPage::openInMindmap()
@@ -403,9 +427,9 @@ QWidget* PublicArtifactPreviewPage::buildItems()
         column->addWidget(buildRoomCard(*room));
     } else if (const auto& folder = m_preview->folder()) {
         if (folder->items.isEmpty()) {
-            column->addWidget(previewText(
-                QStringLiteral("No previewable items were found in this publication."),
-                TextRole::Body, columnWidget));
+            column->addWidget(
+                previewText(QStringLiteral("No previewable items were found in this publication."),
+                            TextRole::Body, columnWidget));
         } else {
             auto* grid = new QWidget(columnWidget);
             grid->setObjectName(QStringLiteral("publicationGrid"));
@@ -540,8 +564,8 @@ QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item,
     column->addLayout(top);
     QString subtitleText;
     if (isSet)
-        subtitleText = context && !context->trimmed().isEmpty() ? *context
-                                                                : QStringLiteral("Public deck");
+        subtitleText =
+            context && !context->trimmed().isEmpty() ? *context : QStringLiteral("Public deck");
     if (item.count)
         subtitleText += (subtitleText.isEmpty() ? QString() : QStringLiteral(" · ")) +
                         countedNoun(*item.count, isSet   ? QStringLiteral(" card")

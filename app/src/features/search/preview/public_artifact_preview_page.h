@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,10 @@ class QAbstractButton;
 class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
+
+namespace tavora {
+class WorkingIndicator;
+}
 
 namespace tavora::sites {
 class StudySiteView;
@@ -34,9 +39,11 @@ public:
         std::function<QUrl(const QString& storagePath)> fileUrl;
         // False when no application opened the address.
         std::function<bool(const QUrl&)> openUrl;
-        // A new notes document from the bundle; none when none was made.
-        std::function<QCoro::Task<std::optional<notes::DocumentMeta>>(QByteArray bundle,
-                                                                      QString title)>
+        // A new notes document from the bundle, read on a worker until `control` stops it; none
+        // when none was made. Throws with a message for the user when the bundle was refused or
+        // the reading stopped.
+        std::function<QCoro::Task<std::optional<notes::DocumentMeta>>(
+            QByteArray bundle, QString title, std::shared_ptr<ReadControl> control)>
             remix;
         std::function<std::optional<QString>()> signedInUserId;
         // Takes the signed-in user's publication down; throws with a message for the user.
@@ -50,6 +57,7 @@ public:
 
     PublicArtifactPreviewPage(QString id, QString titleHint, std::function<void()> onClose,
                               Services services, QWidget* parent = nullptr);
+    ~PublicArtifactPreviewPage() override;
 
     const PublicArtifactPreview& preview() const { return *m_preview; }
     // Starts loading unless it has started; showing the page does it too.
@@ -94,6 +102,8 @@ private:
     void showSnack(const QString& text);
 
     PublicArtifactPreview* m_preview = nullptr;
+    // Shown while the downloaded file is read, with a Cancel.
+    std::unique_ptr<WorkingIndicator> m_working;
     std::function<void()> m_onClose;
     Services m_services;
     QAbstractButton* m_back = nullptr;

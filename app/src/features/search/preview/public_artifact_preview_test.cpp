@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
@@ -11,11 +13,12 @@
 
 #include "public_artifact_preview_page.h"
 #include "src/core/clock.h"
-#include "src/shared/data/backend_client/backend_client.h"
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/sites/viewer/study_site_view.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::search {
@@ -86,6 +89,8 @@ PublicationSource fakeSource(std::optional<Json> record, QByteArray file,
     source.download = [file, fileFailure](QString, qint64 maxBytes) {
         return fakeFile(file, fileFailure, maxBytes);
     };
+    // The refusals under test are the budget's: a busy machine must not reach the deadline first.
+    source.readTime = std::chrono::minutes(10);
     return source;
 }
 
@@ -180,13 +185,34 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
          {},
          {},
          {}},
-        {"damaged folder", folder, "PK", {}, {}, Outcome::Error, "The file is not a valid ZIP archive.",
-         {}, {}},
+        {"damaged folder",
+         folder,
+         "PK",
+         {},
+         {},
+         Outcome::Error,
+         "The file is not a valid ZIP archive.",
+         {},
+         {}},
         {"room", room, roomBundle(), {}, {}, Outcome::Room, {}, {}, {}},
-        {"a folder bundle as a room", room, buildFolderBundle({}, QStringLiteral("x")), {}, {},
-         Outcome::Error, "This is not a supported Mirel room.", {}, {}},
-        {"mind map", mindmap, "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n", {}, {},
-         Outcome::Item, {}, "Map", 2},
+        {"a folder bundle as a room",
+         room,
+         buildFolderBundle({}, QStringLiteral("x")),
+         {},
+         {},
+         Outcome::Error,
+         "This is not a supported Mirel room.",
+         {},
+         {}},
+        {"mind map",
+         mindmap,
+         "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n",
+         {},
+         {},
+         Outcome::Item,
+         {},
+         "Map",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +272,70 @@ TEST(PublicArtifactPreviewLoad, DownloadIsCappedWhileItArrivesWithTheKindsMessag
         EXPECT_EQ(preview.error().value_or(QString()), c.message);
         EXPECT_TRUE(preview.bundleBytes().isEmpty());
     }
+}
+
+// Published files made to cost far more than their size end the preview with the reader's
+// message: read on a worker, while a timer of the window's thread keeps firing. Every note
+// nested in a folder draws on the folder's one budget.
+TEST(PublicArtifactPreviewLoad, HostileFilesEndWithAMessageWhileTheWindowAnswers)
+{
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    const QByteArray heavyNote = test::floodNoteBundle(150LL * 1024 * 1024, " ");
+    const QByteArray lightNote = test::floodNoteBundle(1024 * 1024, " ");
+    const struct {
+        const char* what;
+        Json record;
+        QByteArray file;
+        QString error;
+        bool readsLong; // for a while before it stops
+    } cases[] = {
+        {"a folder naming one heavy note 5,000 times", folder,
+         test::nestedNotesFolder(heavyNote, 5'000, true),
+         "The folder export lists the same file more than once.", false},
+        {"a folder of 300 notes of 1 MB", folder, test::nestedNotesFolder(lightNote, 300, false),
+         "The file unpacks to more than 200 MB and was not opened.", true},
+        {"a note whose document inflates to 900 MB", noteRecord(),
+         test::floodNoteBundle(900LL * 1024 * 1024),
+         "A document in the file is larger than 32 MB and was not opened.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PublicArtifactPreview preview(QStringLiteral("pub-1"), {}, fakeSource(c.record, c.file));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += preview.reading() ? 1 : 0; });
+        ticker.start(10);
+        auto loading = preview.load();
+        // A refusal on the declared sizes can be done on the worker before load() returns.
+        if (c.readsLong) {
+            EXPECT_FALSE(loading.isReady()); // the reading went to a worker
+        }
+        QCoro::waitFor(std::move(loading));
+        if (c.readsLong) {
+            EXPECT_GT(ticks, 0);
+        }
+        EXPECT_FALSE(preview.reading());
+        EXPECT_EQ(preview.error().value_or(QString()), c.error);
+        EXPECT_FALSE(preview.folder() || preview.item() || preview.studySite());
+    }
+}
+
+// Cancel (the page's, or the page going away) stops the reading; loading ends with the message.
+TEST(PublicArtifactPreviewLoad, ACancelledReadingEndsWithTheCancelledText)
+{
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    PublicArtifactPreview preview(QStringLiteral("pub-1"), {},
+                                  fakeSource(folder, buildFolderBundle({}, QStringLiteral("F"))));
+    QObject::connect(&preview, &PublicArtifactPreview::changed, [&] {
+        if (preview.reading())
+            preview.cancelReading();
+    });
+    loadFully(preview);
+    EXPECT_FALSE(preview.loading());
+    EXPECT_EQ(preview.error().value_or(QString()), kReadCancelledText);
+    EXPECT_FALSE(preview.folder().has_value());
 }
 
 TEST(PublicArtifactPreviewLoad, StudySiteCarriesPagesDesignRevisionAndDate)
@@ -375,7 +465,8 @@ TEST(PublicationRules, ActionsFollowTheRecordAndTheUser)
 
 class PreviewPageTest : public ::testing::Test {
 protected:
-    PublicArtifactPreviewPage* open(std::optional<Json> record, QByteArray file)
+    PublicArtifactPreviewPage* open(std::optional<Json> record, QByteArray file,
+                                    bool untilLoaded = true)
     {
         PublicArtifactPreviewPage::Services services;
         services.source = fakeSource(std::move(record), std::move(file));
@@ -392,7 +483,7 @@ protected:
         };
         services.confirmMakePrivate = [this](QWidget*) { return answer(confirms); };
         services.signedInUserId = [this] { return user; };
-        services.remix = [this](QByteArray bytes, QString title) {
+        services.remix = [this](QByteArray bytes, QString title, std::shared_ptr<ReadControl>) {
             remixed << title;
             return remixResult(bytes.isEmpty() ? QString() : title, remixFailure);
         };
@@ -402,8 +493,10 @@ protected:
         window.resize(900, 700);
         window.show();
         page->show();
-        EXPECT_TRUE(
-            runUntil([page] { return !page->preview().loading(); }, std::chrono::seconds(60)));
+        if (untilLoaded) {
+            EXPECT_TRUE(
+                runUntil([page] { return !page->preview().loading(); }, std::chrono::seconds(60)));
+        }
         return page;
     }
 
@@ -447,6 +540,20 @@ protected:
     QString unpublishFailure;
 };
 
+// The page going away while its file is read stops the reading; nothing calls back into it.
+TEST_F(PreviewPageTest, ClosingThePageWhileItReadsStopsTheReading)
+{
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    PublicArtifactPreviewPage* page =
+        open(folder, test::nestedNotesFolder(test::floodNoteBundle(1024 * 1024, " "), 300, false),
+             false);
+    ASSERT_TRUE(runUntil([&] { return page->preview().reading(); }));
+    delete page;
+    EXPECT_TRUE(runUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    drainEvents();
+}
+
 TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
 {
     auto* page = open(noteRecord(), noteBundle(true));
@@ -457,6 +564,8 @@ TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
     EXPECT_TRUE(runUntil([this] { return !snackText().isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(remixed, QStringList{"Cells"});
     EXPECT_EQ(snackText(), QStringLiteral("Remixed into your Mirel Notes library."));
+    // The page shows no change of its own: the outcome stays until it is dismissed.
+    EXPECT_TRUE(snacks->queue().current()->message.persistent);
 
     snacks->dismissCurrent();
     remixFailure = QStringLiteral("disk full");

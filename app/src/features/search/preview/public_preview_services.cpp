@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <stdexcept>
 
 #include "src/core/engine_context.h"
 #include "src/features/notes/export/document_bundle_import.h"
@@ -13,6 +14,25 @@
 #include "src/shared/data/supabase_sync.h"
 
 namespace tavora::search {
+
+namespace {
+
+QCoro::Task<std::optional<notes::DocumentMeta>>
+remixBundle(QPointer<notes::DocumentLibrary> library, QPointer<notes::ImageStore> images,
+            QByteArray bundle, QString title, std::shared_ptr<ReadControl> control)
+{
+    // Into the top of the notes library, as the message says: never whichever folder a
+    // window happens to show.
+    auto importing = notes::exporting::DocumentBundleService::importWithRefusal(
+        std::move(library), std::move(images), std::nullopt, std::move(bundle), std::move(title),
+        std::move(control));
+    notes::exporting::BundleImportResult result = co_await importing;
+    if (!result.refusal.isEmpty())
+        throw std::runtime_error(result.refusal.toStdString());
+    co_return std::move(result.meta);
+}
+
+} // namespace
 
 PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
 {
@@ -30,11 +50,10 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
     };
     services.fileUrl = [&sync](const QString& path) { return sync.publicArtifactUrl(path); };
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    services.remix = [library, images](QByteArray bundle, QString title) {
-        // Into the top of the notes library, as the message says: never whichever folder a
-        // window happens to show.
-        return notes::exporting::DocumentBundleService::importFromBytes(
-            library, images, std::nullopt, std::move(bundle), std::move(title));
+    services.remix = [library, images](QByteArray bundle, QString title,
+                                       std::shared_ptr<ReadControl> control) {
+        return remixBundle(library, images, std::move(bundle), std::move(title),
+                           std::move(control));
     };
     services.signedInUserId = [client]() -> std::optional<QString> {
         if (client && client->currentSession())

@@ -18,8 +18,8 @@ class SetPreviewBackendTest : public AccountDataTest {
 protected:
     void upload(Account& who, const QString& bucket, const QString& key, const QByteArray& bytes)
     {
-        await(who.client().sendChecked("POST", QStringLiteral("/storage/v1/object/") + bucket +
-                                                   u'/' + key,
+        await(who.client().sendChecked("POST",
+                                       QStringLiteral("/storage/v1/object/") + bucket + u'/' + key,
                                        {}, bytes, {{"Content-Type", "image/png"}}));
     }
 
@@ -108,10 +108,12 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
     EXPECT_EQ(stored.body, kPicture);
     // The copy's own attachment rows sync like any set's.
     await(bob->context().service<SupabaseSync>().syncCardAttachments({*copy}));
-    EXPECT_EQ(bob->rows(QStringLiteral("card_attachments"),
-                        QStringLiteral("deck_id=eq.") + copy->id)
-                  .size(),
-              1);
+    // Readable once the copy's deck row, pushed by the library's own sync, is there too.
+    EXPECT_TRUE(runUntil([&] {
+        return bob->rows(QStringLiteral("card_attachments"),
+                         QStringLiteral("deck_id=eq.") + copy->id)
+                   .size() == 1;
+    }));
 
     // A second preview of the same set finds the copy instead of making another.
     auto again = previewOf(*bob, ada->id());
@@ -145,7 +147,7 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
     SupabaseSync& sync = bob->context().service<SupabaseSync>();
     const auto refused = [&](const QString& from, const QString& to, const QString& deck) {
         return !await(errorOf(sync.copyDeckAttachmentObject(QStringLiteral("flashcard-images"),
-                                                           from, to, deck)))
+                                                            from, to, deck)))
                     .isEmpty();
     };
     const QString mine = copy->id + QStringLiteral("/x/y.png");

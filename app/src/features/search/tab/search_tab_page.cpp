@@ -10,21 +10,24 @@
 #include <QVBoxLayout>
 
 #include "search_result_tile.h"
-#include "src/features/search/bundles/public_artifact_bundle.h"
-#include "src/shared/data/rest_requests.h"
-#include "src/shared/widgets/dialogs.h"
-#include <QFile>
-#include <QFileInfo>
 #include "src/core/async.h"
+#include "src/core/read_control.h"
+#include "src/features/search/bundles/public_artifact_bundle.h"
 #include "src/features/search/search_look.h"
+#include "src/features/search/search_screens.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/data/storage/background_reading.h"
 #include "src/shared/widgets/chips.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
+#include "src/shared/widgets/working_indicator.h"
 #include "src/shared/widgets/wrap_grid.h"
-#include "src/features/search/search_screens.h"
 #include "src/shell/screen_request.h"
+#include <QFile>
+#include <QFileInfo>
 
 namespace tavora::search {
 
@@ -52,6 +55,33 @@ QProgressBar* ring(QWidget* parent)
 bool isWide(int width)
 {
     return width >= 600;
+}
+
+struct RoomFile {
+    QByteArray bytes;
+    PublicRoomBundlePreview room;
+};
+
+// None when the file cannot be read or is empty; throws the refusal otherwise.
+QCoro::Task<std::optional<RoomFile>> readRoomFile(std::shared_ptr<ReadControl> control,
+                                                  QString path)
+{
+    std::function<std::optional<RoomFile>()> job =
+        [path, budget = control->budget(roomReadLimits())]() mutable -> std::optional<RoomFile> {
+        // The size is known before a byte is read: a huge file is refused, not loaded.
+        QFile file(path);
+        if (file.size() > kRoomBundleMaxBytes)
+            throw BundleError(kRoomTooLargeText);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        RoomFile read;
+        read.bytes = file.read(kRoomBundleMaxBytes + 1);
+        if (read.bytes.isEmpty())
+            return std::nullopt;
+        read.room = parseRoomBundle(read.bytes, budget);
+        return read;
+    };
+    return runReading<std::optional<RoomFile>>(std::move(control), std::move(job));
 }
 
 } // namespace
@@ -442,25 +472,25 @@ QCoro::Task<> SearchTabPage::publishRoomBundle()
     const std::optional<QString> path = co_await picking;
     if (!self || !path)
         co_return;
-    // The size is known before a byte is read: a huge file is refused, not loaded.
-    QFile file(*path);
-    if (file.size() > kRoomBundleMaxBytes) {
-        showSnack(QStringLiteral("This room cannot be published: This room exceeds the 100 MB "
-                                 "limit."));
-        co_return;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        co_return;
-    const QByteArray bytes = file.read(kRoomBundleMaxBytes + 1);
-    if (bytes.isEmpty())
-        co_return;
-    PublicRoomBundlePreview room;
+    // Read and checked on a worker, with a Cancel: the file comes from outside.
+    auto control = std::make_shared<ReadControl>(kImportReadTime);
+    control->stopWith(this);
+    std::optional<RoomFile> read;
     try {
-        room = parseRoomBundle(bytes);
+        const WorkingIndicator working(this, QStringLiteral("Reading the room…"),
+                                       [control] { control->cancel(); });
+        auto reading = readRoomFile(control, *path);
+        read = co_await reading;
     } catch (const std::exception& error) {
-        showSnack(QStringLiteral("This room cannot be published: ") + QString::fromUtf8(error.what()));
+        if (self)
+            showSnack(QStringLiteral("This room cannot be published: ") +
+                      QString::fromUtf8(error.what()));
         co_return;
     }
+    if (!self || !read)
+        co_return;
+    const QByteArray bytes = read->bytes;
+    const PublicRoomBundlePreview room = read->room;
     const auto plural = [](qint64 n, const QString& noun) {
         return QString::number(n) + noun + (n == 1 ? QString() : QStringLiteral("s"));
     };

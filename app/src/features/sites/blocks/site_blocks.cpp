@@ -73,6 +73,35 @@ int clampedHeight(double height, int low, int high)
     return int(std::clamp(height, double(low), double(high)));
 }
 
+// The block's heading level: its own, or, for a body block, the heading the editor's
+// heading style puts over its text (every visible character of each paragraph with text).
+int siteHeadingLevel(const notes::TextContent& text)
+{
+    if (text.headingLevel >= 1)
+        return text.headingLevel;
+    int level = 0;
+    for (const notes::DocNode& node : text.document.nodes()) {
+        if (!node.isParagraph() || node.text.text().trimmed().isEmpty())
+            continue;
+        int nodeLevel = 0;
+        for (const int candidate : {1, 2}) {
+            const QString& plain = node.text.text();
+            bool all = true;
+            for (int i = 0; all && i < plain.size(); ++i)
+                all = plain[i].isSpace() ||
+                      node.text.hasAttributionAt(i, notes::HeadingAttribution{candidate});
+            if (all) {
+                nodeLevel = candidate;
+                break;
+            }
+        }
+        if (nodeLevel == 0)
+            return 0; // some text is body text: the block is
+        level = std::max(level, nodeLevel);
+    }
+    return level;
+}
+
 QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& context,
                        QWidget* parent)
 {
@@ -103,13 +132,14 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     const QString plain = text.plainText();
     if (plain.trimmed().isEmpty())
         return nullptr;
-    const bool heading = text.headingLevel >= 1;
+    const int headingLevel = siteHeadingLevel(text);
+    const bool heading = headingLevel >= 1;
     QLabel* label = siteTextLabel(plain, context.theme.text, parent);
     QFont font = label->font();
     int size = 17;
-    if (text.headingLevel == 1)
+    if (headingLevel == 1)
         size = context.narrow ? 28 : 36;
-    else if (text.headingLevel == 2)
+    else if (headingLevel == 2)
         size = context.narrow ? 22 : 27;
     font.setPixelSize(size);
     font.setWeight(heading ? QFont::Black : QFont::Medium);
@@ -120,8 +150,9 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     // A little air between paragraphs; headings keep more below than above.
     label->setContentsMargins(0, heading ? 4 : 0, 0, heading ? 8 : 6);
     if (text.background) {
-        styleSiteHighlightedText(label, context.theme.text, *text.background,
-                                 text.accentColor.value_or(context.theme.accent));
+        styleSiteHighlightedText(
+            label, siteTextOnFill(context.theme.text, *text.background, context.theme.background),
+            *text.background, text.accentColor.value_or(context.theme.accent));
     }
     return label;
 }
@@ -268,7 +299,10 @@ QWidget* quoteSiteBlock(const notes::QuoteContent& quote, const SiteBlockContext
     row->setSpacing(12);
     row->addWidget(siteIconLabel(QStringLiteral("format_quote"), context.theme.accent, 26, panel),
                    0, Qt::AlignTop);
-    QLabel* text = siteTextLabel(quote.text, context.theme.text, panel, 16);
+    QLabel* text = siteTextLabel(
+        quote.text,
+        siteTextOnFill(context.theme.text, quote.backgroundColor, context.theme.background), panel,
+        16);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);
     panel->column()->addLayout(row);

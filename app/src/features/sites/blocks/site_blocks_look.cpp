@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace tavora::sites {
 namespace {
@@ -116,6 +118,43 @@ void setSiteTextColor(QWidget* widget, std::uint32_t color)
 {
     widget->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(siteLookColor(color)));
+}
+
+namespace {
+
+double siteLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double siteContrast(const QColor& a, const QColor& b)
+{
+    const double la = siteLuminance(a);
+    const double lb = siteLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+std::uint32_t siteTextOnFill(std::uint32_t text, std::uint32_t fill, std::uint32_t under)
+{
+    const QColor top = QColor::fromRgba(fill);
+    const QColor bottom = QColor::fromRgba(under);
+    const double a = top.alphaF();
+    const QColor shown = QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                                          top.greenF() * a + bottom.greenF() * (1 - a),
+                                          top.blueF() * a + bottom.blueF() * (1 - a));
+    constexpr double kReadable = 4.5; // the usual least contrast for body text
+    if (siteContrast(QColor::fromRgba(text), shown) >= kReadable)
+        return text;
+    return siteContrast(QColor::fromRgba(kSiteDarkInk), shown) >=
+                   siteContrast(QColor::fromRgba(kSiteLightInk), shown)
+               ? kSiteDarkInk
+               : kSiteLightInk;
 }
 
 void styleSiteHighlightedText(QWidget* label, std::uint32_t text, std::uint32_t background,

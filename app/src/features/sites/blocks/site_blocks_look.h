@@ -33,6 +33,14 @@ inline constexpr std::uint32_t kSiteViewerText = 0xFFFFFFFF;
 inline constexpr std::uint32_t kSiteViewerBroken = 0x8CFFFFFF;
 inline constexpr std::uint32_t kSiteTileOverlay = 0x4D000000;
 
+// The text colour on a fill of the note's own (a callout, a highlighted paragraph, a quote):
+// the theme's `text` where it reads well, else the dark or light ink that reads best. `under`
+// is what a translucent fill lies on. A note's colours were chosen for a light page; the dark
+// themes would put their near-white text on them.
+std::uint32_t siteTextOnFill(std::uint32_t text, std::uint32_t fill, std::uint32_t under);
+inline constexpr std::uint32_t kSiteDarkInk = 0xFF121A35;
+inline constexpr std::uint32_t kSiteLightInk = 0xFFFFFFFF;
+
 struct SiteGradient {
     std::uint32_t start = 0; // left
     std::uint32_t end = 0;   // right

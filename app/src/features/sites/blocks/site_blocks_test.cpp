@@ -440,6 +440,76 @@ TEST(SiteBlocks, AnsweredQuizRowStaysLegibleOnDarkThemes)
     EXPECT_GT(dark, 10) << "the option's text is light on the light fill";
 }
 
+TEST(SiteBlocks, TheEditorsHeadingStyleShowsAsAHeading)
+{
+    const SiteBlockContext context = blockTestContext();
+    // The editor's heading style marks the paragraph's text, not the block's level.
+    const auto styled = [](const QString& text, int level, int from, int to) {
+        auto content = std::make_unique<notes::TextContent>(u"t"_s, text);
+        content->document.nodes().front().text.addAttribution(notes::HeadingAttribution{level},
+                                                              from, to);
+        return notes::BlockNode(u"b"_s, std::move(content));
+    };
+    struct Case {
+        const char* what;
+        notes::BlockNode block;
+        QString name;
+        int size;
+    };
+    Case cases[] = {
+        {"level 1 over all", styled(u"Photosynthesis"_s, 1, 0, 13), u"siteHeading"_s, 36},
+        {"level 2 over all", styled(u"Light reactions"_s, 2, 0, 14), u"siteHeading"_s, 27},
+        {"a word of the line", styled(u"Plants make sugar"_s, 1, 0, 5), u"siteText"_s, 17},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> widget(makeSiteBlock(c.block, context));
+        ASSERT_TRUE(widget) << c.what;
+        auto* label = widget->objectName() == c.name ? qobject_cast<QLabel*>(widget.get())
+                                                     : widget->findChild<QLabel*>(c.name);
+        ASSERT_TRUE(label) << c.what;
+        EXPECT_EQ(label->font().pixelSize(), c.size) << c.what;
+    }
+}
+
+TEST(SiteBlocks, TextOnTheNotesOwnFillsReadsInEveryTheme)
+{
+    const std::uint32_t paleGreen = 0xFFE3F6E8; // a tip callout of the note
+    const std::uint32_t paleGrey = 0xFFF3F4F6;  // a quote's default fill
+    for (const auto id :
+         {studysite::StudySiteThemeId::aurora, studysite::StudySiteThemeId::paper,
+          studysite::StudySiteThemeId::ocean, studysite::StudySiteThemeId::midnight}) {
+        SiteBlockContext context = blockTestContext();
+        context.theme = studySiteTheme(id);
+        SCOPED_TRACE(int(id));
+        const auto callout = blockOf<notes::TextContent>(
+            [&](notes::TextContent& text) { text.background = paleGreen; }, u"Remember this"_s);
+        std::unique_ptr<QWidget> widget(makeSiteBlock(callout, context));
+        ASSERT_TRUE(widget);
+        // Dark ink on the pale fill, whatever the theme's own text colour.
+        const std::uint32_t ink =
+            siteTextOnFill(context.theme.text, paleGreen, context.theme.background);
+        EXPECT_LT(QColor::fromRgba(ink).lightness(), 100);
+        if (id == studysite::StudySiteThemeId::midnight) {
+            EXPECT_EQ(ink, kSiteDarkInk);
+        }
+        const QColor shown = QColor::fromRgba(ink);
+        EXPECT_TRUE(widget->styleSheet().contains(QStringLiteral("color: rgba(%1,%2,%3,255)")
+                                                      .arg(shown.red())
+                                                      .arg(shown.green())
+                                                      .arg(shown.blue())))
+            << widget->styleSheet().toStdString();
+        EXPECT_LT(
+            QColor::fromRgba(siteTextOnFill(context.theme.text, paleGrey, context.theme.background))
+                .lightness(),
+            100);
+    }
+    // A dark fill keeps light text, and a theme colour that reads well stays.
+    EXPECT_EQ(siteTextOnFill(0xFFF4F6FF, 0xFF17213F, 0xFF0E152B), 0xFFF4F6FFu);
+    EXPECT_EQ(siteTextOnFill(0xFF121A35, 0xFF17213F, 0xFFFFFFFF), kSiteLightInk);
+    // A translucent fill is read over what it lies on.
+    EXPECT_EQ(siteTextOnFill(0xFFF4F6FF, 0x20FFFFFF, 0xFF0E152B), 0xFFF4F6FFu);
+}
+
 TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
 {
     FlashSet set;

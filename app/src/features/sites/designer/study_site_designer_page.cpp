@@ -888,8 +888,13 @@ QCoro::Task<> StudySiteDesignerPage::publish()
     }
     if (!self)
         co_return;
+    // A refusal stays until the user has read it: nothing else on the page changes.
     if (error)
-        m_snackBar->showMessage(QStringLiteral("Could not publish the Study Site: ") + *error);
+        m_snackBar->showMessage(
+            SnackBarMessage{.text = QStringLiteral("Could not publish the Study Site: ") + *error,
+                            .actionLabel = QStringLiteral("OK"),
+                            .persistent = true,
+                            .error = true});
     m_publishing = false;
     refreshPreview();
     updateActionStates();

@@ -56,6 +56,7 @@ struct DesignerHost {
     std::optional<QString> saveError;
     std::shared_ptr<Completer<bool>> gate; // holds saves until completed
     std::optional<bool> agrees;            // none: nothing is asked before publishing
+    std::optional<QString> publishError;   // the publish callback throws it
     int asked = 0;
 
     StudySiteDesignerInputs inputs()
@@ -78,6 +79,8 @@ struct DesignerHost {
                 co_return *agrees;
             };
         in.onPublish = [this](StudySiteConfig config) -> QCoro::Task<std::optional<QString>> {
+            if (publishError)
+                throw std::runtime_error(publishError->toStdString());
             publishes.append(config);
             co_return link;
         };
@@ -201,6 +204,24 @@ TEST_F(StudySiteDesignerPageTest, PublishingTwiceQuicklyPublishesOnce)
     ASSERT_TRUE(test::runUntil([&] { return !page->isPublishing(); }, kWait));
     EXPECT_EQ(host.publishes.size(), 2);
     EXPECT_EQ(page->snackBar()->textLabel()->text(), u"Study Site published."_s);
+}
+
+TEST_F(StudySiteDesignerPageTest, ARefusedPublishStaysOnScreenUntilTheUserHasReadIt)
+{
+    DesignerHost host;
+    host.agrees = true;
+    host.publishError = u"This export conflicts with the Community Guidelines."_s;
+    StudySiteDesignerPage* page = open(host);
+    page->publishAction()->click();
+    ASSERT_TRUE(test::runUntil([&] { return !page->isPublishing(); }, kWait));
+    const auto* shown = page->snackBar()->queue().current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message.text, u"Could not publish the Study Site: This export conflicts with "
+                                   u"the Community Guidelines."_s);
+    EXPECT_TRUE(shown->message.persistent);
+    EXPECT_TRUE(shown->message.error);
+    EXPECT_EQ(shown->message.actionLabel, u"OK"_s);
+    EXPECT_TRUE(page->publishAction()->isEnabled());
 }
 
 TEST_F(StudySiteDesignerPageTest, PublishingAsksFirstAndADeclineStoresAndSendsNothing)

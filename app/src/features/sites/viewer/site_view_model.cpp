@@ -9,8 +9,12 @@ QList<SiteNavPage> StudySiteViewModel::refsOf(const notes::DocumentPages& pages)
 {
     QList<SiteNavPage> refs;
     refs.reserve(static_cast<qsizetype>(pages.size()));
+    // The notes editor keeps "Untitled" for a page nobody titled: the site shows such a page
+    // as untitled (its hero then reads the site's title), not as a page called "Untitled".
+    const QString placeholder = QStringLiteral("Untitled");
     for (const notes::DocumentPageData& page : pages)
-        refs.append({page.id, page.title, page.parentPageId});
+        refs.append(
+            {page.id, page.title == placeholder ? QString() : page.title, page.parentPageId});
     return refs;
 }
 

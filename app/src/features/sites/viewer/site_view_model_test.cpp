@@ -187,6 +187,18 @@ TEST(StudySiteViewModel, InteractionsShowOnTheirPageOrEverywhere)
     EXPECT_TRUE(model.shownWidgetIndices().isEmpty());
 }
 
+TEST(StudySiteViewModel, APageNobodyTitledTakesTheSitesTitle)
+{
+    notes::DocumentPages pages;
+    pages.emplace_back(u"p1"_s, u"Untitled"_s);
+    pages.emplace_back(u"p2"_s, u"Light reactions"_s);
+    StudySiteViewModel model;
+    model.setInputs(u"Photosynthesis"_s, StudySiteViewModel::refsOf(pages), {});
+    EXPECT_EQ(model.hero().title, u"Photosynthesis"_s);
+    EXPECT_EQ(modelTestNav(model.navigationEntries()),
+              (QStringList{u"p1:Section:0*"_s, u"p2:Light reactions:0"_s}));
+}
+
 TEST(StudySiteViewModel, FooterTexts)
 {
     const struct {

@@ -14,6 +14,7 @@
 #include "src/features/sites/blocks/site_page_grid_layout.h"
 #include "src/features/sites/paint/site_theme.h"
 #include "src/features/sites/viewer/site_view_look.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::sites {
 
@@ -50,6 +51,7 @@ void applySiteFontFamily(QWidget* root, const QString& family)
             continue;
         QFont font = widget->font();
         font.setFamily(family);
+        useEmojiFallback(font);
         widget->setFont(font);
     }
 }
@@ -131,6 +133,7 @@ void StudySiteView::rebuild()
     if (const auto family = studySiteFontFamily(m_inputs.config.font)) {
         QFont font = m_root->font();
         font.setFamily(*family);
+        useEmojiFallback(font);
         m_root->setFont(font);
     }
     QPalette palette = m_root->palette();

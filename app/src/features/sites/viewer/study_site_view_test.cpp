@@ -1,5 +1,6 @@
 #include "study_site_view.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -203,11 +204,12 @@ TEST(StudySiteView, TheSiteFontReachesEveryTextButCode)
         view.setInputs(std::move(inputs));
         view.show();
         test::drainEvents();
-        const QString expected = *studySiteFontFamily(font);
+        // The family the desktop gives for the site's generic name ("serif", "monospace").
+        const QString expected = QFontInfo(QFont(*studySiteFontFamily(font))).family();
         const auto familyOf = [&](const QString& name) {
             for (auto* label : view.findChildren<QLabel*>(name))
                 if (label->isVisible())
-                    return label->font().family();
+                    return QFontInfo(label->font()).family();
             return QString();
         };
         EXPECT_EQ(familyOf(u"siteText"_s), expected);

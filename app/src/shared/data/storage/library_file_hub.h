@@ -72,6 +72,23 @@ std::optional<QString> writeFileSynced(const QString& path, const FileContent& c
 
 namespace detail {
 
+// Starts `job` on `pool`, its value or what it threw kept in `outcome`.
+template <typename T>
+QFuture<void> startKeeping(QThreadPool& pool, std::function<T()> job,
+                           std::shared_ptr<PoolOutcome<T>> outcome)
+{
+    return startOnPool(pool, [job = std::move(job), outcome = std::move(outcome)] {
+        try {
+            if constexpr (std::is_void_v<T>)
+                job();
+            else
+                outcome->value.emplace(job());
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    });
+}
+
 template <typename T>
 QCoro::Task<T> awaitOutcome(QFuture<void> done, std::shared_ptr<PoolOutcome<T>> outcome)
 {
@@ -93,16 +110,7 @@ QCoro::Task<T> runOnPool(QThreadPool& pool, std::function<T()> job)
     // Not a coroutine itself: GCC 12 mishandles lambdas that capture by move inside a
     // coroutine body.
     auto outcome = std::make_shared<detail::PoolOutcome<T>>();
-    QFuture<void> done = detail::startOnPool(pool, [job = std::move(job), outcome] {
-        try {
-            if constexpr (std::is_void_v<T>)
-                job();
-            else
-                outcome->value.emplace(job());
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-    });
+    QFuture<void> done = detail::startKeeping<T>(pool, std::move(job), outcome);
     return detail::awaitOutcome<T>(std::move(done), std::move(outcome));
 }
 
