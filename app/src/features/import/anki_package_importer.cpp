@@ -1,6 +1,7 @@
 #include "anki_package_importer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -17,13 +18,57 @@ const QString kCollection2 = QStringLiteral("collection.anki2");
 const QString kCollection21b = QStringLiteral("collection.anki21b");
 const QString kMediaList = QStringLiteral("media");
 
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kGiB = 1024 * kMiB;
+    if (bytes >= kGiB && bytes % kGiB == 0)
+        return QString::number(bytes / kGiB) + QStringLiteral(" GB");
+    return QString::number((bytes + kMiB - 1) / kMiB) + QStringLiteral(" MB");
+}
+
+// Each part of the package is read through its own opening, whose inflation budget is that
+// part's: a part that unpacks to more stops there, before more is written, in its own words.
+ZipLimits partBudget(const AnkiImportLimits& limits, qint64 bytes)
+{
+    ZipLimits zip;
+    zip.maxInflatedBytes = bytes;
+    zip.maxEntries = limits.maxEntries;
+    return zip;
+}
+
+AnkiImportError databaseTooLarge(const AnkiImportLimits& limits)
+{
+    return AnkiImportError(QStringLiteral("The deck's database unpacks to more than %1 and was "
+                                          "not imported.")
+                               .arg(sizeText(limits.maxDatabaseBytes))
+                               .toStdString());
+}
+
+AnkiImportError mediaTooLarge(qint64 budget)
+{
+    return AnkiImportError(
+        QStringLiteral("The deck's media unpack to more than %1 and were not imported.")
+            .arg(sizeText(budget))
+            .toStdString());
+}
+
 // Note file name -> archive entry.
-QHash<QString, QString> readMediaMap(ZipArchive& zip)
+QHash<QString, QString> readMediaMap(ZipArchive& zip, qint64 maxBytes)
 {
     QHash<QString, QString> map;
     if (!zip.contains(kMediaList))
         return map;
-    const std::optional<Json> json = tryParseJson(zip.read(kMediaList));
+    const AnkiImportError tooLarge("The package's media list is too large.");
+    if (zip.declaredSize(kMediaList) > maxBytes)
+        throw tooLarge;
+    QByteArray bytes;
+    try {
+        bytes = zip.read(kMediaList);
+    } catch (const ZipLimitError&) {
+        throw tooLarge;
+    }
+    const std::optional<Json> json = tryParseJson(bytes);
     if (!json || !json->is_object())
         throw AnkiImportError("The package's media list is not valid.");
     for (const auto& [entry, name] : json->items()) {
@@ -57,8 +102,8 @@ struct NoteSources {
 // The package's media, unpacked once each into files named by the app, never by the archive.
 class MediaFiles {
 public:
-    MediaFiles(ZipArchive& zip, QHash<QString, QString> map, QString folder)
-        : m_zip(zip), m_map(std::move(map)), m_folder(std::move(folder))
+    MediaFiles(ZipArchive& zip, qint64 budget, QHash<QString, QString> map, QString folder)
+        : m_zip(zip), m_budget(budget), m_map(std::move(map)), m_folder(std::move(folder))
     {
     }
 
@@ -70,12 +115,15 @@ public:
             return std::nullopt;
         if (const auto done = m_unpacked.constFind(*entry); done != m_unpacked.constEnd())
             return *done;
+        // A file that says it will not fit is refused before it is written.
+        if (m_zip.declaredSize(*entry) > m_budget - m_zip.inflatedBytes())
+            throw mediaTooLarge(m_budget);
         const QString file =
             QDir(m_folder).filePath(QStringLiteral("media_%1").arg(m_unpacked.size()));
         try {
             m_zip.extractTo(*entry, file);
         } catch (const ZipLimitError&) {
-            throw;
+            throw mediaTooLarge(m_budget);
         } catch (const ZipError&) {
             m_unpacked.insert(*entry, QString());
             return std::nullopt;
@@ -86,6 +134,7 @@ public:
 
 private:
     ZipArchive& m_zip;
+    qint64 m_budget;
     QHash<QString, QString> m_map;
     QString m_folder;
     QHash<QString, QString> m_unpacked; // entry -> file; empty when it could not be unpacked
@@ -123,10 +172,26 @@ QCoro::Task<QList<AnkiCardData>> importAnkiFile(QString path, FlashRepository& r
     if (!folder.isValid())
         throw AnkiImportError("A temporary folder for the import could not be made.");
 
-    ZipArchive zip(path, limits.zip);
-    MediaFiles media(zip, readMediaMap(zip), folder.path());
+    QHash<QString, QString> mediaMap;
+    QString databaseEntry;
+    {
+        ZipArchive listing(path, partBudget(limits, limits.maxMediaListBytes));
+        mediaMap = readMediaMap(listing, limits.maxMediaListBytes);
+        databaseEntry = collectionEntry(listing);
+    }
     const QString databaseFile = folder.filePath(QStringLiteral("collection.db"));
-    zip.extractTo(collectionEntry(zip), databaseFile);
+    {
+        ZipArchive database(path, partBudget(limits, limits.maxDatabaseBytes));
+        if (database.declaredSize(databaseEntry) > limits.maxDatabaseBytes)
+            throw databaseTooLarge(limits);
+        try {
+            database.extractTo(databaseEntry, databaseFile);
+        } catch (const ZipLimitError&) {
+            throw databaseTooLarge(limits);
+        }
+    }
+    ZipArchive mediaZip(path, partBudget(limits, limits.maxMediaBytes));
+    MediaFiles media(mediaZip, limits.maxMediaBytes, std::move(mediaMap), folder.path());
 
     QList<NoteSources> notes;
     {
@@ -137,6 +202,8 @@ QCoro::Task<QList<AnkiCardData>> importAnkiFile(QString path, FlashRepository& r
                 notes.append({parts.at(0), parts.at(1)});
         });
     }
+    // The media come next: the database and the media never take their budgets at once.
+    QFile::remove(databaseFile);
 
     QList<AnkiCardData> cards;
     for (const NoteSources& note : std::as_const(notes)) {

@@ -28,8 +28,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What one package may cost. Everything unpacked is written into the temporary folder, so the
+// byte budgets cap the disk an import can take there.
 struct AnkiImportLimits {
-    ZipLimits zip;
+    qint64 maxEntries = ZipLimits().maxEntries;
+    // The note cap (500,000) at about 600 bytes a note with its cards and indexes is 300 MB;
+    // the rest is room for review history.
+    qint64 maxDatabaseBytes = qint64(512) * 1024 * 1024;
+    // A 20,000-note language deck with a sound clip (~30 KB) and a picture (~70 KB) on every
+    // note. Only the media the notes use are unpacked.
+    qint64 maxMediaBytes = qint64(2) * 1024 * 1024 * 1024;
+    // The JSON list naming the media; ~40 bytes a file.
+    qint64 maxMediaListBytes = 16 * 1024 * 1024;
     AnkiCollectionLimits collection;
 };
 
@@ -37,7 +47,7 @@ struct AnkiImportLimits {
 // are copied into the app's attachment store through `repository`; media that cannot be found
 // or copied only cost that attachment. The package is unpacked into a private folder under
 // `tempRoot`, removed again in every case. Fails with a message for the user when the package
-// cannot be read or is refused.
+// cannot be read or is refused, before any part is written past its budget.
 QCoro::Task<QList<AnkiCardData>> importAnkiFile(QString path, FlashRepository& repository,
                                                 QString tempRoot, AnkiImportLimits limits = {});
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "anki_package_fixture.h"
@@ -180,20 +181,51 @@ TEST_F(AnkiImportTest, ACollectionWithoutARealNotesTableIsRefused)
     EXPECT_EQ(failure(), u"The Anki database inside the package has no notes table."_s);
 }
 
+// Everything unpacked lands in the temporary folder: each part has its own budget there, and a
+// refused import leaves nothing behind.
 TEST_F(AnkiImportTest, ZipBombsAndHugeDecksStopWithAClearMessage)
 {
-    // Highly compressible: a few kilobytes in the archive, a megabyte unpacked.
-    writeAnkiPackage(package, {.notes = {{u"q [sound:big.mp3]"_s, u"a"_s}},
-                               .media = {{u"big.mp3"_s, QByteArray(1024 * 1024, 'z')}}});
+    // Highly compressible: a few kilobytes in the archive, 1.5 MB of media unpacked, over two
+    // files that each fit alone; the second note uses the first note's file again.
+    const QByteArray clip(768 * 1024, 'z');
+    const QList<QStringList> notes = {{u"q [sound:one.mp3]"_s, u"a"_s},
+                                      {u"q [sound:one.mp3]"_s, u"b"_s},
+                                      {u"q [sound:two.mp3]"_s, u"c"_s}};
+    writeAnkiPackage(package,
+                     {.notes = notes, .media = {{u"one.mp3"_s, clip}, {u"two.mp3"_s, clip}}});
     ASSERT_LT(QFileInfo(package).size(), 64 * 1024);
-    AnkiImportLimits small;
-    small.zip.maxInflatedBytes = 512 * 1024;
-    EXPECT_EQ(failure(small), u"The archive unpacks to more than 1 MB and was not imported."_s);
-    EXPECT_TRUE(leftInTemp().isEmpty());
+    const qint64 databaseBytes = ankiCollection(notes).size();
+    const struct {
+        const char* what;
+        std::function<void(AnkiImportLimits&)> set;
+        QString message;
+    } cases[] = {
+        {"media past their budget", [](AnkiImportLimits& l) { l.maxMediaBytes = 1024 * 1024; },
+         u"The deck's media unpack to more than 1 MB and were not imported."_s},
+        {"a database past its budget",
+         [&](AnkiImportLimits& l) { l.maxDatabaseBytes = databaseBytes / 2; },
+         u"The deck's database unpacks to more than 1 MB and was not imported."_s},
+        {"a media list past its budget", [](AnkiImportLimits& l) { l.maxMediaListBytes = 8; },
+         u"The package's media list is too large."_s},
+        {"too many entries", [](AnkiImportLimits& l) { l.maxEntries = 2; },
+         u"The archive holds more than 2 files and was not opened."_s},
+    };
+    for (const auto& c : cases) {
+        AnkiImportLimits limits;
+        c.set(limits);
+        EXPECT_EQ(failure(limits), c.message) << c.what;
+        EXPECT_TRUE(leftInTemp().isEmpty()) << c.what;
+    }
 
-    AnkiImportLimits fewEntries;
-    fewEntries.zip.maxEntries = 2;
-    EXPECT_EQ(failure(fewEntries), u"The archive holds more than 2 files and was not opened."_s);
+    // Within the budgets the same deck imports: a file used twice is unpacked once.
+    AnkiImportLimits enough;
+    enough.maxMediaBytes = 2 * clip.size();
+    enough.maxDatabaseBytes = databaseBytes * 2;
+    const QList<AnkiCardData> cards = import(enough);
+    ASSERT_EQ(cards.size(), 3);
+    for (const AnkiCardData& card : cards)
+        EXPECT_EQ(card.attachments.size(), 1);
+    EXPECT_TRUE(leftInTemp().isEmpty());
 
     writeAnkiPackage(package, {.notes = {{u"1"_s, u"a"_s}, {u"2"_s, u"b"_s}, {u"3"_s, u"c"_s}}});
     AnkiImportLimits fewNotes;

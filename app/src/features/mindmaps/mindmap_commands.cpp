@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "mindmap_index.h"
+#include "mindmap_sync_limits.h"
 #include "mindmaps_feature.h"
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
@@ -166,6 +167,8 @@ std::optional<mindmap::MindMapData> mindmapFromOutlineFile(const QString& path, 
             map.title = name;
         }
     }
+    if (const std::optional<QString> refusal = outlineMapRefusal(map))
+        return fail(*refusal);
     return map;
 }
 

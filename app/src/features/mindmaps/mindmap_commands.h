@@ -51,7 +51,8 @@ MindmapEditorRequest editorRequestFor(MindmapStore store, FlashMindmap mindmap,
 inline constexpr qint64 kMaxOutlineFileBytes = 8 * 1024 * 1024;
 
 // The map of a Markdown outline file, titled by its title line or else by the file's name;
-// none, with the reason in `error`, when the file cannot be read or is too large.
+// none, with the reason in `error`, when the file cannot be read or is too large, or its map
+// would be more than a map can hold and sync (see outlineMapRefusal).
 std::optional<mindmap::MindMapData> mindmapFromOutlineFile(const QString& path, QString* error);
 
 // "Create mindmap in folder", in the Create group. The maps' "Open mindmap: …" entries come

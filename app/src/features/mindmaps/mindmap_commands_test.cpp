@@ -5,11 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "mindmap_sync_limits.h"
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
 #include "src/shell/nav_commands.h"
 #include "src/shell/palette_order.h"
 #include "tests/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tavora::mindmaps {
 namespace {
@@ -243,6 +246,59 @@ TEST(MindmapOutlineFile, TitlesFromTheTitleLineOrTheFileNameAndRefusesWhatItCann
     QString error;
     EXPECT_FALSE(mindmapFromOutlineFile(dir.filePath("missing.md"), &error));
     EXPECT_TRUE(error.startsWith("Could not read missing.md")) << error.toStdString();
+}
+
+// What an outline makes is capped so that the map can sync: the items, one item's characters
+// and the stored size; a file past any of them is refused with the reason.
+TEST(MindmapOutlineFile, RefusesAnOutlineWhoseMapCouldNotSync)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto items = [](int count, const QString& label) {
+        QString text = u"# Items\n"_s;
+        for (int i = 0; i < count; ++i)
+            text += u"- "_s + label + u'\n';
+        return text;
+    };
+    // Emoji are two code units each: the item is counted in characters.
+    QString emoji;
+    for (qsizetype i = 0; i < kMaxOutlineLabelChars; ++i)
+        emoji += u"🌱"_s;
+    const struct {
+        const char* what;
+        QString outline;
+        QString refusal; // empty: imported
+    } cases[] = {
+        // The title root and one short item fewer than the cap: a full map that still syncs.
+        {"as many items as a map may take", items(kMaxOutlineNodes - 1, u"item"_s), {}},
+        {"one item too many", items(kMaxOutlineNodes, u"item"_s),
+         u"That outline has too many items to import (over 4000)."_s},
+        {"an item as long as a label may be", items(2, emoji), {}},
+        {"an item one character longer", items(2, QString(kMaxOutlineLabelChars + 1, u'x')),
+         u"An item of that outline is too long to import (over 10000 characters)."_s},
+        {"a title too long", u"# "_s + QString(kMaxOutlineLabelChars + 1, u't') + u"\n- a\n"_s,
+         u"An item of that outline is too long to import (over 10000 characters)."_s},
+        {"text blocks past the sync limit",
+         u"- a\n> "_s + QString(kMaxSyncedMapBytes / 2, u'q') + u"\n- b\n> "_s +
+             QString(kMaxSyncedMapBytes / 2, u'q') + u'\n',
+         u"That outline makes a mind map too large to sync (over 4 MB)."_s},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(u"outline.md"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.outline.toUtf8());
+        file.close();
+        QString error;
+        const std::optional<mindmap::MindMapData> map = mindmapFromOutlineFile(path, &error);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(map) << c.what << ": " << error.toStdString();
+            EXPECT_TRUE(fitsSync(map->toJson())) << c.what;
+        } else {
+            EXPECT_FALSE(map) << c.what;
+            EXPECT_EQ(error, c.refusal) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "agent_name_match.h"
 #include "src/core/ids.h"
 #include "src/core/log.h"
+#include "src/features/mindmaps/mindmap_sync_limits.h"
 #include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::assistant {
@@ -167,6 +168,9 @@ QCoro::Task<AgentActionResult> AgentContentTools::createMindmapWithContent(QStri
     mindmap::MindMapData data = mindmap::MindMapService::importFromMarkdown(markdownOutline);
     data.title = title;
     const Json content = data.toJson();
+    if (!mindmaps::fitsSync(content))
+        co_return AgentActionResult::failed(QStringLiteral("The mindmap ") + agentQuoted(title) +
+                                            QStringLiteral(" is too large to create."));
     auto creating = m_ws.mindmaps->createMindmap(folderId, title);
     FlashMindmap record = co_await std::move(creating);
     if (!m_ws.mindmaps)

@@ -176,6 +176,20 @@ TEST_F(AgentContentToolsTest, MindMapsAreMadeAndChangedWithoutEverWritingAnEmpty
         EXPECT_FALSE(await(t.createMindmapWithContent(u"not-mine"_s, u"X"_s, u"- x"_s)).ok);
     }
     {
+        SCOPED_TRACE("an outline whose map could never sync makes no map");
+        // Short enough to be read: ten thousand nodes of several hundred bytes each.
+        QString many;
+        for (int i = 0; i < 10'000; ++i)
+            many += u"- x\n"_s;
+        ASSERT_LT(many.size(), kAgentMaxMarkdownChars);
+        rows.calls.clear();
+        const AgentActionResult refused =
+            await(t.createMindmapWithContent(biology, u"Huge"_s, many));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, u"The mindmap \"Huge\" is too large to create."_s);
+        EXPECT_TRUE(rows.calls.isEmpty()) << rows.calls.join(u", "_s).toStdString();
+    }
+    {
         SCOPED_TRACE("rename and delete act on the found map and name its stored title");
         rows.calls.clear();
         const AgentActionResult renamed = await(t.renameMindmap(cellMap, u"Cells"_s));

@@ -35,6 +35,7 @@
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/features/mindmaps/canvas/node_box_geometry.h"
 #include "src/features/mindmaps/mindmap_export_files.h"
+#include "src/features/mindmaps/mindmap_sync_limits.h"
 #include "src/features/mindmaps/mindmaps_look.h"
 #include "src/features/mindmaps/tutorial/interactive_tutorial_layer.h"
 #include "src/features/mindmaps/tutorial/tutorial_service.h"
@@ -495,10 +496,25 @@ QCoro::Task<MindmapSaveOutcome> MindMapEditorPage::saveNow()
     const MindMapEditorState::SavePoint point = m_state->beginSave(m_clock->now());
     const mindmap::MindMapData& map = m_state->map();
     MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;
+    // A map past what one sync request carries would fail to sync on every try: it stays here
+    // unsaved, and the user is told once, until an edit brings it back under.
+    Json content;
+    if (m_tooLargeAt != point.revision) {
+        content = map.toJson();
+        const bool wasTooLarge = m_tooLargeAt.has_value();
+        m_tooLargeAt = fitsSync(content) ? std::nullopt : std::optional(point.revision);
+        if (m_tooLargeAt && !wasTooLarge)
+            showMessage(kMapTooLargeToSyncText, true, std::chrono::seconds(8));
+    }
+    if (m_tooLargeAt) {
+        m_state->finishSave(point, outcome);
+        done.complete(true);
+        co_return outcome;
+    }
     try {
         // The map's JSON is taken now: later edits go into the next save.
         auto saving =
-            m_request.save(map.title, map.toJson(), map.modifiedAt, m_state->overwriteNext());
+            m_request.save(map.title, std::move(content), map.modifiedAt, m_state->overwriteNext());
         outcome = co_await std::move(saving);
     } catch (const std::exception& e) {
         logLine(LogKind::Failure, QStringLiteral("Could not save the mind map: ") +
@@ -544,8 +560,11 @@ QCoro::Task<> MindMapEditorPage::navigateBack()
             co_return; // the page asks what to keep
         if (outcome == MindmapSaveOutcome::failed) {
             m_backFailed = true;
-            showMessage(QStringLiteral("Could not save the mind map. Press back again to leave "
-                                       "without saving."),
+            showMessage(m_tooLargeAt ? kMapTooLargeToSyncText +
+                                           QStringLiteral(" Press back again to leave without "
+                                                          "saving.")
+                                     : QStringLiteral("Could not save the mind map. Press back "
+                                                      "again to leave without saving."),
                         true);
             co_return;
         }

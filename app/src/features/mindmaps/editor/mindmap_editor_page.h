@@ -168,6 +168,8 @@ private:
     // Saving is off when the stored map could not be read: an empty map must never replace it.
     bool m_canSave = true;
     bool m_backFailed = false;
+    // The revision last found too large to sync; none while the map fits.
+    std::optional<quint64> m_tooLargeAt;
     bool m_askingConflict = false;
     std::optional<Clock::TimerId> m_autosave;
     // Completes when the save in flight has ended.

@@ -18,6 +18,7 @@
 #include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/features/mindmaps/mindmap_sync_limits.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -417,6 +418,45 @@ TEST_F(MindMapEditorPageTest, BackSavesChangesFirstAndTheAssistantGetsTheMapsSco
     EXPECT_EQ(opened.first().screen, QString::fromLatin1(screens::kAssistant));
     EXPECT_EQ(opened.first().text(u"scope"_s), u"mindmap:"_s + page->state().map().id);
     EXPECT_EQ(opened.first().text(u"title"_s), u"Cells"_s);
+}
+
+// A map past what one sync request carries is never handed to the store, whose sync would
+// fail on every try: the user is told, and the map saves again once it is small enough.
+TEST_F(MindMapEditorPageTest, AMapTooLargeToSyncIsKeptUnsavedAndSaidSo)
+{
+    open(request());
+    mindmap::MindMapService& service = page->state().service();
+    const std::optional<mindmap::MindMapNode> node =
+        service.addNode(u"Notes"_s, mindmap::kRootId, QString());
+    ASSERT_TRUE(node);
+    service.updateNode(node->id, {.textBlock = QString(kMaxSyncedMapBytes, u'n')});
+    clock.advance(5s);
+    drainEvents();
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(snackText(), kMapTooLargeToSyncText);
+    snacks->dismissCurrent();
+    drainEvents();
+    ASSERT_EQ(snacks->queue().current(), nullptr);
+
+    // Still too large after another edit: still not saved, and not said again.
+    service.addNode(u"More"_s, mindmap::kRootId, QString());
+    clock.advance(5s);
+    drainEvents();
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+
+    // Back says why it cannot save; a second press leaves without saving.
+    click(page->backButton());
+    drainEvents();
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(snackText().startsWith(kMapTooLargeToSyncText)) << snackText().toStdString();
+    EXPECT_TRUE(saves.isEmpty());
+
+    // Cut back under the limit, the map saves as before.
+    service.updateNode(node->id, {.textBlock = QString(1000, u'n')});
+    clock.advance(5s);
+    ASSERT_TRUE(runUntil([&] { return saves.size() == 1; }));
+    EXPECT_EQ(mindmap::MindMapData::fromJson(saves.last().content).nodeCount(), 3);
 }
 
 TEST_F(MindMapEditorPageTest, AskMirelOffersTheMapAndWithdrawsItOnlyWhenStillItsOwn)

@@ -339,16 +339,18 @@ TEST(MarkdownToBlocksTest, CapsWhatAModelCanAskFor)
     for (int f = 0; f < 100; ++f)
         graph += u"y = x\n"_s;
     graph += u"y = "_s + QString(5000, u'x') + u'\n';
-    const auto* plot =
-        dynamic_cast<const GraphContent*>(markdownToNoteBlocks(graph).front().content.get());
+    const std::vector<BlockNode> graphs = markdownToNoteBlocks(graph);
+    ASSERT_EQ(graphs.size(), 1u);
+    const auto* plot = dynamic_cast<const GraphContent*>(graphs[0].content.get());
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(int(plot->functions.size()), MarkdownBlockLimits::kMaxGraphFunctions);
 
     QString art = u"```smartart\n"_s;
     for (int n = 0; n < 2000; ++n)
         art += QString(2 * n, u' ') + u"- n\n"_s;
-    const auto* diagram =
-        dynamic_cast<const SmartArtContent*>(markdownToNoteBlocks(art).front().content.get());
+    const std::vector<BlockNode> diagrams = markdownToNoteBlocks(art);
+    ASSERT_EQ(diagrams.size(), 1u);
+    const auto* diagram = dynamic_cast<const SmartArtContent*>(diagrams[0].content.get());
     ASSERT_NE(diagram, nullptr);
     const std::function<int(const smartart::SmartArtNode&)> depthOf =
         [&](const smartart::SmartArtNode& node) {

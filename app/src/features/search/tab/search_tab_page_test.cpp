@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 #include "search_result_tile.h"
 #include "src/features/search/search_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "tests/support/timer_wait.h"
 
 namespace tavora::search {
 namespace {
@@ -36,7 +36,7 @@ protected:
                 auto release = std::make_shared<QTimer>();
                 release->setSingleShot(true);
                 releases << release;
-                co_await qCoro(release.get(), &QTimer::timeout);
+                co_await test::nextTimeout(*release);
                 co_return answers.value(releases.size() - 1);
             },
             *home, actions);
@@ -72,9 +72,9 @@ protected:
                                    {"updated_at", "2026-12-19T05:00:00+00:00"}});
         page.totalCount = total;
         page.hasMore = from + count < total;
-        page.next = PublicContentCursor{QStringLiteral("2026-12-19T05:00:00+00:00"),
-                                        QStringLiteral("deck"),
-                                        QStringLiteral("d%1").arg(from + count - 1)};
+        page.next =
+            PublicContentCursor{QStringLiteral("2026-12-19T05:00:00+00:00"), QStringLiteral("deck"),
+                                QStringLiteral("d%1").arg(from + count - 1)};
         return page;
     }
 

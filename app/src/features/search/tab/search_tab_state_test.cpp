@@ -3,10 +3,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
 #include "tests/support/test_support.h"
+#include "tests/support/timer_wait.h"
 
 namespace tavora::search {
 namespace {
@@ -50,7 +50,7 @@ struct FakeSearch {
             Call call{std::move(query), std::move(after), shownBefore};
             call.release->setSingleShot(true);
             calls.append(call);
-            co_await qCoro(call.release.get(), &QTimer::timeout);
+            co_await test::nextTimeout(*call.release);
             co_return *call.answer;
         };
     }
@@ -237,7 +237,8 @@ TEST(SearchItems, PublicRowsAndSubtitles)
 
 TEST(SearchItems, SubtitlesSplitAndTileWidths)
 {
-    EXPECT_EQ(splitSubtitle(QStringLiteral("Exported note")).headline, QStringLiteral("Exported note"));
+    EXPECT_EQ(splitSubtitle(QStringLiteral("Exported note")).headline,
+              QStringLiteral("Exported note"));
     EXPECT_TRUE(splitSubtitle(QStringLiteral("Exported note")).chips.isEmpty());
     const SubtitleParts parts = splitSubtitle(QStringLiteral("3 cards • History · a, b"));
     EXPECT_EQ(parts.headline, QStringLiteral("3 cards"));

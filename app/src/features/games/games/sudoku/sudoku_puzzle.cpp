@@ -70,6 +70,10 @@ void sudokuSolve(std::vector<int>& grid, int n, int boxRows, int& count)
 
 bool SudokuPuzzle::allows(const std::vector<int>& grid, int n, int boxRows, int index, int digit)
 {
+    // Boxes must tile the board, or the box scan would step past its edge.
+    if (n <= 0 || boxRows <= 0 || n % boxRows != 0 || n % kBoxCols != 0 || index < 0 ||
+        index >= n * n || grid.size() != static_cast<size_t>(n * n))
+        return false;
     const int row = index / n;
     const int col = index % n;
     for (int k = 0; k < n; ++k) {

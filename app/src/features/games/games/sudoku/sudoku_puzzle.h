@@ -22,7 +22,8 @@ public:
     static std::vector<int> fullGrid(SeededRandom& random, int n, int boxRows);
     // Completions of a partly filled grid: 0, 1, or 2 standing for two or more.
     static int countSolutions(const std::vector<int>& grid, int n, int boxRows);
-    // True when the digit is nowhere in the cell's row, column or box.
+    // True when the digit is nowhere in the cell's row, column or box; false for a cell or
+    // grid that does not fit an n x n board of boxRows x 3 boxes.
     static bool allows(const std::vector<int>& grid, int n, int boxRows, int index, int digit);
 
     const std::vector<int>& puzzle() const { return m_puzzle; }

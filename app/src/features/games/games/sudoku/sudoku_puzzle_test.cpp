@@ -151,7 +151,28 @@ TEST(SudokuPuzzleTest, CounterAndRuleCheck)
     EXPECT_FALSE(SudokuPuzzle::allows(grid, 6, 2, 1 * 6 + 2, 4)); // same box
     EXPECT_TRUE(SudokuPuzzle::allows(grid, 6, 2, 2 * 6 + 1, 4));  // next band
     EXPECT_TRUE(SudokuPuzzle::allows(grid, 6, 2, 1 * 6 + 3, 4));  // next stack
-    EXPECT_FALSE(SudokuPuzzle::allows(grid, 9, 3, 2 * 9 + 2, 4)); // 9x9: same 3x3 box
+    std::vector<int> nine(81, 0);
+    nine[0] = 4;
+    EXPECT_FALSE(SudokuPuzzle::allows(nine, 9, 3, 2 * 9 + 2, 4)); // 9x9: same 3x3 box
+    EXPECT_TRUE(SudokuPuzzle::allows(nine, 9, 3, 3 * 9 + 3, 4));  // 9x9: next band and stack
+
+    // A cell or grid that does not fit the board is refused, never read past its end.
+    const std::vector<int> empty;
+    const struct {
+        const std::vector<int>& grid;
+        int n;
+        int boxRows;
+        int index;
+    } outside[] = {
+        {grid, 9, 3, 2 * 9 + 2},                  // 36 cells asked for as 9x9
+        {nine, 6, 2, 0},                          // 81 cells asked for as 6x6
+        {grid, 6, 2, 36},                         // past the last cell
+        {grid, 6, 2, -1},        {grid, 6, 4, 7}, // boxes that do not tile the board
+        {grid, 6, 0, 7},         {grid, 0, 2, 0}, {empty, 6, 2, 0},
+    };
+    for (const auto& c : outside)
+        EXPECT_FALSE(SudokuPuzzle::allows(c.grid, c.n, c.boxRows, c.index, 5))
+            << c.n << " " << c.boxRows << " " << c.index;
 }
 
 } // namespace

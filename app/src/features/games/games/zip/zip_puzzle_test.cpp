@@ -12,41 +12,43 @@ namespace {
 
 // Walks every self-avoiding path from the cell of 1 through open edges, with its own rule
 // check at the end; cut only where a number comes out of turn or a cell is cut off. Counts
-// up to 2.
+// up to 2. The board is read into plain tables once: the walk visits millions of cells.
 class BruteZip {
 public:
-    explicit BruteZip(const ZipPuzzle& puzzle) : m_p(puzzle), m_n(puzzle.size()) {}
+    explicit BruteZip(const ZipPuzzle& puzzle)
+        : m_n(puzzle.size()), m_max(puzzle.maxNumber()), m_start(puzzle.cellOf(1))
+    {
+        const int total = m_n * m_n;
+        m_open.resize(static_cast<size_t>(total));
+        m_number.resize(static_cast<size_t>(total));
+        for (int cell = 0; cell < total; ++cell) {
+            m_number[static_cast<size_t>(cell)] = puzzle.numberAt(cell);
+            const int r = cell / m_n;
+            const int c = cell % m_n;
+            const int candidates[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+            for (const auto& rc : candidates) {
+                if (rc[0] < 0 || rc[0] >= m_n || rc[1] < 0 || rc[1] >= m_n)
+                    continue;
+                const int b = rc[0] * m_n + rc[1];
+                if (!puzzle.wallBetween(cell, b))
+                    m_open[static_cast<size_t>(cell)].push_back(b);
+            }
+        }
+    }
 
     int count()
     {
-        const int start = m_p.cellOf(1);
-        if (start < 0)
+        if (m_start < 0)
             return 0;
-        m_path = {start};
-        m_on.assign(static_cast<size_t>(m_n * m_n), false);
-        m_on[static_cast<size_t>(start)] = true;
+        m_path = {m_start};
+        m_on.assign(static_cast<size_t>(m_n * m_n), 0);
+        m_on[static_cast<size_t>(m_start)] = 1;
         m_count = 0;
         run(2);
         return m_count;
     }
 
 private:
-    std::vector<int> open(int cell) const
-    {
-        std::vector<int> result;
-        const int r = cell / m_n;
-        const int c = cell % m_n;
-        const int candidates[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
-        for (const auto& rc : candidates) {
-            if (rc[0] < 0 || rc[0] >= m_n || rc[1] < 0 || rc[1] >= m_n)
-                continue;
-            const int b = rc[0] * m_n + rc[1];
-            if (!m_p.wallBetween(cell, b))
-                result.push_back(b);
-        }
-        return result;
-    }
-
     // A free cell with no free neighbour and not next to the end can never be visited.
     bool stranded() const
     {
@@ -54,7 +56,7 @@ private:
             if (m_on[static_cast<size_t>(cell)])
                 continue;
             bool reachable = false;
-            for (int b : open(cell))
+            for (int b : m_open[static_cast<size_t>(cell)])
                 reachable = reachable || !m_on[static_cast<size_t>(b)] || b == m_path.back();
             if (!reachable)
                 return true;
@@ -67,28 +69,31 @@ private:
         if (m_count >= 2)
             return;
         if (static_cast<int>(m_path.size()) == m_n * m_n) {
-            if (next == m_p.maxNumber() + 1 && m_p.numberAt(m_path.back()) == m_p.maxNumber())
+            if (next == m_max + 1 && m_number[static_cast<size_t>(m_path.back())] == m_max)
                 ++m_count;
             return;
         }
         if (stranded())
             return;
-        for (int b : open(m_path.back())) {
-            const int number = m_p.numberAt(b);
+        for (int b : m_open[static_cast<size_t>(m_path.back())]) {
+            const int number = m_number[static_cast<size_t>(b)];
             if (m_on[static_cast<size_t>(b)] || (number != 0 && number != next))
                 continue;
-            m_on[static_cast<size_t>(b)] = true;
+            m_on[static_cast<size_t>(b)] = 1;
             m_path.push_back(b);
             run(number != 0 ? next + 1 : next);
             m_path.pop_back();
-            m_on[static_cast<size_t>(b)] = false;
+            m_on[static_cast<size_t>(b)] = 0;
         }
     }
 
-    const ZipPuzzle& m_p;
     int m_n;
+    int m_max;
+    int m_start;
+    std::vector<std::vector<int>> m_open;
+    std::vector<int> m_number;
     std::vector<int> m_path;
-    std::vector<bool> m_on;
+    std::vector<char> m_on;
     int m_count = 0;
 };
 
