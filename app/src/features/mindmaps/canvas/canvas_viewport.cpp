@@ -1,18 +1,11 @@
 #include "canvas_viewport.h"
 
+#include "finite_point.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tavora::mindmaps {
-
-namespace {
-
-bool finitePoint(QPointF p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-} // namespace
 
 void CanvasViewport::setViewportSize(QSizeF size)
 {

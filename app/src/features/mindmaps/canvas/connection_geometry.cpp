@@ -1,5 +1,7 @@
 #include "connection_geometry.h"
 
+#include "finite_point.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,11 +19,6 @@ namespace {
 constexpr double kUnitsPerSegment = 24.0;
 constexpr int kMinSegments = 4;
 constexpr int kMaxSegments = 512;
-
-bool finitePoint(QPointF p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 
 double finiteOr(const Json& value, double fallback)
 {
