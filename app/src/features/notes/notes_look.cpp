@@ -126,4 +126,11 @@ void styleOnDark(QLabel* label)
     label->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 }
 
+void styleCodeHeaderLabel(QLabel* label)
+{
+    // As above: the theme's label colour would leave the header unreadable.
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(QColor::fromRgba(kBlockLabelGrey).name()));
+}
+
 } // namespace tavora::notes

@@ -105,5 +105,7 @@ void styleEditorTopBar(QWidget* bar);
 void styleSavingMark(QLabel* mark, bool saving);
 // White text on the full-screen viewer's black.
 void styleOnDark(QLabel* label);
+// The grey of a code block's icon and language on its dark header.
+void styleCodeHeaderLabel(QLabel* label);
 
 } // namespace tavora::notes

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "../notes_look.h"
 #include "block_chrome.h"
 #include "canvas_area.h"
 #include "reminder_block_view.h"
@@ -297,6 +299,29 @@ TEST_F(BlockViewsFixture, StoredBlocksBuildTheirViewsAndLanguagesShowAsStored)
     auto* pageBreak = viewOf<PageBreakBlockView>(QStringLiteral("b"));
     ASSERT_NE(pageBreak, nullptr);
     EXPECT_EQ(pageBreak->textLabel()->text(), QStringLiteral("Page break"));
+}
+
+TEST_F(BlockViewsFixture, CodeHeaderStaysGreyUnderTheWindowsLabelColour)
+{
+    auto decoded = PersistenceService::decode(
+        QByteArrayLiteral(R"({"pages":[{"id":"p1","title":"Page","nodes":[)"
+                          R"({"id":"c","content":{"kind":"code","id":"cd","code":"x = 1"}}]}]})"));
+    ASSERT_TRUE(decoded.has_value());
+    pages.push_back(std::move((*decoded)[0]));
+    show(pages.back());
+    // The window's style sheet gives every label the dark body colour, unreadable on the panel.
+    Theme::light().applyTo(canvas.get());
+    QCoreApplication::processEvents();
+
+    auto* code = viewOf<CodeBlockView>(QStringLiteral("c"));
+    ASSERT_NE(code, nullptr);
+    const QList<QLabel*> labels = code->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2); // the icon and the language
+    for (QLabel* label : labels) {
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor::fromRgba(kBlockLabelGrey))
+            << label->text().toStdString();
+    }
 }
 
 TEST_F(BlockViewsFixture, CodeAndQuoteEditsReachTheModelAndTheHost)
