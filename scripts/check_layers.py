@@ -82,7 +82,6 @@ KIND_TESTS_WAITING = {
     "app/src/features/notes/export/pdf_export.cpp",
     "app/src/features/notes/export/pdf_rasters.cpp",
     "app/src/features/notes/export/word_export.cpp",
-    "app/src/features/notes/export/markdown_export.cpp",
     "app/src/features/notes/export/document_bundle_import.cpp",
     # The pictures and files a document refers to.
     "app/src/features/notes/library/note_assets.cpp",
