@@ -17,7 +17,8 @@ namespace tavora::notes {
 
 // One line per block whose kind gives one, in block order, indented under the last heading.
 QList<OutlineItem> buildOutline(const DocumentPageData& page);
-// Whether buildOutline() would give at least one line, without building it.
+// Whether buildOutline() would give at least one line; blocks are described only up to the
+// first that has one.
 bool hasOutlineLines(const DocumentPageData& page);
 // The first non-empty text block's text, cut to 20 characters and "..."; else "Empty page".
 QString pagePreview(const DocumentPageData& page);
