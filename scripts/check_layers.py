@@ -76,10 +76,7 @@ KIND_TESTS_WAITING = {
     "app/src/features/notes/canvas/block_renderer.cpp",
     "app/src/features/notes/canvas/canvas_area.cpp",
     "app/src/features/notes/canvas/chart_data.cpp",
-    # The exports: each kind's pdfElement() and wordXml() forward to these.
-    "app/src/features/notes/export/pdf_block_layout.cpp",
-    "app/src/features/notes/export/pdf_export.cpp",
-    "app/src/features/notes/export/pdf_rasters.cpp",
+    # The exports: each kind's wordXml() forwards to this.
     "app/src/features/notes/export/word_export.cpp",
     # The study sites draw and publish note blocks of their own.
     "app/src/features/sites/blocks/site_blocks.cpp",
