@@ -103,6 +103,9 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         in.onChanged = std::move(inputs.onChanged);
         in.onImagesDropped = std::move(inputs.onImagesDropped);
         in.mathTypesetter = inputs.mathTypesetter;
+        in.onEnter = std::move(inputs.onTextEnter);
+        in.onBackspaceAtEmpty = std::move(inputs.onBackspaceAtEmpty);
+        in.onSlash = std::move(inputs.onSlash);
         if (text->isReminder)
             return new ReminderBlockView(std::move(in), std::move(inputs.onInlineCommand), parent);
         return new TextBlockView(std::move(in), parent);

@@ -60,6 +60,11 @@ struct BlockViewInputs {
     std::function<void(double widthDelta, double heightDelta)> onTableResize;
     // The page's table blocks in page order, for charts that link one.
     std::function<std::vector<const BlockNode*>()> tableBlocks;
+
+    // Text blocks' keys (TextBlockView::Inputs).
+    std::function<void()> onTextEnter;
+    std::function<void()> onBackspaceAtEmpty;
+    std::function<void(const QString& typed)> onSlash;
 };
 
 // The view of `block` by the class of its content.

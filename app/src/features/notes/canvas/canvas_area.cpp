@@ -521,6 +521,18 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onImagesDroppedOnText)
             m_callbacks.onImagesDroppedOnText(id, paths, offset);
     };
+    in.onTextEnter = [this, id] {
+        if (m_callbacks.onTextEnter)
+            m_callbacks.onTextEnter(id);
+    };
+    in.onBackspaceAtEmpty = [this, id] {
+        if (m_callbacks.onBackspaceAtEmpty)
+            m_callbacks.onBackspaceAtEmpty(id);
+    };
+    in.onSlash = [this, id](const QString& typed) {
+        if (m_callbacks.onSlash)
+            m_callbacks.onSlash(id, typed);
+    };
     in.tableBlocks = [this] {
         std::vector<const BlockNode*> tables;
         if (m_state.page)

@@ -7,6 +7,7 @@
 
 #include "src/features/notes/blocks/block_codec.h"
 #include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/blocks/block_outline.h"
 #include "src/features/notes/export/pdf_block_layout.h"
 #include "src/features/notes/export/pdf_elements.h"
 #include "src/features/notes/model/document_model.h"
@@ -93,6 +94,15 @@ public:
     QString markdown(const BlockNode& block, int, const QSet<QString>&) const override
     {
         return plainText(*block.content);
+    }
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override
+    {
+        const int n = sweep.next(QStringLiteral("sticker"));
+        const QString label = static_cast<const StickerContent&>(*block.content).label.trimmed();
+        setOutlineLine(line,
+                       label.isEmpty() ? numberedOutlineTitle(QStringLiteral("Sticker"), n) : label,
+                       QStringLiteral("sell"), OutlineTint::orange);
+        return true;
     }
 };
 
