@@ -126,11 +126,13 @@ void styleOnDark(QLabel* label)
     label->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 }
 
-void styleCodeHeaderLabel(QLabel* label)
+void styleLabelInk(QLabel* label, QRgb ink)
 {
-    // As above: the theme's label colour would leave the header unreadable.
-    label->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; }").arg(QColor::fromRgba(kBlockLabelGrey).name()));
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                             .arg(qRed(ink))
+                             .arg(qGreen(ink))
+                             .arg(qBlue(ink))
+                             .arg(qAlpha(ink)));
 }
 
 } // namespace tavora::notes

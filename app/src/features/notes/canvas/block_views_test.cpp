@@ -22,6 +22,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 #include "tests/support/test_support.h"
 #include "text_block_view.h"
@@ -310,26 +311,42 @@ TEST_F(BlockViewsFixture, StoredBlocksBuildTheirViewsAndLanguagesShowAsStored)
     EXPECT_EQ(pageBreak->textLabel()->text(), QStringLiteral("Page break"));
 }
 
-TEST_F(BlockViewsFixture, CodeHeaderStaysGreyUnderTheWindowsLabelColour)
+TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
 {
-    auto decoded = PersistenceService::decode(
-        QByteArrayLiteral(R"({"pages":[{"id":"p1","title":"Page","nodes":[)"
-                          R"({"id":"c","content":{"kind":"code","id":"cd","code":"x = 1"}}]}]})"));
-    ASSERT_TRUE(decoded.has_value());
-    pages.push_back(std::move((*decoded)[0]));
-    show(pages.back());
-    // The window's style sheet gives every label the dark body colour, unreadable on the panel.
+    DocumentPageData& page = newPage();
+    page.nodes.emplace_back(QStringLiteral("c"),
+                            std::make_unique<CodeContent>(QStringLiteral("cd"), QStringLiteral("x"),
+                                                          QStringLiteral("python")),
+                            BlockType::code);
+    auto link = std::make_unique<TextContent>(QStringLiteral("ld"), QStringLiteral("Sub"));
+    link->linkPageId = QStringLiteral("p2");
+    page.nodes.emplace_back(QStringLiteral("l"), std::move(link), BlockType::text);
+    show(page);
+    // The window's style sheet gives every label the dark body colour.
     Theme::light().applyTo(canvas.get());
     QCoreApplication::processEvents();
 
-    auto* code = viewOf<CodeBlockView>(QStringLiteral("c"));
-    ASSERT_NE(code, nullptr);
-    const QList<QLabel*> labels = code->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 2); // the icon and the language
-    for (QLabel* label : labels) {
+    struct Case {
+        const char* block;
+        QString text;
+        QRgb ink;
+    };
+    const Case cases[] = {
+        {"c", iconText(u"code"), kBlockLabelGrey},
+        {"c", QStringLiteral("python"), kBlockLabelGrey},
+        {"l", iconText(u"article"), kLinkIcon},
+    };
+    for (const Case& c : cases) {
+        BlockChrome* chrome = canvas->chromeFor(QString::fromLatin1(c.block));
+        ASSERT_NE(chrome, nullptr) << c.block;
+        QLabel* label = nullptr;
+        for (QLabel* candidate : chrome->view()->findChildren<QLabel*>())
+            if (candidate->text() == c.text)
+                label = candidate;
+        ASSERT_NE(label, nullptr) << c.block << " " << c.text.toStdString();
         label->ensurePolished();
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor::fromRgba(kBlockLabelGrey))
-            << label->text().toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor::fromRgba(c.ink))
+            << c.block << " " << c.text.toStdString();
     }
 }
 

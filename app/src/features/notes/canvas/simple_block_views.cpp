@@ -151,7 +151,7 @@ CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* paren
     header->setSpacing(8);
     auto* icon = new QLabel(iconText(u"code"), m_header);
     icon->setFont(iconFont(16));
-    styleCodeHeaderLabel(icon);
+    styleLabelInk(icon, kBlockLabelGrey);
     header->addWidget(icon);
     m_language = new QLabel(m_header);
     m_language->setObjectName(QStringLiteral("code-language"));
@@ -160,7 +160,7 @@ CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* paren
     labelFont.setPixelSize(12);
     labelFont.setWeight(QFont::DemiBold);
     m_language->setFont(labelFont);
-    styleCodeHeaderLabel(m_language);
+    styleLabelInk(m_language, kBlockLabelGrey);
     header->addWidget(m_language);
     header->addStretch(1);
     outer->addWidget(m_header);
