@@ -321,6 +321,10 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
     auto link = std::make_unique<TextContent>(QStringLiteral("ld"), QStringLiteral("Sub"));
     link->linkPageId = QStringLiteral("p2");
     page.nodes.emplace_back(QStringLiteral("l"), std::move(link), BlockType::text);
+    auto file = std::make_unique<FileContent>(QStringLiteral("fd"));
+    file->fileName = QStringLiteral("notes.txt");
+    file->sizeBytes = 17;
+    page.nodes.emplace_back(QStringLiteral("f"), std::move(file), BlockType::file);
     show(page);
     // The window's style sheet gives every label the dark body colour.
     Theme::light().applyTo(canvas.get());
@@ -335,6 +339,9 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
         {"c", iconText(u"code"), kBlockLabelGrey},
         {"c", QStringLiteral("python"), kBlockLabelGrey},
         {"l", iconText(u"article"), kLinkIcon},
+        {"f", QStringLiteral("notes.txt"), kFileName},
+        {"f", QStringLiteral("17 B"), kFileDetail},
+        {"f", iconText(u"open_in_new"), kFileOpenMark},
     };
     for (const Case& c : cases) {
         BlockChrome* chrome = canvas->chromeFor(QString::fromLatin1(c.block));
