@@ -261,11 +261,13 @@ void keystroke(benchmark::State& state, Fixture& fixture)
 {
     auto page = fixture.open(fixture.longId);
     canvas::CanvasArea* area = page->canvasArea();
-    const QList<canvas::BlockChrome*> chromes = area->chromes();
+    // Every view built, as after the page has been open a moment.
+    test::runUntil([&] { return !area->buildingPending(); });
+    const std::vector<BlockNode>& nodes = page->state().currentPage()->nodes;
     canvas::TextBlockView* view = nullptr;
-    for (int i = int(chromes.size()) / 2; i < int(chromes.size()) && !view; ++i)
-        view = qobject_cast<canvas::TextBlockView*>(chromes[i]->view());
-    if (chromes.size() != kTypingBlocks || !view) {
+    for (std::size_t i = nodes.size() / 2; i < nodes.size() && !view; ++i)
+        view = area->textViewFor(nodes[i].id);
+    if (area->chromes().size() != kTypingBlocks || !view) {
         state.SkipWithError("the page has no text block in its middle");
         return;
     }
@@ -333,9 +335,9 @@ void firstPaintAgainstTextEdit(benchmark::State& state, Fixture& fixture)
 // The editor page over the note, with the keyboard in a text block of the first page.
 canvas::TextBlockView* typingView(NotesEditorPage& page)
 {
-    const QList<canvas::BlockChrome*> chromes = page.canvasArea()->chromes();
-    for (int i = int(chromes.size()) / 2; i < int(chromes.size()); ++i)
-        if (auto* view = qobject_cast<canvas::TextBlockView*>(chromes[i]->view())) {
+    const std::vector<BlockNode>& nodes = page.state().currentPage()->nodes;
+    for (std::size_t i = nodes.size() / 2; i < nodes.size(); ++i)
+        if (auto* view = page.canvasArea()->textViewFor(nodes[i].id)) {
             page.canvasArea()->scrollArea()->ensureWidgetVisible(view);
             view->focusAtEnd();
             test::drainEvents();
