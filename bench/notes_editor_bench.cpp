@@ -5,17 +5,18 @@
 // NotesEditor/OpenFirstPaint: wall time from creating the editor page over a window's
 // document library holding a note of 200 pages (100 blocks each: mostly styled text, some
 // lists, tables, code and quotes) to the end of the first paint of its canvas, with the
-// document read, decoded and its first page built; mean of the rounds. `ready_ms`: until the
+// document read, decoded and the views of its first page's blocks in view built
+// (`blocks_built`; the rest follow after the paint); mean of the rounds. `ready_ms`: until the
 // editor state had the document; `read_ms`, `decode_ms`, `encode_ms`: the library's read of
 // the text (file thread), its decode and one encode of the pages (the history's first
 // snapshot), each timed on its own, fastest of 3.
 // NotesEditor/Keystroke: one character typed into a text block in the middle of a page of 500
-// blocks: the key event and then each turn of the event loop until the text block's model,
-// the editor state (autosave restarted, not run: the clock stands still) and the view (height,
-// layout and repaint) have followed it. `handler_ms` is the key event alone (mean),
-// `longest_ms` the worst keystroke.
-// NotesEditor/FirstPaint/<pages>: the same open for notes of 60 and 200 pages, each round in
-// turn with a QTextEdit given the note's text read from a file, to the end of its first paint
+// blocks, all of their views built: the key event and then each turn of the event loop until the
+// text block's model, the editor state (autosave restarted, not run: the clock stands still) and
+// the view (height, layout and repaint) have followed it. `handler_ms` is the key event alone
+// (mean), `longest_ms` the worst keystroke. NotesEditor/FirstPaint/<pages>: the same open for notes
+// of 60 and 200 pages, each round in turn with a QTextEdit given the note's text read from a file,
+// to the end of its first paint
 // (`textedit_ms`); `ratio` is the mean of the note over the mean of the QTextEdit.
 // NotesEditor/Autosave/<pages>: the window thread's CPU time of the autosave after one letter
 // typed into a text block of the first page, from the autosave timer until the file is written
@@ -335,6 +336,8 @@ void firstPaintAgainstTextEdit(benchmark::State& state, Fixture& fixture)
 // The editor page over the note, with the keyboard in a text block of the first page.
 canvas::TextBlockView* typingView(NotesEditorPage& page)
 {
+    // The views still to build after the open would count in the measures that follow.
+    test::runUntil([&] { return !page.canvasArea()->buildingPending(); });
     const std::vector<BlockNode>& nodes = page.state().currentPage()->nodes;
     for (std::size_t i = nodes.size() / 2; i < nodes.size(); ++i)
         if (auto* view = page.canvasArea()->textViewFor(nodes[i].id)) {
