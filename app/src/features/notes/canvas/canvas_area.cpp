@@ -38,8 +38,9 @@ namespace {
 
 // Views built in one turn of the event loop after the first paint: well inside a frame.
 constexpr qint64 kSliceMs = 6;
-// The rows built with the view when it is shown smaller (or not yet laid out); a quarter of
-// the view more on each side, so that a short scroll meets built blocks.
+// The rows built with the view when it is shown smaller (or not yet laid out); beyond the
+// first screen a quarter of the view more on each side, so that a short scroll meets built
+// blocks.
 constexpr int kMinWantedRows = 800;
 
 // The height a block's view will roughly take at `width`, from its text: the scroll bar is
@@ -490,7 +491,8 @@ void CanvasArea::rebuildBlocks()
     const auto mode = page.freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow;
     // Free pages place every block by hand and stay small: all are built.
     const bool lazy = mode == BlockChrome::Mode::flow;
-    const auto [wantedTop, wantedBottom] = wantedRows();
+    // The first screen paints sooner without the rows beyond it.
+    const auto [wantedTop, wantedBottom] = wantedRows(false);
     const SheetGeometry sheet = sheetGeometry(m_scroll->viewport()->width());
     const int width =
         m_blocks->width() > 100 ? m_blocks->width() : int(sheet.width - 2 * sheet.padding);
@@ -604,11 +606,12 @@ BlockChrome* CanvasArea::ensureBuilt(const QString& blockId)
     return chrome;
 }
 
-std::pair<int, int> CanvasArea::wantedRows() const
+std::pair<int, int> CanvasArea::wantedRows(bool ahead) const
 {
     const int top = m_scroll->verticalScrollBar()->value() - m_blocks->mapTo(m_host, QPoint()).y();
     const int rows = std::max(m_scroll->viewport()->height(), kMinWantedRows);
-    return {top - rows / 4, top + rows + rows / 4};
+    const int margin = ahead ? rows / 4 : 0;
+    return {top - margin, top + rows + margin};
 }
 
 QRect CanvasArea::slotRect(int index) const
@@ -658,7 +661,7 @@ void CanvasArea::buildNearView()
 {
     if (!m_state.page || !buildingPending())
         return;
-    const auto [top, bottom] = wantedRows();
+    const auto [top, bottom] = wantedRows(true);
     const auto anchor = viewAnchor();
     bool built = false;
     for (int i = 0; i < m_chromes.size(); ++i) {
@@ -682,7 +685,7 @@ void CanvasArea::buildSlice()
     spent.start();
     const auto anchor = viewAnchor();
     // Below the view first, where reading goes on.
-    const int top = wantedRows().first;
+    const int top = wantedRows(true).first;
     std::optional<int> next;
     do {
         next.reset();

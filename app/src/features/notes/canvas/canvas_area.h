@@ -129,8 +129,9 @@ private:
     // Builds the waiting block at `index` into its place in the column.
     BlockChrome* buildAt(int index);
     BlockChrome* ensureBuilt(const QString& blockId);
-    // The scrolled area's rows (in the blocks' coordinates) worth building now.
-    std::pair<int, int> wantedRows() const;
+    // The scrolled area's rows (in the blocks' coordinates) worth building now; `ahead` adds
+    // some on each side.
+    std::pair<int, int> wantedRows(bool ahead) const;
     QRect slotRect(int index) const;
     void buildSlice();
     void buildNearView();

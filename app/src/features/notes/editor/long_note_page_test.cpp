@@ -1,20 +1,10 @@
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "../canvas/block_chrome.h"
-#include "../canvas/canvas_area.h"
+#include "../canvas/editor_page_fixture.h"
 #include "../canvas/text_block_view.h"
-#include "notes_editor_page.h"
-#include "notes_editor_state.h"
-#include "src/core/clock.h"
-#include "src/features/notes/library/app_settings.h"
-#include "src/features/notes/library/document_library.h"
-#include "src/shared/data/storage/library_file_hub.h"
-#include "tests/support/test_support.h"
 
 namespace tavora::notes {
 namespace {
@@ -66,11 +56,12 @@ private:
     NotesEditorPage* m_page;
 };
 
-class LongNotePageTest : public ::testing::Test {
+// The fixture's library, holding a note of one long page.
+class LongNotePageTest : public canvas::EditorPageFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(docs));
+        EditorPageFixture::SetUp();
         DocumentPages pages;
         std::vector<BlockNode> nodes;
         for (int i = 0; i < kBlocks; ++i)
@@ -103,15 +94,7 @@ protected:
         return top + chrome->height() > 0 && top < area->scrollArea()->viewport()->height();
     }
 
-    QTemporaryDir dir;
-    QString docs = dir.path() + QStringLiteral("/documents");
-    FakeClock clock;
-    LibraryFileHub hub;
-    DocumentLibrary library{hub, clock, docs, nullptr};
-    AppSettings settings{clock, docs};
     QString id;
-    NotesEditorState* state = nullptr; // owned by the page
-    std::unique_ptr<NotesEditorPage> page;
     canvas::CanvasArea* area = nullptr;
 };
 
