@@ -153,6 +153,9 @@ TEST_F(LongNotePageTest, AFarBlockIsBuiltWhenItIsReached)
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->editor()->textCursor().selectedText(), "needle");
         }
+        // The views built above it afterwards leave it where it was shown.
+        EXPECT_TRUE(runUntil([&] { return !area->buildingPending(); }));
+        EXPECT_TRUE(inView(last));
         page.reset();
         drainEvents();
     }
