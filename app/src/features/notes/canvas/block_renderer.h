@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "canvas_types.h"
+#include "simple_block_views.h"
 
 class QNetworkAccessManager;
 
@@ -33,9 +34,6 @@ private:
     QString m_title;
 };
 
-// "Table block", "Page break block", ...: the title of a kind's placeholder.
-QString placeholderTitle(BlockType type);
-
 // What the chrome hands the renderer, already bound to the block's id.
 struct BlockViewInputs {
     bool isSelected = false;
@@ -62,7 +60,10 @@ struct BlockViewInputs {
     std::function<std::vector<const BlockNode*>()> tableBlocks;
 };
 
-// The view of `block` by the class of its content.
+// The view of `block` by its kind; a kind without a view gets a placeholder with its title.
 QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent);
+
+// What a kind's view built on SimpleBlockView takes of the inputs.
+SimpleBlockView::Inputs simpleViewInputs(const BlockNode& block, const BlockViewInputs& inputs);
 
 } // namespace tavora::notes::canvas

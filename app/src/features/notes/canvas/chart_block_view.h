@@ -11,14 +11,11 @@
 
 #include "chart_painter.h"
 #include "simple_block_views.h"
+#include "src/shared/widgets/dialogs.h"
 
 class QAbstractButton;
 class QComboBox;
 class QLabel;
-
-namespace tavora {
-class DialogCard;
-}
 
 namespace tavora::notes::canvas {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/core/csv.h"
+#include "src/features/notes/blocks/table/table_kind.h"
 #include "src/features/notes/model/table_formula.h"
 
 namespace tavora::notes::chart {
@@ -50,7 +51,7 @@ ChartData fromTable(const TableContent& table)
     const TableGrid shown = TableFormula::displayAll(cells);
     for (int r = 1; r < rows; ++r)
         data.categories.append(shown[std::size_t(r)].empty() ? QString()
-                                                              : shown[std::size_t(r)][0]);
+                                                             : shown[std::size_t(r)][0]);
     // Computed values: a formula cell charts its result.
     const std::vector<std::vector<std::optional<double>>> values = TableFormula::valueAll(cells);
     for (int c = 1; c < columns; ++c) {
@@ -71,13 +72,25 @@ ChartData fromTable(const TableContent& table)
     return data;
 }
 
+namespace {
+
+// A linked block counts only while it is a table.
+const TableContent* tableOf(const BlockNode& block)
+{
+    if (!block.content || block.content->kind() != &TableKind::get())
+        return nullptr;
+    return static_cast<const TableContent*>(block.content.get());
+}
+
+} // namespace
+
 ChartData resolve(const ChartContent& content, const std::vector<const BlockNode*>& tableBlocks)
 {
     if (content.linkedTableId) {
         for (const BlockNode* block : tableBlocks) {
             if (!block || block->id != *content.linkedTableId)
                 continue;
-            if (const auto* table = dynamic_cast<const TableContent*>(block->content.get()))
+            if (const TableContent* table = tableOf(*block))
                 return fromTable(*table);
         }
     }
@@ -86,7 +99,7 @@ ChartData resolve(const ChartContent& content, const std::vector<const BlockNode
 
 QString tableLabel(const BlockNode& block)
 {
-    const auto* table = dynamic_cast<const TableContent*>(block.content.get());
+    const TableContent* table = tableOf(block);
     if (!table || table->title.isEmpty())
         return QStringLiteral("Untitled table");
     return table->title;
