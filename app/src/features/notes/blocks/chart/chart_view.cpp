@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/chart/chart_kind.h"
 
+#include "src/features/notes/blocks/chart/chart_block_view.h"
 #include "src/features/notes/blocks/chart/chart_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/chart_block_view.h"
 
 namespace tavora::notes {
 

@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/diagram/diagram_kind.h"
 
+#include "src/features/notes/blocks/diagram/diagram_block_view.h"
 #include "src/features/notes/blocks/diagram/diagram_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/diagram_block_view.h"
 
 namespace tavora::notes {
 

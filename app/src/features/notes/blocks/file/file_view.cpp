@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/file/file_kind.h"
 
+#include "src/features/notes/blocks/file/file_block_views.h"
 #include "src/features/notes/blocks/file/file_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/file_block_views.h"
 #include "src/features/notes/library/image_store.h"
 
 namespace tavora::notes {

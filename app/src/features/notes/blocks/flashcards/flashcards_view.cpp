@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/flashcards/flashcards_kind.h"
 
+#include "src/features/notes/blocks/flashcards/flashcard_block_view.h"
 #include "src/features/notes/blocks/flashcards/flashcards_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/flashcard_block_view.h"
 
 namespace tavora::notes {
 

@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/graph/graph_kind.h"
 
+#include "src/features/notes/blocks/graph/graph_block_view.h"
 #include "src/features/notes/blocks/graph/graph_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/graph_block_view.h"
 
 namespace tavora::notes {
 

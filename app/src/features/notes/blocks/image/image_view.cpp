@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/image/image_kind.h"
 
+#include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/blocks/image/image_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/image_block_view.h"
 
 namespace tavora::notes {
 

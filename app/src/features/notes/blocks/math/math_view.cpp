@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/math/math_kind.h"
 
+#include "src/features/notes/blocks/math/math_block_view.h"
 #include "src/features/notes/blocks/math/math_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/math_block_view.h"
 
 namespace tavora::notes {
 

@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/mindmap/mindmap_kind.h"
 
+#include "src/features/notes/blocks/mindmap/mindmap_block.h"
 #include "src/features/notes/blocks/mindmap/mindmap_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/mindmap_block.h"
 
 namespace tavora::notes {
 

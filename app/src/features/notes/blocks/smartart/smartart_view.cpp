@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/smartart/smartart_kind.h"
 
+#include "src/features/notes/blocks/smartart/smartart_block_view.h"
 #include "src/features/notes/blocks/smartart/smartart_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/smartart_block_view.h"
 
 namespace tavora::notes {
 

@@ -1,8 +1,8 @@
 #include "src/features/notes/blocks/table/table_kind.h"
 
+#include "src/features/notes/blocks/table/table_block_view.h"
 #include "src/features/notes/blocks/table/table_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/table_block_view.h"
 
 namespace tavora::notes {
 
