@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "src/features/notes/blocks/code/code_block_view.h"
 #include "src/features/notes/blocks/testing/sticker_kind.h"
 #include "src/features/notes/canvas/block_chrome.h"
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/canvas/canvas_area.h"
-#include "src/features/notes/canvas/simple_block_views.h"
 #include "src/features/notes/canvas/text_block_view.h"
 
 namespace tavora::notes {

@@ -1,7 +1,7 @@
 #include "src/features/notes/blocks/page_break/page_break_kind.h"
 
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/simple_block_views.h"
+#include "src/features/notes/blocks/page_break/page_break_block_view.h"
 
 namespace tavora::notes {
 

@@ -2,7 +2,7 @@
 
 #include "src/features/notes/blocks/spacer/spacer_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
-#include "src/features/notes/canvas/simple_block_views.h"
+#include "src/features/notes/blocks/spacer/spacer_block_view.h"
 
 namespace tavora::notes {
 
