@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "src/features/notes/blocks/code/code_block_view.h"
@@ -12,23 +13,17 @@
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/canvas/canvas_area.h"
 #include "src/features/notes/canvas/text_block_view.h"
+#include "src/features/notes/editor/panels/inspector_panel.h"
 
 namespace tavora::notes {
 namespace {
 
 using test_kinds::StickerContent;
 
-// A kind that shows nothing of its own.
-class ViewlessContent final : public BlockContent {
+// A kind with nothing of its own for the editor.
+class BareKind : public BlockKind {
 public:
-    using BlockContent::BlockContent;
-    const char* typeName() const override { return "ViewlessContent"; }
-    const BlockKind* kind() const override;
-};
-
-class ViewlessKind final : public BlockKind {
-public:
-    std::string_view storedKind() const override { return "viewless"; }
+    std::string_view storedKind() const override { return "bare"; }
     QString title() const override { return QStringLiteral("Pinned note"); }
     BlockType blockType(const BlockContent&) const override { return BlockType::other; }
     void encode(const BlockContent&, BlockWriter&) const override {}
@@ -36,9 +31,9 @@ public:
     {
         return nullptr;
     }
-    std::unique_ptr<BlockContent> duplicate(const BlockContent&, const QString& id) const override
+    std::unique_ptr<BlockContent> duplicate(const BlockContent&, const QString&) const override
     {
-        return std::make_unique<ViewlessContent>(id);
+        return nullptr;
     }
     QString plainText(const BlockContent&) const override { return {}; }
     QWidget* makeView(BlockNode&, const canvas::BlockViewInputs&, QWidget*) const override
@@ -58,11 +53,30 @@ public:
     QString markdown(const BlockNode&, int, const QSet<QString>&) const override { return {}; }
 };
 
-const BlockKind* ViewlessContent::kind() const
-{
-    static const ViewlessKind kind;
-    return &kind;
-}
+// A kind whose inspector section names the block it was made for.
+class InspectedKind final : public BareKind {
+public:
+    QWidget* makeInspector(BlockNode& block, QWidget* parent) const override
+    {
+        auto* section = new QLabel(QStringLiteral("Pinned ") + block.id, parent);
+        section->setObjectName(QStringLiteral("pinned-section"));
+        return section;
+    }
+};
+
+template <class Kind>
+class TestContent final : public BlockContent {
+public:
+    using BlockContent::BlockContent;
+    const char* typeName() const override { return "TestContent"; }
+    const BlockKind* kind() const override
+    {
+        static const Kind kind;
+        return &kind;
+    }
+};
+using ViewlessContent = TestContent<BareKind>;
+using InspectedContent = TestContent<InspectedKind>;
 
 // Content no kind owns, as a stray class would be.
 class OrphanContent final : public BlockContent {
@@ -131,6 +145,49 @@ TEST(ExtraKindView, ABlockWithoutAViewGetsAPlaceholderAndNeverNone)
             texts << label->text();
         EXPECT_EQ(texts.contains("This kind of block is not available yet."), c.notAvailable)
             << c.name;
+    }
+}
+
+} // namespace
+} // namespace tavora::notes
+
+namespace tavora::notes {
+namespace {
+
+TEST(ExtraKindView, TheInspectorShowsTheActiveBlocksOwnSectionAndMakesItOncePerContent)
+{
+    InspectorPanel panel(InspectorActions{});
+    BlockNode pinned(QStringLiteral("b1"), std::make_unique<InspectedContent>("c1"));
+    BlockNode text(QStringLiteral("b2"), std::make_unique<TextContent>("t", "Words"));
+    BlockNode bare(QStringLiteral("b3"), std::make_unique<ViewlessContent>("c3"));
+
+    panel.setKindSection(&pinned);
+    QPointer<QWidget> first = panel.kindSection();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(first.data())->text(), "Pinned b1");
+    EXPECT_TRUE(panel.isAncestorOf(first));
+
+    // The same block again keeps the section and whatever the user had typed into it.
+    panel.setKindSection(&pinned);
+    EXPECT_EQ(panel.kindSection(), first.data());
+
+    // Another content object under the same id (an undo put the block back): made anew.
+    pinned.content = std::make_unique<InspectedContent>("c1");
+    panel.setKindSection(&pinned);
+    ASSERT_NE(panel.kindSection(), nullptr);
+    EXPECT_NE(panel.kindSection(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the old section is gone with its content";
+
+    // Kinds with no section of their own, and no active block: the common sections alone.
+    for (BlockNode* none : {&text, &bare, static_cast<BlockNode*>(nullptr)}) {
+        panel.setKindSection(&pinned);
+        QPointer<QWidget> shown = panel.kindSection();
+        panel.setKindSection(none);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(panel.kindSection(), nullptr);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("pinned-section")), nullptr);
     }
 }
 
