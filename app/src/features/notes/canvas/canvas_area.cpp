@@ -28,6 +28,7 @@
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
 #include "text_block_view.h"
+#include "src/features/notes/blocks/table/table_kind.h"
 
 namespace tavora::notes::canvas {
 
@@ -537,7 +538,7 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         std::vector<const BlockNode*> tables;
         if (m_state.page)
             for (const BlockNode& node : m_state.page->nodes)
-                if (dynamic_cast<const TableContent*>(node.content.get()))
+                if (node.content && node.content->kind() == &TableKind::get())
                     tables.push_back(&node);
         return tables;
     };

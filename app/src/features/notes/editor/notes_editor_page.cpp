@@ -1112,6 +1112,9 @@ void NotesEditorPage::refreshPanels()
     }
     m_toolbar->setView(bar);
 
+    // Also while hidden, so that its section never outlives the block it was made for.
+    if (m_inspector)
+        m_inspector->setKindSection(block ? m_state->findBlockById(block->id) : nullptr);
     if (m_inspectorShown) {
         const std::optional<TextSelection> selection = s.activeSelection();
         InspectorView view;
