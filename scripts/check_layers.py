@@ -72,10 +72,6 @@ KIND_TESTS_WAITING = {
     # The document's typed getters (BlockNode::text() ...), used everywhere until callers go
     # through kinds.
     "app/src/features/notes/model/document_model.h",
-    # The views and the editor: each kind's makeView() forwards to the central renderer.
-    "app/src/features/notes/canvas/block_renderer.cpp",
-    "app/src/features/notes/canvas/canvas_area.cpp",
-    "app/src/features/notes/canvas/chart_data.cpp",
     # The exports: each kind's wordXml() forwards to this.
     "app/src/features/notes/export/word_export.cpp",
     # The study sites draw and publish note blocks of their own.

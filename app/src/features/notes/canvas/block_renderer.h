@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "canvas_types.h"
+#include "simple_block_views.h"
 
 class QNetworkAccessManager;
 
@@ -32,9 +33,6 @@ protected:
 private:
     QString m_title;
 };
-
-// "Table block", "Page break block", ...: the title of a kind's placeholder.
-QString placeholderTitle(BlockType type);
 
 // What the chrome hands the renderer, already bound to the block's id.
 struct BlockViewInputs {
@@ -67,7 +65,10 @@ struct BlockViewInputs {
     std::function<void(const QString& typed)> onSlash;
 };
 
-// The view of `block` by the class of its content.
+// The view of `block` by its kind; a kind without a view gets a placeholder with its title.
 QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent);
+
+// What a kind's view built on SimpleBlockView takes of the inputs.
+SimpleBlockView::Inputs simpleViewInputs(const BlockNode& block, const BlockViewInputs& inputs);
 
 } // namespace tavora::notes::canvas

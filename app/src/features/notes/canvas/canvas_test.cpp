@@ -13,8 +13,8 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "canvas_geometry.h"
-#include "mindmap_block.h"
 #include "reminder_block_view.h"
+#include "src/features/notes/blocks/mindmap/mindmap_block.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {

@@ -3,6 +3,7 @@
 // A block kind that exists only in tests: it shows that the codec, the editor, the exports and
 // the search take a new kind with no change outside its folder and its registration.
 
+#include <QLabel>
 #include <optional>
 
 #include "src/features/notes/blocks/block_codec.h"
@@ -75,9 +76,13 @@ public:
     {
         return static_cast<const StickerContent&>(content).label;
     }
-    QWidget* makeView(BlockNode&, const canvas::BlockViewInputs&, QWidget*) const override
+    QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs&,
+                      QWidget* parent) const override
     {
-        return nullptr;
+        auto* view = new QLabel(static_cast<const StickerContent&>(*block.content).label, parent);
+        view->setObjectName(QStringLiteral("sticker"));
+        view->setTextFormat(Qt::PlainText);
+        return view;
     }
     std::unique_ptr<exporting::PdfElement>
     pdfElement(const BlockNode& block, const DocumentPageData&,
