@@ -1,8 +1,10 @@
 #include "src/shell/mirel_owl_scatter.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "src/providers/home_state.h"
@@ -88,7 +90,28 @@ bool MirelOwlScatter::active() const
 void MirelOwlScatter::followDesign()
 {
     setVisible(active());
+    if (active())
+        preparePictures();
     update();
+}
+
+void MirelOwlScatter::preparePictures()
+{
+    if (m_pictures.valid())
+        return;
+    // Which pictures the seed shows does not depend on the size.
+    QStringList assets;
+    for (const OwlPlacement& p : mirelOwlScatterLayout(m_seed, m_count, QSizeF(1, 1)))
+        assets.append(p.asset);
+    auto decoded = std::make_shared<std::promise<QHash<QString, QImage>>>();
+    m_pictures = decoded->get_future().share();
+    QThreadPool::globalInstance()->start([decoded, assets] {
+        QHash<QString, QImage> pictures;
+        for (const QString& asset : assets)
+            pictures.insert(asset, mirelAuroraPicture(asset).convertToFormat(
+                                       QImage::Format_ARGB32_Premultiplied));
+        decoded->set_value(std::move(pictures));
+    });
 }
 
 QList<OwlPlacement> MirelOwlScatter::placements() const
@@ -98,8 +121,11 @@ QList<OwlPlacement> MirelOwlScatter::placements() const
     return mirelOwlScatterLayout(m_seed, m_count, QSizeF(size()));
 }
 
-QImage MirelOwlScatter::renderLayer(QSize size) const
+QImage MirelOwlScatter::renderLayer(QSize size)
 {
+    preparePictures();
+    // Waits only for what is left of a decode that began when the scatter was made.
+    const QHash<QString, QImage>& pictures = m_pictures.get();
     const qreal ratio = devicePixelRatioF();
     QImage layer(size * ratio, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
@@ -109,7 +135,7 @@ QImage MirelOwlScatter::renderLayer(QSize size) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(kOpacity);
     for (const OwlPlacement& p : mirelOwlScatterLayout(m_seed, m_count, QSizeF(size))) {
-        const QImage picture = mirelAuroraPicture(p.asset);
+        const QImage picture = pictures.value(p.asset);
         if (picture.isNull())
             continue;
         const double height = p.width * picture.height() / picture.width();

@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
+#include <future>
 
 namespace tavora {
 
@@ -55,12 +56,16 @@ protected:
 private:
     void followDesign();
     bool active() const;
-    QImage renderLayer(QSize size) const;
+    // Decodes the pictures this seed shows on a pool thread, once, so that the first paint
+    // only draws them.
+    void preparePictures();
+    QImage renderLayer(QSize size);
 
     QPointer<WindowLook> m_look;
     int m_seed;
     int m_count;
     QImage m_layer;
+    std::shared_future<QHash<QString, QImage>> m_pictures;
 };
 
 } // namespace tavora

@@ -34,7 +34,8 @@ private:
 
     QString m_path;
     QColor m_accent;
-    mutable std::shared_future<QImage> m_decoded;
+    bool m_prepared = false;
+    mutable std::future<QImage> m_decoded;
     mutable std::optional<QPixmap> m_source;
     QPixmap m_scaled;
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/data/repository/library_document.h"
@@ -109,6 +110,14 @@ QCoro::Task<> LibraryPersistence::load()
     m_tracksFile = true;
     ++m_epoch;
 
+    if (m_mayMatchFile) {
+        // Encoding the whole library only to find the file as it was need not hold back its
+        // arrival: the loop runs on, and settled() waits for it.
+        m_saveAgain = true;
+        if (!m_fileBusy)
+            detach(runFileLoop(), QStringLiteral("FlashRepository._save"));
+        co_return;
+    }
     auto saving = save();
     co_await std::move(saving);
 }
