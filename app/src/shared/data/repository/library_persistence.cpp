@@ -1,6 +1,7 @@
 #include "src/shared/data/repository/library_persistence.h"
 
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -21,6 +22,9 @@ namespace tavora {
 namespace {
 
 using Loaded = LibraryDocument::Loaded;
+
+// Long enough for the window to paint what the library brings.
+constexpr int kDeferredCheckMs = 1500;
 
 const QString kDefaultFolderName = QStringLiteral("My Library");
 const QString kDefaultFolderSubtitle = QStringLiteral("Personal collections");
@@ -111,11 +115,14 @@ QCoro::Task<> LibraryPersistence::load()
     ++m_epoch;
 
     if (m_mayMatchFile) {
-        // Encoding the whole library only to find the file as it was need not hold back its
-        // arrival: the loop runs on, and settled() waits for it.
+        // Encoding the whole library only to find the file as it was holds back neither its
+        // arrival nor the paints that show it; settled() and any change write at once.
         m_saveAgain = true;
-        if (!m_fileBusy)
-            detach(runFileLoop(), QStringLiteral("FlashRepository._save"));
+        m_checkDeferred = true;
+        QTimer::singleShot(kDeferredCheckMs, this, [this] {
+            if (std::exchange(m_checkDeferred, false) && !m_fileBusy)
+                detach(runFileLoop(), QStringLiteral("FlashRepository._save"));
+        });
         co_return;
     }
     auto saving = save();
@@ -151,12 +158,13 @@ bool LibraryPersistence::mergeDue() const
 
 bool LibraryPersistence::hasPendingWork() const
 {
-    return m_fileBusy || mergeDue();
+    return m_fileBusy || m_checkDeferred || mergeDue();
 }
 
 QCoro::Task<> LibraryPersistence::runFileLoop()
 {
     m_fileBusy = true;
+    m_checkDeferred = false;
     const ObjectGuard alive(this);
     for (;;) {
         // Never write over a file this window has not seen.
