@@ -120,8 +120,10 @@ QCoro::Task<> LibraryPersistence::load()
         m_saveAgain = true;
         m_checkDeferred = true;
         QTimer::singleShot(kDeferredCheckMs, this, [this] {
-            if (std::exchange(m_checkDeferred, false) && !m_fileBusy)
+            if (std::exchange(m_checkDeferred, false) && !m_fileBusy) {
+                m_quietCheck = true;
                 detach(runFileLoop(), QStringLiteral("FlashRepository._save"));
+            }
         });
         co_return;
     }
@@ -202,17 +204,20 @@ QCoro::Task<> LibraryPersistence::writeSnapshot()
     LibraryFileHub* hub = m_hub;
     const QString path = m_filePath;
 
-    std::function<FileContent()> produce = [snapshot, userId, expected, stale, hub, path] {
+    const WriteMode mode =
+        std::exchange(m_mayMatchFile, false) ? WriteMode::unlessUnchanged : WriteMode::always;
+    // Checking a file just read is not urgent: it leaves the other cores to the window.
+    const bool inParallel = !std::exchange(m_quietCheck, false);
+    std::function<FileContent()> produce = [snapshot, userId, expected, stale, hub, path,
+                                            inParallel] {
         // The writer thread runs the process's writes one by one, so nothing can land
         // between this check and the write.
         if (expected && hub->generation(path) != *expected) {
             stale->store(true);
             throw std::runtime_error("the file changed since it was last read");
         }
-        return LibraryDocument::encode(userId, snapshot);
+        return LibraryDocument::encode(userId, snapshot, inParallel);
     };
-    const WriteMode mode =
-        std::exchange(m_mayMatchFile, false) ? WriteMode::unlessUnchanged : WriteMode::always;
     auto writing = m_storage->write(std::move(produce), mode);
     const WriteResult result = co_await std::move(writing);
     if (!alive)
