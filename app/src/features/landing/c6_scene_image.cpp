@@ -6,39 +6,18 @@
 
 namespace tavora::landing {
 
-namespace {
-
-// In the format a pixmap of it takes, so that the window's thread neither scans, converts
-// nor copies it.
-QImage pixmapReady(const QImage& image)
-{
-    if (image.isNull() || !image.hasAlphaChannel())
-        return image;
-    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < straight.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-        for (int x = 0; x < straight.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
-    return straight.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
-
 C6SceneImage::C6SceneImage(QString path, QColor accent) : m_path(std::move(path)), m_accent(accent)
 {
 }
 
 void C6SceneImage::prepare()
 {
-    if (m_prepared)
+    if (m_decoded.valid())
         return;
-    m_prepared = true;
     auto decoded = std::make_shared<std::promise<QImage>>();
-    m_decoded = decoded->get_future();
+    m_decoded = decoded->get_future().share();
     QThreadPool::globalInstance()->start(
-        [decoded, path = m_path] { decoded->set_value(pixmapReady(QImage(path))); });
+        [decoded, path = m_path] { decoded->set_value(QImage(path)); });
 }
 
 const QPixmap& C6SceneImage::source() const
@@ -46,8 +25,7 @@ const QPixmap& C6SceneImage::source() const
     // Pixmaps are made on the window's thread only; a picture needed before it was asked for
     // is decoded here.
     if (!m_source)
-        m_source = m_decoded.valid() ? QPixmap::fromImage(m_decoded.get(), Qt::NoOpaqueDetection)
-                                     : QPixmap::fromImage(QImage(m_path));
+        m_source = QPixmap::fromImage(m_decoded.valid() ? m_decoded.get() : QImage(m_path));
     return *m_source;
 }
 
@@ -68,11 +46,9 @@ void C6SceneImage::paint(QPainter& p, const QRectF& box)
     if (m_scaled.isNull() || m_scaled.size() != target) {
         const QPixmap covering =
             picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_scaled = covering.size() == target
-                       ? covering
-                       : covering.copy((covering.width() - target.width()) / 2,
-                                       (covering.height() - target.height()) / 2, target.width(),
-                                       target.height());
+        m_scaled = covering.copy((covering.width() - target.width()) / 2,
+                                 (covering.height() - target.height()) / 2, target.width(),
+                                 target.height());
     }
     p.drawPixmap(box.topLeft(), m_scaled);
 }

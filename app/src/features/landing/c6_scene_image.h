@@ -34,8 +34,7 @@ private:
 
     QString m_path;
     QColor m_accent;
-    bool m_prepared = false;
-    mutable std::future<QImage> m_decoded;
+    mutable std::shared_future<QImage> m_decoded;
     mutable std::optional<QPixmap> m_source;
     QPixmap m_scaled;
 };
