@@ -81,7 +81,6 @@ KIND_TESTS_WAITING = {
     "app/src/features/notes/export/pdf_block_layout.cpp",
     "app/src/features/notes/export/pdf_export.cpp",
     "app/src/features/notes/export/pdf_rasters.cpp",
-    "app/src/features/notes/export/word_export.cpp",
     "app/src/features/notes/export/markdown_export.cpp",
     "app/src/features/notes/export/document_bundle_import.cpp",
     # The pictures and files a document refers to.

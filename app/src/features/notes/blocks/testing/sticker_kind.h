@@ -8,6 +8,7 @@
 #include "src/features/notes/blocks/block_codec.h"
 #include "src/features/notes/blocks/block_kind.h"
 #include "src/features/notes/export/pdf_elements.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::test_kinds {
@@ -83,9 +84,13 @@ public:
     {
         return nullptr;
     }
-    QString wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const override
+    QString wordXml(const BlockNode& block, int, exporting::WordBlockWriter&) const override
     {
-        return {};
+        using exporting::WordBlockWriter;
+        const auto& sticker = static_cast<const StickerContent&>(*block.content);
+        return WordBlockWriter::paragraph(
+            WordBlockWriter::run(QStringLiteral("\u2605 ") + sticker.label, {.bold = true}),
+            WordBlockWriter::centred());
     }
     QString markdown(const BlockNode& block, int, const QSet<QString>&) const override
     {
