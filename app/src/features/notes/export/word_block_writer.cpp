@@ -165,11 +165,12 @@ std::optional<WordPicture> WordBlockWriter::formula(const QString& latex, double
     return WordPicture{index};
 }
 
-std::optional<WordPicture> WordBlockWriter::png(const std::optional<QByteArray>& bytes)
+QString WordBlockWriter::pictureOr(const std::optional<QImage>& image, const QString& fallback)
 {
+    const std::optional<QByteArray> bytes = WidgetRasterService::encodePng(image);
     if (!bytes || bytes->isEmpty())
-        return std::nullopt;
-    return WordPicture{addPng(*bytes)};
+        return placeholder(fallback);
+    return pictureParagraph(WordPicture{addPng(*bytes)});
 }
 
 std::optional<WordPicture> WordBlockWriter::imageFile(const QString& path)

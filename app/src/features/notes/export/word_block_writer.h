@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -72,8 +73,9 @@ public:
     // `latex` (trimmed) typeset at `size` points; equal formulas at one size share one part.
     // None for an empty source, past kMaxFormulaRasters, or without a typesetter.
     std::optional<WordPicture> formula(const QString& latex, double size);
-    // PNG bytes made for a block; none for none.
-    std::optional<WordPicture> png(const std::optional<QByteArray>& bytes);
+    // A picture made for the block, centred at its natural size; without one, `fallback` as a
+    // placeholder.
+    QString pictureOr(const std::optional<QImage>& image, const QString& fallback);
     // A picture file of the user's, embedded once however often it is shown; none when it
     // cannot be read or decoded, or once the files reach WordExportService::kMaxMediaBytes.
     std::optional<WordPicture> imageFile(const QString& path);
