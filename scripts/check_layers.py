@@ -86,9 +86,6 @@ KIND_TESTS_WAITING = {
     # The pictures and files a document refers to.
     "app/src/features/notes/library/note_assets.cpp",
     "app/src/features/notes/import/pending_assets.cpp",
-    # The study sites draw and publish note blocks of their own.
-    "app/src/features/sites/blocks/site_blocks.cpp",
-    "app/src/features/sites/publish/study_site_publishing.cpp",
 }
 
 

@@ -94,6 +94,12 @@ public:
 
 private:
     std::unique_ptr<QtTextAdapter> m_adapter;
+
+public:
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const TextContent* of(const BlockContent* content);
+    static TextContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes
