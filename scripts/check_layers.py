@@ -77,10 +77,7 @@ KIND_TESTS_WAITING = {
     "app/src/features/notes/canvas/canvas_area.cpp",
     "app/src/features/notes/canvas/chart_data.cpp",
     "app/src/features/notes/editor/navigator/navigator_model.cpp",
-    # The exports: each kind's pdfElement(), wordXml() and markdown() forward to these.
-    "app/src/features/notes/export/pdf_block_layout.cpp",
-    "app/src/features/notes/export/pdf_export.cpp",
-    "app/src/features/notes/export/pdf_rasters.cpp",
+    # The exports: each kind's markdown() forwards to these.
     "app/src/features/notes/export/markdown_export.cpp",
     "app/src/features/notes/export/document_bundle_import.cpp",
     # The pictures and files a document refers to.

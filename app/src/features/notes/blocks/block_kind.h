@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+class QImage;
 class QWidget;
 
 namespace tavora::notes {
@@ -23,6 +24,7 @@ struct BlockViewInputs;
 namespace exporting {
 class PdfBlockLayout;
 class PdfElement;
+class PdfRasterCollector;
 class WordBlockWriter;
 } // namespace exporting
 
@@ -87,6 +89,17 @@ public:
     // `writtenPages`: the ids of the pages the export writes, which links may point to.
     virtual QString markdown(const BlockNode& block, int listNumber,
                              const QSet<QString>& writtenPages) const = 0;
+
+    // ---- PDF export: the pictures made before any layout, the height on a free-layout page
+
+    // Puts into `rasters` the pictures the block's PDF element draws; none by default.
+    virtual void pdfRasters(const BlockContent&, exporting::PdfRasterCollector&) const {}
+    // The height the block is given on a free-layout page in a box `width` points wide.
+    virtual double pdfCanvasHeight(const BlockNode&, const QHash<QString, QImage>& /*rasters*/,
+                                   double /*width*/) const
+    {
+        return 80;
+    }
 };
 
 } // namespace tavora::notes

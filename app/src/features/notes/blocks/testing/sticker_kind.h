@@ -7,6 +7,7 @@
 
 #include "src/features/notes/blocks/block_codec.h"
 #include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/export/pdf_block_layout.h"
 #include "src/features/notes/export/pdf_elements.h"
 #include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
@@ -79,10 +80,12 @@ public:
         return nullptr;
     }
     std::unique_ptr<exporting::PdfElement>
-    pdfElement(const BlockNode&, const DocumentPageData&,
-               const exporting::PdfBlockLayout&) const override
+    pdfElement(const BlockNode& block, const DocumentPageData&,
+               const exporting::PdfBlockLayout& layout) const override
     {
-        return nullptr;
+        const auto& sticker = static_cast<const StickerContent&>(*block.content);
+        return exporting::pdfLabel(sticker.label, layout.theme().sans(11), layout.theme(),
+                                   layout.width());
     }
     QString wordXml(const BlockNode& block, int, exporting::WordBlockWriter&) const override
     {
