@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
-#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
