@@ -28,6 +28,12 @@ class PdfRasterCollector;
 class WordBlockWriter;
 } // namespace exporting
 
+// The navigator's outline (blocks/block_outline.h).
+struct OutlineItem;
+class OutlineSweep;
+// The pictures and files blocks refer to (blocks/block_assets.h).
+class AssetVisitor;
+
 // One kind of block of a notes document: everything the document, the editor, the exports and
 // the search do with a block goes through its kind, so that a new kind is its folder under
 // blocks/ and one line in the set. A kind holds no state: one object serves every window.
@@ -100,6 +106,18 @@ public:
     {
         return 80;
     }
+
+    // ---- navigator outline
+
+    // Fills `line` (its block id and the sweep's level already set) and returns true where the
+    // block has a line in its page's outline; false, the default, for none.
+    virtual bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const;
+
+    // ---- assets
+
+    // Hands each picture and file reference the content holds to `visit`, which may rewrite or
+    // drop it; none, the default, for a kind that refers to nothing outside the document.
+    virtual void visitAssets(BlockContent& content, const AssetVisitor& visit) const;
 };
 
 } // namespace tavora::notes

@@ -133,7 +133,6 @@ bool NotesEditorState::replaceBlockContent(BlockNode edited)
             node.type = edited.type;
             pageChanged(p);
             ++m_generation;
-            wireAllPages();
             m_dirty = true;
             emitChanged();
             return true;

@@ -208,8 +208,6 @@ void NotesEditorState::insertSymbolIntoActiveText(const QString& symbol)
     text->document.replace(nodeIndex, std::move(node));
     {
         const QScopedValueRollback quiet(m_modelEditing, true);
-        if (text->hasQtAdapter())
-            text->qtAdapter().pull();
         text->document.endTransaction();
     }
     const int after = offset + int(symbol.size());

@@ -112,8 +112,6 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
         for (int i = text->document.size() - 1; i > last; --i)
             text->document.remove(i);
         text->document.replace(last, std::move(kept));
-        if (text->hasQtAdapter())
-            text->qtAdapter().pull();
         text->document.endTransaction();
     }
     emit blockThumbnailStale(block.id);

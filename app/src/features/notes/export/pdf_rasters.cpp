@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../canvas/image_block_view.h"
 #include "../canvas/smartart_painter.h"
 #include "../library/image_store.h"
 #include "export_keys.h"
@@ -16,6 +15,7 @@
 #include "export_painters.h"
 #include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/math/math_typesetter.h"
 #include "widget_raster_service.h"
 

@@ -31,6 +31,9 @@ public:
     // PDF export: pictures and free-layout height
     double pdfCanvasHeight(const BlockNode& block, const QHash<QString, QImage>& rasters,
                            double width) const override;
+
+    // OUTLINE
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override;
 };
 
 } // namespace tavora::notes

@@ -33,6 +33,9 @@ public:
                     exporting::PdfRasterCollector& rasters) const override;
     double pdfCanvasHeight(const BlockNode& block, const QHash<QString, QImage>& rasters,
                            double width) const override;
+
+    // OUTLINE
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override;
 };
 
 } // namespace tavora::notes
