@@ -269,7 +269,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.openCommandPalette();
         break;
     case EditorCommand::openFind:
-        s.openFind();
+        s.find().open();
         break;
     case EditorCommand::duplicateBlock:
         s.duplicateActiveBlock();

@@ -133,7 +133,7 @@ protected:
                               .arg(page->inspectorShown())
                               .arg(state->paletteOpen())
                               .arg(state->history().position())
-                              .arg(state->findOpen());
+                              .arg(state->find().isOpen());
     }
 
     ImageStore store{clock, docs};

@@ -194,8 +194,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         words({"equation", "greek", "math", "pi", "sigma", "sqrt", "arrow", "character"}),
         QStringLiteral("functions"), kInsertAccent,
         [s] {
-            if (!s->symbolPaletteShown())
-                s->toggleSymbolPalette();
+            if (!s->symbols().shown())
+                s->symbols().toggle();
         },
         true);
     list.add(

@@ -344,10 +344,10 @@ TEST_F(EditorPaletteEntriesTest, SymbolsGalleryAndTourEntriesReachTheirPanels)
         found->action();
     };
     run("Insert symbol / special character");
-    EXPECT_TRUE(state->symbolPaletteShown());
+    EXPECT_TRUE(state->symbols().shown());
     // Chosen again it leaves the open palette open.
     run("Insert symbol / special character");
-    EXPECT_TRUE(state->symbolPaletteShown());
+    EXPECT_TRUE(state->symbols().shown());
 
     run("Document gallery (home)");
     EXPECT_TRUE(state->galleryShown());

@@ -344,7 +344,7 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
         false, QStringLiteral("chat"), [] {}, QStringLiteral("Ask Mirel"),
         QStringLiteral("askMirelFab"), 12, this);
     m_symbols = circleButton(
-        false, QStringLiteral("functions"), [s] { s->toggleSymbolPalette(); },
+        false, QStringLiteral("functions"), [s] { s->symbols().toggle(); },
         QStringLiteral("Insert symbols / equation characters"), QStringLiteral("equationFab"), 12,
         this);
     // A tap must not take the caret from the text block the symbols go into.
@@ -376,7 +376,7 @@ void InkActionColumn::refresh(bool compactReading)
 {
     const bool handwritten = m_state.currentPageHandwritten();
     m_symbols->setVisible(!compactReading);
-    m_symbols->setActive(m_state.symbolPaletteShown());
+    m_symbols->setActive(m_state.symbols().shown());
     m_handwriting->setVisible(!compactReading);
     m_handwriting->setActive(handwritten);
     m_handwriting->setIconName(handwritten ? QStringLiteral("keyboard")

@@ -332,18 +332,26 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         });
     });
     // A find match is shown selected while the keyboard stays in the find bar.
-    connect(m_state, &NotesEditorState::findMatchSelected, this,
-            [this](const TextSelection& selection) {
-                QTimer::singleShot(0, this, [this, selection] {
-                    if (m_canvas)
-                        m_canvas->restoreSelection(
-                            selection.blockId,
-                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
-                                                      selection.extentNodeId,
-                                                      selection.extentOffset},
-                            false);
-                });
+    connect(&m_state->find(), &EditorFind::changed, this, [this] {
+        refreshFindBar();
+        raiseTour();
+    });
+    connect(&m_state->symbols(), &EditorSymbols::changed, this, [this] {
+        m_inkActions->refresh(m_compact && m_readingMode);
+        refreshSymbolPalette();
+        raiseTour();
+    });
+    connect(
+        &m_state->find(), &EditorFind::matchSelected, this, [this](const TextSelection& selection) {
+            QTimer::singleShot(0, this, [this, selection] {
+                if (m_canvas)
+                    m_canvas->restoreSelection(
+                        selection.blockId,
+                        canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                  selection.extentNodeId, selection.extentOffset},
+                        false);
             });
+        });
     connect(m_state, &NotesEditorState::blockThumbnailStale, this,
             [this](const QString& blockId) { m_thumbnails->invalidate(blockId); });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
@@ -885,10 +893,10 @@ bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
         // keyboard back.
         if (inPalette)
             return true;
-        if (m_findBar && m_state->findOpen())
+        if (m_findBar && m_state->find().isOpen())
             m_findBar->focusField();
         else
-            m_state->openFind();
+            m_state->find().open();
         return true;
     }
     if (!inPalette && !(m_compact && m_readingMode))
@@ -927,7 +935,7 @@ DraggableSymbolPalette* NotesEditorPage::symbolPalette() const
 
 void NotesEditorPage::refreshSymbolPalette()
 {
-    const bool shown = m_state->symbolPaletteShown() && !(m_compact && m_readingMode);
+    const bool shown = m_state->symbols().shown() && !(m_compact && m_readingMode);
     if (!shown) {
         if (m_symbolPalette)
             m_symbolPalette->deleteLater(); // its close control may be what closed it
@@ -942,14 +950,14 @@ void NotesEditorPage::refreshSymbolPalette()
     }
     NotesEditorState* s = m_state;
     m_symbolPalette = new DraggableSymbolPalette(
-        [s](const QString& symbol) { s->insertSymbolIntoActiveText(symbol); },
-        [s] { s->closeSymbolPalette(); },
+        [s](const QString& symbol) { s->symbols().insertIntoActiveText(symbol); },
+        [s] { s->symbols().close(); },
         [this](QPoint delta) {
             if (!m_symbolPalette)
                 return;
             const QPoint to = clampSymbolPaletteDrag(m_symbolPalette->pos() + delta,
                                                      m_area->width(), m_area->height());
-            m_state->setSymbolPaletteOffset(Point{double(to.x()), double(to.y())});
+            m_state->symbols().setOffset(Point{double(to.x()), double(to.y())});
             placeSymbolPalette();
         },
         m_area);
@@ -963,7 +971,7 @@ void NotesEditorPage::placeSymbolPalette()
         return;
     m_symbolPalette->adjustSize();
     QPoint at = symbolPaletteDefaultPosition(m_area->width(), m_area->height());
-    if (const std::optional<Point>& offset = m_state->symbolPaletteOffset())
+    if (const std::optional<Point>& offset = m_state->symbols().offset())
         // Kept reachable when the area has shrunk since.
         at = clampSymbolPaletteDrag(QPoint(int(offset->x), int(offset->y)), m_area->width(),
                                     m_area->height());
@@ -980,7 +988,7 @@ FindBar* NotesEditorPage::findBar() const
 
 void NotesEditorPage::refreshFindBar()
 {
-    if (!m_state->findOpen()) {
+    if (!m_state->find().isOpen()) {
         if (m_findBar) {
             // The bar's shadow reaches past its geometry, which is all Qt repaints on its own.
             const QRect covered = m_findBar->geometry().adjusted(-24, -24, 24, 24);
@@ -993,16 +1001,17 @@ void NotesEditorPage::refreshFindBar()
     }
     if (!m_findBar) {
         NotesEditorState* s = m_state;
-        m_findBar = new FindBar(FindBarCallbacks{
-                                    .onChanged = [s](const QString& query) { s->runFind(query); },
-                                    .onNext = [s] { s->findNext(); },
-                                    .onPrevious = [s] { s->findPrevious(); },
-                                    .onClose = [s] { s->closeFind(); },
-                                },
-                                m_state->findQuery(), this);
+        m_findBar =
+            new FindBar(FindBarCallbacks{
+                            .onChanged = [s](const QString& query) { s->find().run(query); },
+                            .onNext = [s] { s->find().next(); },
+                            .onPrevious = [s] { s->find().previous(); },
+                            .onClose = [s] { s->find().close(); },
+                        },
+                        m_state->find().query(), this);
         m_findBar->show();
     }
-    m_findBar->setMatches(int(m_state->findMatches().size()), m_state->findIndex());
+    m_findBar->setMatches(int(m_state->find().matches().size()), m_state->find().index());
     placeFindBar();
 }
 

@@ -383,10 +383,7 @@ void NotesEditorState::dispose()
     if (m_recording)
         stopRecording();
     cancelAutosave();
-    if (m_findRefreshTimer) {
-        m_clock.cancel(*m_findRefreshTimer);
-        m_findRefreshTimer.reset();
-    }
+    m_findPart.cancelRefresh();
     if (m_autoNameTimer) {
         // The shown name was derived already; store it rather than drop it.
         m_clock.cancel(*m_autoNameTimer);
@@ -435,7 +432,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_pageTexts.clear();
     ++m_generation;
     wireAllPages();
-    findDocumentChanged();
+    m_findPart.documentChanged();
 }
 
 void NotesEditorState::retire(BlockNode block)
@@ -894,7 +891,7 @@ void NotesEditorState::autoSave()
     // Edits come from the page shown; it may be another one by the time the save runs.
     if (const DocumentPageData* shown = currentPage())
         pageChanged(*shown);
-    findDocumentChanged();
+    m_findPart.documentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);
     cancelAutosave();
@@ -1011,7 +1008,7 @@ void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
         if (from[i] < 0)
             for (BlockNode& block : m_pages[i].nodes)
                 wireBlockCallbacks(block);
-    findDocumentChanged();
+    m_findPart.documentChanged();
     m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
     m_activeBlockId.reset();
     m_restoring = false;

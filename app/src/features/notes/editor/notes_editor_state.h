@@ -13,7 +13,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "document_find.h"
+#include "editor_find.h"
+#include "editor_symbols.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
 #include "page_texts.h"
@@ -21,6 +22,7 @@
 #include "src/features/notes/library/document_meta.h"
 #include "src/features/notes/model/document_model.h"
 #include "src/features/notes/model/smartart/smartart_models.h"
+#include "text_selection.h"
 
 namespace tavora {
 class AiService;
@@ -62,19 +64,6 @@ public:
     virtual std::optional<QString> start(const QString& path) = 0;
     // Stops and returns the path written; none when nothing was recorded.
     virtual std::optional<QString> stop() = 0;
-};
-
-// A selection inside one text block, as its view last reported it (node ids and offsets
-// of the block's rich-text document).
-struct TextSelection {
-    QString blockId;
-    QString baseNodeId;
-    int baseOffset = 0;
-    QString extentNodeId;
-    int extentOffset = 0;
-
-    bool isCollapsed() const { return baseNodeId == extentNodeId && baseOffset == extentOffset; }
-    bool operator==(const TextSelection&) const = default;
 };
 
 // What the canvas of the current page reports; each entry calls the state's method of the
@@ -152,6 +141,7 @@ public:
     Clock& clock() const { return m_clock; }
     DocumentLibrary& library() const { return m_library; }
     bool isReadOnly() const { return !m_loaded || m_disposed; }
+    bool isDisposed() const { return m_disposed; }
     bool isSaving() const { return m_saving; }
     bool isRestoring() const { return m_restoring; }
     bool isDirty() const { return m_dirty; }
@@ -497,50 +487,18 @@ public:
     // After the canvas changed the current page's strokes: an undo step and a save.
     void onInkChanged();
 
-    // ---- Find in document.
-    bool findOpen() const { return m_findOpen; }
-    // The query as last typed, untrimmed; kept while the bar is closed.
-    const QString& findQuery() const { return m_find.query(); }
-    const std::vector<FindMatch>& findMatches() const { return m_find.matches(); }
-    int findIndex() const { return m_find.currentIndex(); }
-    // Nothing while the documents gallery is shown; else opens the bar and searches the
-    // last query again.
-    void openFind();
-    // Closes the bar; the active text block takes the keyboard back.
-    void closeFind();
-    // Every change of the bar's text.
-    void runFind(const QString& query);
-    void findNext();
-    void findPrevious();
-    // Shows the current match's page, scrolls to its block and selects the occurrence there.
-    // Matches are searched again first when the document changed since: a stale position
-    // never lands in another block or at other text.
-    void revealCurrentMatch();
-    // While the bar is open, matches follow edits of the document after this pause.
-    static constexpr std::chrono::milliseconds kFindRefreshDelay{250};
-
-    // ---- Symbol palette.
-    bool symbolPaletteShown() const { return m_showSymbolPalette; }
-    // Where the user left the palette within the editing area; none: the default place.
-    const std::optional<Point>& symbolPaletteOffset() const { return m_symbolPaletteOffset; }
-    // Opening makes sure a text block is active, so a symbol has a place to go.
-    void toggleSymbolPalette();
-    void closeSymbolPalette();
-    // Where the user dragged the palette; the screen has moved it there already, so this
-    // rebuilds nothing.
-    void setSymbolPaletteOffset(Point topLeft);
-    // Inserts `symbol` unstyled at the active text block's caret (a range: at its extent;
-    // none: at the end of its paragraph); the caret ends after it.
-    void insertSymbolIntoActiveText(const QString& symbol);
-    // The on-screen keyboard's button (touch platforms only): a text block takes the focus.
-    void showKeyboardForActiveText();
-
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
     QList<EditorKeyBinding> keyBindings();
 
     // The seed pages shown while loading and given to an empty library.
     static DocumentPages seedPages();
+
+    // ---- The editor's parts, each with its own signals.
+    EditorFind& find() { return m_findPart; }
+    const EditorFind& find() const { return m_findPart; }
+    EditorSymbols& symbols() { return m_symbolsPart; }
+    const EditorSymbols& symbols() const { return m_symbolsPart; }
 
 signals:
     void changed();
@@ -563,10 +521,11 @@ signals:
     // The active block's view takes pendingStyles() as the style of text typed next.
     void pendingStylesChanged(const QString& blockId);
     void textBoxColorsRequested();
-    // Shows a find match as the block's selection without taking the keyboard from the bar.
-    void findMatchSelected(const tavora::notes::TextSelection& selection);
 
 private:
+    friend class EditorFind;
+    friend class EditorSymbols;
+
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
     // Where the typed slash stands: the node, the slash's offset and the query typed after it.
     struct SlashToken {
@@ -687,18 +646,6 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
-    // Find in document.
-    bool m_findOpen = false;
-    DocumentFind m_find;
-    bool m_findStale = false;
-    std::optional<Clock::TimerId> m_findRefreshTimer;
-    // The document changed: matches are searched again before they are next used.
-    void findDocumentChanged();
-    void refreshFind();
-    std::optional<TextSelection> currentMatchSelection() const;
-    // Symbol palette.
-    bool m_showSymbolPalette = false;
-    std::optional<Point> m_symbolPaletteOffset;
     // Ink tools.
     bool m_penMode = false;
     bool m_eraser = false;
@@ -738,6 +685,10 @@ private:
     void rememberSelection(const TextSelection& selection);
     void mergeStyles(const SelectionStyles& styles);
     void refocusActive(const TextSelection* selection);
+
+    // Last: the parts go before the shared state they reach.
+    EditorFind m_findPart{*this};
+    EditorSymbols m_symbolsPart{*this};
 };
 
 } // namespace tavora::notes
