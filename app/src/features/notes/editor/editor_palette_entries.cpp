@@ -363,15 +363,15 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     list.bound(QStringLiteral("Body text"), words({"paragraph", "normal"}), QStringLiteral("notes"),
                kFormatAccent, plain(C::bodyText), ctrlShift(Qt::Key_0));
     list.add(QStringLiteral("Toggle handwritten mode"), words({"pen", "draw", "grid"}),
-             QStringLiteral("gesture"), kViewAccent, [s] { s->toggleHandwritten(); });
-    list.add(state.penMode() ? QStringLiteral("Turn off pen / drawing")
-                             : QStringLiteral("Pen / drawing"),
+             QStringLiteral("gesture"), kViewAccent, [s] { s->ink().toggleHandwritten(); });
+    list.add(state.ink().penMode() ? QStringLiteral("Turn off pen / drawing")
+                                   : QStringLiteral("Pen / drawing"),
              words({"pen", "draw", "ink", "sketch", "annotate", "highlight"}),
-             QStringLiteral("edit"), kViewAccent, [s] { s->togglePenMode(); })
+             QStringLiteral("edit"), kViewAccent, [s] { s->ink().togglePenMode(); })
         .subtitle = QStringLiteral("Draw over the page with the stylus/pen");
     list.add(QStringLiteral("Clear ink on this page"),
              words({"erase", "ink", "drawing", "clear", "remove"}),
-             QStringLiteral("delete_outline"), kViewAccent, [s] { s->clearInk(); });
+             QStringLiteral("delete_outline"), kViewAccent, [s] { s->ink().clearInk(); });
     if (screen.toggleReadingMode)
         list.add(screen.readingMode ? QStringLiteral("Turn off reading mode")
                                     : QStringLiteral("Reading mode"),

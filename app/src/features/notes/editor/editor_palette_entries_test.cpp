@@ -235,7 +235,7 @@ TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
     EXPECT_FALSE(state->isRecording());
 
     entry(QStringLiteral("Pen / drawing"))->action();
-    EXPECT_TRUE(state->penMode());
+    EXPECT_TRUE(state->ink().penMode());
     EXPECT_TRUE(entry(QStringLiteral("Turn off pen / drawing")).has_value());
 
     entry(QStringLiteral("Free layout"))->action();

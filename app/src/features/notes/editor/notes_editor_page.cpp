@@ -341,6 +341,12 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         refreshSymbolPalette();
         raiseTour();
     });
+    // The canvas takes the pen settings; the blocks stay as they are.
+    connect(&m_state->ink(), &EditorInk::toolsChanged, this, [this] {
+        refreshCanvas();
+        refreshInk();
+        raiseTour();
+    });
     connect(
         &m_state->find(), &EditorFind::matchSelected, this, [this](const TextSelection& selection) {
             QTimer::singleShot(0, this, [this, selection] {
@@ -735,7 +741,7 @@ void NotesEditorPage::setInspectorShown(bool shown)
 void NotesEditorPage::placeInspector()
 {
     // A handwritten page shows the pen inspector in the inspector's place.
-    const bool pen = m_state->currentPageHandwritten();
+    const bool pen = m_state->ink().currentPageHandwritten();
     QWidget* panel = pen ? static_cast<QWidget*>(m_penInspector) : m_inspector;
     QWidget* other = pen ? static_cast<QWidget*>(m_inspector) : m_penInspector;
     other->hide();
@@ -1028,7 +1034,7 @@ void NotesEditorPage::placeFindBar()
 void NotesEditorPage::refreshInk()
 {
     m_inkActions->refresh(m_compact && m_readingMode);
-    m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
+    m_penToolbar->setVisible(m_state->ink().penMode() || m_state->ink().currentPageHandwritten());
     m_penToolbar->refresh();
     m_penInspector->refresh(m_inspectorDocked);
     placeNavigator();
@@ -1246,7 +1252,7 @@ void NotesEditorPage::refreshCanvas()
         callbacks.onBack = [this] { m_state->navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
-    callbacks.onInkChanged = [this] { m_state->onInkChanged(); };
+    callbacks.onInkChanged = [this] { m_state->ink().onInkChanged(); };
     if (m_compact)
         callbacks.onToggleReadingMode = [this] {
             m_readingMode = !m_readingMode;
@@ -1261,12 +1267,12 @@ void NotesEditorPage::refreshCanvas()
     state.showBlockHandles = m_state->showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();
     state.ink = canvas::InkTools{
-        .drawingMode = m_state->penMode(),
-        .penColor = m_state->penColor(),
-        .penWidth = m_state->penWidth(),
-        .highlighter = m_state->highlighter(),
-        .eraser = m_state->eraser(),
-        .lassoMode = m_state->moveInk(),
+        .drawingMode = m_state->ink().penMode(),
+        .penColor = m_state->ink().penColor(),
+        .penWidth = m_state->ink().penWidth(),
+        .highlighter = m_state->ink().highlighter(),
+        .eraser = m_state->ink().eraser(),
+        .lassoMode = m_state->ink().moveInk(),
         .enabled = !m_state->isReadOnly(),
     };
     m_canvas->refresh(state);

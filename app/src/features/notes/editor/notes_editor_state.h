@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "editor_find.h"
+#include "editor_ink.h"
 #include "editor_symbols.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
@@ -459,34 +460,6 @@ public:
     void toggleBlockHandles();
     void setCanvasScale(double requested);
 
-    // Ink tools. The pen settings belong to this editor, not to the document.
-    bool penMode() const { return m_penMode; }
-    bool eraser() const { return m_eraser; }
-    bool highlighter() const { return m_highlighter; }
-    bool moveInk() const { return m_moveInk; }
-    double penWidth() const { return m_penWidth; }
-    Argb penColor() const { return m_penColor; }
-    static QList<Argb> penColors();
-    static QList<double> penWidths() { return {2, 4, 7}; }
-    bool currentPageHandwritten() const;
-    bool currentPageHasInk() const;
-    // The pen button: drawing on ends moving; drawing off ends erasing.
-    void togglePenMode();
-    void toggleHighlighter(); // turning it on ends erasing
-    void toggleEraser();
-    void setPenColor(Argb color);   // also ends erasing
-    void setPenWidth(double width); // also ends erasing
-    // The move-handwriting button: moving on ends drawing and erasing.
-    void toggleMoveInk();
-    // The pen toolbar's "Done": drawing and erasing off.
-    void finishPen();
-    // Empties the current page's strokes at once; nothing happens on a page without ink.
-    void clearInk();
-    // Switches the current page between typed and handwritten.
-    void toggleHandwritten();
-    // After the canvas changed the current page's strokes: an undo step and a save.
-    void onInkChanged();
-
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
     QList<EditorKeyBinding> keyBindings();
@@ -498,6 +471,8 @@ public:
     EditorFind& find() { return m_findPart; }
     const EditorFind& find() const { return m_findPart; }
     EditorSymbols& symbols() { return m_symbolsPart; }
+    EditorInk& ink() { return m_inkPart; }
+    const EditorInk& ink() const { return m_inkPart; }
     const EditorSymbols& symbols() const { return m_symbolsPart; }
 
 signals:
@@ -525,6 +500,7 @@ signals:
 private:
     friend class EditorFind;
     friend class EditorSymbols;
+    friend class EditorInk;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
     // Where the typed slash stands: the node, the slash's offset and the query typed after it.
@@ -646,13 +622,6 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
-    // Ink tools.
-    bool m_penMode = false;
-    bool m_eraser = false;
-    bool m_highlighter = false;
-    bool m_moveInk = false;
-    double m_penWidth = 3;
-    Argb m_penColor = kPenColors[0];
     // Media.
     std::unique_ptr<AudioRecorder> m_recorder;
     bool m_recording = false;
@@ -689,6 +658,7 @@ private:
     // Last: the parts go before the shared state they reach.
     EditorFind m_findPart{*this};
     EditorSymbols m_symbolsPart{*this};
+    EditorInk m_inkPart{*this};
 };
 
 } // namespace tavora::notes
