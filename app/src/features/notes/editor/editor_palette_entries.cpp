@@ -206,12 +206,13 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             words({"page", "break", "new page", "second page", "next page"}),
             QStringLiteral("insert_page_break"), kInsertAccent, [s] { s->insertPageBreak(); }, true)
         .subtitle = QStringLiteral("Start a new page (here and in PDF export)");
-    if (state.audioRecorder())
+    if (state.media().audioRecorder())
         list.add(
-                state.isRecording() ? QStringLiteral("Stop audio recording")
-                                    : QStringLiteral("Record audio"),
+                state.media().isRecording() ? QStringLiteral("Stop audio recording")
+                                            : QStringLiteral("Record audio"),
                 words({"audio", "record", "voice", "mic", "microphone", "sound", "dictaphone"}),
-                QStringLiteral("mic"), kInsertAccent, [s] { s->toggleAudioRecording(); }, true)
+                QStringLiteral("mic"), kInsertAccent, [s] { s->media().toggleAudioRecording(); },
+                true)
             .subtitle = QStringLiteral("Record a voice clip into the note");
     if (screen.commands.insertFile)
         list.add(QStringLiteral("Attach file"),

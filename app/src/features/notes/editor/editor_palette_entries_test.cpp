@@ -48,8 +48,8 @@ protected:
         state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         ASSERT_TRUE(state->isLoaded());
-        state->setAudioRecorder(std::make_unique<SilentRecorder>());
-        state->setRecordingsDir(dir.path());
+        state->media().setAudioRecorder(std::make_unique<SilentRecorder>());
+        state->media().setRecordingsDir(dir.path());
         screen.commands.insertImage = [this] { ++imagesPicked; };
         screen.commands.insertFile = [this] { ++filesPicked; };
         screen.commands.toggleInspector = [] {};
@@ -229,10 +229,10 @@ TEST_F(EditorPaletteEntriesTest, KeyLabelsAreKeysThatRunTheSameCommand)
 TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
 {
     entry(QStringLiteral("Record audio"))->action();
-    EXPECT_TRUE(state->isRecording());
+    EXPECT_TRUE(state->media().isRecording());
     ASSERT_TRUE(entry(QStringLiteral("Stop audio recording")).has_value());
     entry(QStringLiteral("Stop audio recording"))->action();
-    EXPECT_FALSE(state->isRecording());
+    EXPECT_FALSE(state->media().isRecording());
 
     entry(QStringLiteral("Pen / drawing"))->action();
     EXPECT_TRUE(state->ink().penMode());
@@ -316,7 +316,7 @@ TEST_F(EditorPaletteEntriesTest, EveryEntryHasAGlyph)
 TEST_F(EditorPaletteEntriesTest, EntriesWithoutTheirScreenPartAreLeftOut)
 {
     screen = PaletteScreen{};
-    state->setAudioRecorder(nullptr);
+    state->media().setAudioRecorder(nullptr);
     for (const char* title : {"Image", "Attach file", "Record audio", "Toggle inspector",
                               "Keyboard shortcuts", "Reading mode", "Rename current document"})
         EXPECT_FALSE(entry(QString::fromLatin1(title)).has_value()) << title;

@@ -341,6 +341,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         refreshSymbolPalette();
         raiseTour();
     });
+    // The record buttons live in the bars.
+    connect(&m_state->media(), &EditorMedia::recordingChanged, this, &NotesEditorPage::refreshBars);
     // The canvas takes the pen settings; the blocks stay as they are.
     connect(&m_state->ink(), &EditorInk::toolsChanged, this, [this] {
         refreshCanvas();
@@ -655,8 +657,8 @@ void NotesEditorPage::buildToolbar()
         a.onInsertImage = [this] { pickImages(); };
         a.onAttachFile = [this] { pickFile(); };
     }
-    if (s.audioRecorder())
-        a.onToggleRecording = [&s] { s.toggleAudioRecording(); };
+    if (s.media().audioRecorder())
+        a.onToggleRecording = [&s] { s.media().toggleAudioRecording(); };
     if (m_options.ai && m_options.imageStore)
         a.onGenerateImage = [this] { promptAndGenerateImage(); };
     a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
@@ -817,14 +819,14 @@ void NotesEditorPage::buildMobileBar()
     m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
     m_mobileSaving->setFont(iconFont(20));
     row->addWidget(m_mobileSaving);
-    if (m_state->audioRecorder()) {
+    if (m_state->media().audioRecorder()) {
         m_mobileRecord = new QToolButton(m_mobileBar);
         m_mobileRecord->setObjectName(QStringLiteral("editorMobileRecord"));
         m_mobileRecord->setIconSize(QSize(20, 20));
         m_mobileRecord->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
         m_mobileRecord->setCursor(Qt::PointingHandCursor);
         connect(m_mobileRecord, &QAbstractButton::clicked, this,
-                [this] { m_state->toggleAudioRecording(); });
+                [this] { m_state->media().toggleAudioRecording(); });
         row->addWidget(m_mobileRecord);
     }
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
@@ -1078,7 +1080,7 @@ void NotesEditorPage::refreshBars()
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
     if (m_mobileRecord) {
-        const bool recording = m_state->isRecording();
+        const bool recording = m_state->media().isRecording();
         if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
             m_mobileRecord->setProperty("recording", int(recording) + 1);
             styleRecordControl(m_mobileRecord, recording);
@@ -1090,7 +1092,8 @@ void NotesEditorPage::refreshBars()
             m_mobileRecord->setToolTip(recording ? QStringLiteral("Stop recording")
                                                  : QStringLiteral("Record audio"));
         }
-        m_mobileRecord->setText(recording ? fmtDuration(m_state->recordingSeconds()) : QString());
+        m_mobileRecord->setText(recording ? fmtDuration(m_state->media().recordingSeconds())
+                                          : QString());
         m_mobileRecord->setEnabled(recording || !m_state->isReadOnly());
     }
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
@@ -1111,8 +1114,8 @@ void NotesEditorPage::refreshPanels()
     bar.pageTitle = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
-    bar.recording = s.isRecording();
-    bar.recordingSeconds = s.recordingSeconds();
+    bar.recording = s.media().isRecording();
+    bar.recordingSeconds = s.media().recordingSeconds();
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;
@@ -1234,7 +1237,7 @@ void NotesEditorPage::refreshCanvas()
                                              QString::fromUtf8(e.what()));
                 return;
             }
-            m_state->onImageDroppedOnText(blockId, stored, offset);
+            m_state->media().onImageDroppedOnText(blockId, stored, offset);
         };
     callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
         if (command == canvas::InlineCommand::toggleReminder)

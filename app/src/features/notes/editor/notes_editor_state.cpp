@@ -380,8 +380,8 @@ void NotesEditorState::dispose()
     if (m_disposed)
         return;
     // A recording running at close is kept as a block, not lost.
-    if (m_recording)
-        stopRecording();
+    if (m_mediaPart.isRecording())
+        m_mediaPart.toggleAudioRecording();
     cancelAutosave();
     m_findPart.cancelRefresh();
     if (m_autoNameTimer) {

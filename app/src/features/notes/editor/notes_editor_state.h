@@ -15,6 +15,7 @@
 
 #include "editor_find.h"
 #include "editor_ink.h"
+#include "editor_media.h"
 #include "editor_symbols.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
@@ -34,38 +35,6 @@ namespace tavora::notes {
 class DocumentLibrary;
 class AppSettings;
 class ImageStore;
-
-// The platform's speech-to-text service for dictation.
-class SpeechRecognizer {
-public:
-    virtual ~SpeechRecognizer() = default;
-    // Whether this platform has a service at all; the dictation button is hidden without.
-    virtual bool isSupported() const = 0;
-    // Readies the service (asks for the microphone where needed); whether it can listen.
-    virtual QCoro::Task<bool> initialize() = 0;
-};
-
-// No speech-to-text service exists on Linux: nothing initialises.
-class UnsupportedSpeechRecognizer final : public SpeechRecognizer {
-public:
-    bool isSupported() const override { return false; }
-    QCoro::Task<bool> initialize() override;
-};
-
-// Records audio into a file for the editor. The Qt Multimedia one lives with the screen;
-// tests hand in their own.
-class AudioRecorder {
-public:
-    virtual ~AudioRecorder() = default;
-    // Whether there is an audio input to record from.
-    virtual bool hasInput() const = 0;
-    // The file extension (without the dot) recordings get, chosen from what can be encoded.
-    virtual QString extension() const = 0;
-    // Starts writing `path`; the error text when that is not possible.
-    virtual std::optional<QString> start(const QString& path) = 0;
-    // Stops and returns the path written; none when nothing was recorded.
-    virtual std::optional<QString> stop() = 0;
-};
 
 // What the canvas of the current page reports; each entry calls the state's method of the
 // same name. Built by NotesEditorState::canvasCallbacks().
@@ -298,47 +267,6 @@ public:
     void insertSpacerBlock();
     void insertPageBreak();
 
-    // ---- Media.
-    // Picked images, each copied into the store; one image block at the caret of the active
-    // text block (split there), after another active block, else at the end of the page.
-    void insertPickedImages(ImageStore& store, const QStringList& pickedPaths);
-    // An image block at the end of the current page; `imagePaths` empty: the path alone.
-    void appendImageBlock(const QString& path, const QString& caption,
-                          const QStringList& imagePaths = {});
-    // The canvas dropped images onto a text block at a character offset of its paragraph.
-    void onImageDroppedOnText(const QString& blockId, const QStringList& paths, int offset);
-    // A picked file, copied into the store, as a file block after the active block.
-    void insertPickedFile(ImageStore& store, const QString& pickedPath);
-    void insertRecordedAudio(const QString& path);
-    // After the active block (height 200), else appended.
-    void insertImageAtActive(const QString& path, const QString& caption);
-    // An AI picture: the bytes at its address are stored once, so the note keeps its own
-    // copy. Snacks on failure.
-    void insertGeneratedImage(ImageStore& store, const std::optional<QByteArray>& bytes,
-                              const QString& url, const QString& description);
-    // Fetches the bytes at an address; none when that fails.
-    using MediaDownload = std::function<QCoro::Task<std::optional<QByteArray>>(QString url)>;
-    // Asks the AI service for a picture of the description and inserts its downloaded copy.
-    // Answers that arrive after the editor closed are dropped.
-    QCoro::Task<> generateImage(AiService& ai, ImageStore& store, QString description,
-                                MediaDownload download);
-
-    // Recording. Without a recorder nothing can be recorded.
-    void setAudioRecorder(std::unique_ptr<AudioRecorder> recorder);
-    AudioRecorder* audioRecorder() const { return m_recorder.get(); }
-    bool isRecording() const { return m_recording; }
-    int recordingSeconds() const { return m_recordingSeconds; }
-    void toggleAudioRecording();
-    // Where recordings go; set by the screen to the App's documents directory.
-    void setRecordingsDir(const QString& dir) { m_recordingsDir = dir; }
-
-    // Dictation; the recogniser defaults to the unsupported one.
-    void setSpeechRecognizer(std::unique_ptr<SpeechRecognizer> recognizer);
-    bool dictationSupported() const { return m_speech->isSupported(); }
-    bool isListening() const { return m_listening; }
-    // Makes sure a text block is active, then readies the recogniser; says so when it cannot.
-    QCoro::Task<> startDictation();
-
     // ---- The command palette.
     // A slash was typed in a text block (its view reported the caret just before).
     void openSlashPalette(const QString& blockId, const QString& query);
@@ -473,6 +401,8 @@ public:
     EditorSymbols& symbols() { return m_symbolsPart; }
     EditorInk& ink() { return m_inkPart; }
     const EditorInk& ink() const { return m_inkPart; }
+    EditorMedia& media() { return m_mediaPart; }
+    const EditorMedia& media() const { return m_mediaPart; }
     const EditorSymbols& symbols() const { return m_symbolsPart; }
 
 signals:
@@ -501,6 +431,7 @@ private:
     friend class EditorFind;
     friend class EditorSymbols;
     friend class EditorInk;
+    friend class EditorMedia;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
     // Where the typed slash stands: the node, the slash's offset and the query typed after it.
@@ -622,23 +553,6 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
-    // Media.
-    std::unique_ptr<AudioRecorder> m_recorder;
-    bool m_recording = false;
-    int m_recordingSeconds = 0;
-    std::optional<Clock::TimerId> m_recordingTicker;
-    QString m_recordingsDir;
-    std::unique_ptr<SpeechRecognizer> m_speech = std::make_unique<UnsupportedSpeechRecognizer>();
-    bool m_speechReady = false;
-    bool m_listening = false;
-    void scheduleRecordingTick();
-    void stopRecording();
-    // Cuts the given text block at `offset` of its paragraph `nodeIndex` and puts `image`
-    // after it; the text behind (the rest of that paragraph with its spans, and the
-    // paragraphs after it) becomes a new block that is made active.
-    void splitAroundImage(int index, int nodeIndex, int offset, BlockNode image, bool focusAfter);
-    BlockNode makeImageBlock(const QString& path, const QStringList& paths, const QString& caption,
-                             double height);
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
     void rebuildQuietly();
@@ -659,6 +573,7 @@ private:
     EditorFind m_findPart{*this};
     EditorSymbols m_symbolsPart{*this};
     EditorInk m_inkPart{*this};
+    EditorMedia m_mediaPart{*this};
 };
 
 } // namespace tavora::notes
