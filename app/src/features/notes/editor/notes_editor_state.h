@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "editor_assistant.h"
 #include "editor_find.h"
 #include "editor_ink.h"
 #include "editor_media.h"
@@ -162,36 +163,6 @@ public:
     void restoreSnapshot(const QByteArray& snapshot);
     // What a save now writes: the pages' kept texts, the changed ones encoded afresh.
     QByteArray encodedDocument();
-
-    // ---- The assistant.
-    // The id an assistant handle carries: the open document's, else "note-editor".
-    static constexpr char kNoDocumentAssistantId[] = "note-editor";
-    QString assistantDocumentId() const;
-    // JSON text of the document's study-site design (the first page's that has one), else of
-    // a default design.
-    QString studySiteJson() const;
-    // Replaces the document's content with `blocks` as one undo step: a single page keeps its
-    // id, title, ink and settings; several pages become one page titled like the document that
-    // keeps the study-site design. Shows page 0 with its first block active; the caller saves.
-    // Refused (an error text for the user, nothing changed) when the editor shows another
-    // document than `documentId` by now, is not editable, or `blocks` is empty.
-    std::optional<QString> replaceContentWithBlocks(const QString& documentId,
-                                                    std::vector<BlockNode> blocks);
-    // The assistant's study-site design (JSON text) on page 0, removed from the other pages, as
-    // one undo step; deck widgets without their set's snapshot keep the current design's, and
-    // a design without a widget list keeps the current widgets. The caller saves. Refused
-    // (an error text, nothing changed) as above or when the text is not a valid design.
-    std::optional<QString> replaceStudySiteFromJson(const QString& documentId,
-                                                    const QString& jsonText);
-    static constexpr qsizetype kMaxStudySiteJsonChars = 4'000'000;
-    // The document's study-site design: the first page's that carries one.
-    std::optional<studysite::StudySiteConfig> studySiteConfig() const;
-    // Puts the design on page 0 and removes it from the others; the caller saves. Nothing
-    // happens without pages or when the note is not editable.
-    void setStudySiteConfig(studysite::StudySiteConfig config);
-    // Puts the content of `edited` in place of the block with its id, as one undo step; the
-    // caller saves. False when no page holds that block (or the note is not editable).
-    bool replaceBlockContent(BlockNode edited);
 
     // ---- Pages.
     // One row of the navigator's page list: pages in tree order (a page's sub-pages right
@@ -401,6 +372,8 @@ public:
     EditorSymbols& symbols() { return m_symbolsPart; }
     EditorInk& ink() { return m_inkPart; }
     const EditorInk& ink() const { return m_inkPart; }
+    EditorAssistant& assistant() { return m_assistantPart; }
+    const EditorAssistant& assistant() const { return m_assistantPart; }
     EditorMedia& media() { return m_mediaPart; }
     const EditorMedia& media() const { return m_mediaPart; }
     const EditorSymbols& symbols() const { return m_symbolsPart; }
@@ -432,6 +405,7 @@ private:
     friend class EditorSymbols;
     friend class EditorInk;
     friend class EditorMedia;
+    friend class EditorAssistant;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
     // Where the typed slash stands: the node, the slash's offset and the query typed after it.
@@ -574,6 +548,7 @@ private:
     EditorSymbols m_symbolsPart{*this};
     EditorInk m_inkPart{*this};
     EditorMedia m_mediaPart{*this};
+    EditorAssistant m_assistantPart{*this};
 };
 
 } // namespace tavora::notes
