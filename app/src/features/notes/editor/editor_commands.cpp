@@ -266,7 +266,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
     };
     switch (action.command) {
     case EditorCommand::openCommandPalette:
-        s.openCommandPalette();
+        s.palette().openCommands();
         break;
     case EditorCommand::openFind:
         s.find().open();

@@ -294,12 +294,12 @@ TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
         if (c.fromSlash)
             block->text()->onSlash(QStringLiteral("b0"), QString());
         else
-            state->openCommandPalette();
-        ASSERT_TRUE(state->paletteOpen());
+            state->palette().openCommands();
+        ASSERT_TRUE(state->palette().isOpen());
         QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         const auto chosen = entry(QString::fromLatin1(c.title));
         ASSERT_TRUE(chosen.has_value());
-        state->runPaletteCommand(chosen->action);
+        state->palette().run(chosen->action);
         int reports = 0;
         for (const QList<QVariant>& e : tour)
             reports += e.at(0).toString() == QStringLiteral("slashInserted");

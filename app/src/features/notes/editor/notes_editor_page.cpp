@@ -341,6 +341,10 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         refreshSymbolPalette();
         raiseTour();
     });
+    connect(&m_state->palette(), &EditorPalette::changed, this, [this] {
+        onPaletteState();
+        raiseTour();
+    });
     // The record buttons live in the bars.
     connect(&m_state->media(), &EditorMedia::recordingChanged, this, &NotesEditorPage::refreshBars);
     // The canvas takes the pen settings; the blocks stay as they are.
@@ -636,7 +640,7 @@ void NotesEditorPage::buildToolbar()
     a.onBack = m_options.onBack;
     a.onUndo = [&s] { s.triggerUndo(); };
     a.onRedo = [&s] { s.triggerRedo(); };
-    a.onOpenCommands = [&s] { s.openCommandPalette(); };
+    a.onOpenCommands = [&s] { s.palette().openCommands(); };
     if (m_options.tutorial && !isSmallScreen())
         a.onOpenTutorial = [this] { openTutorial(); };
     a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
@@ -723,7 +727,7 @@ void NotesEditorPage::buildFormattingBar()
     a.onHighlight = [&s](Argb color) { s.setHighlight(color); };
     a.onInsertBlock = [&s] {
         if (s.activeBlockId())
-            s.openInsertPalette();
+            s.palette().openInsert();
     };
     m_formattingBar = new MobileFormattingBar(std::move(a), this);
 }
@@ -831,7 +835,8 @@ void NotesEditorPage::buildMobileBar()
     }
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
-    connect(commands, &QAbstractButton::clicked, this, [this] { m_state->openCommandPalette(); });
+    connect(commands, &QAbstractButton::clicked, this,
+            [this] { m_state->palette().openCommands(); });
     row->addWidget(commands);
     m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
     connect(m_mobileUndo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
@@ -1283,7 +1288,7 @@ void NotesEditorPage::refreshCanvas()
 
 void NotesEditorPage::onPaletteState()
 {
-    if (!m_state->paletteOpen()) {
+    if (!m_state->palette().isOpen()) {
         if (m_palette) {
             // The keyboard goes back to the text it came from; a command that follows may
             // move it on to the block it makes.
@@ -1344,15 +1349,15 @@ void NotesEditorPage::onPaletteState()
     if (m_options.openScreen)
         screen.designStudySite = [this] { openStudySiteDesigner(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
-    const bool slash = m_state->slashMode();
+    const bool slash = m_state->palette().slashMode();
     // A palette opened from a slash inserts through the state, which reports the insertion
     // to the guided tour.
     for (CommandEntry& entry : entries)
         entry.action = [this, slash, action = std::move(entry.action)] {
-            m_state->runChosenCommand(slash, action);
+            m_state->palette().runChosenCommand(slash, action);
         };
     // Each opening with another query or origin starts afresh.
-    const QString key = QStringLiteral("palette-") + m_state->paletteQuery() + QLatin1Char('-') +
+    const QString key = QStringLiteral("palette-") + m_state->palette().query() + QLatin1Char('-') +
                         (slash ? QStringLiteral("true") : QStringLiteral("false"));
     if (m_palette && key == m_paletteKey) {
         m_palette->setEntries(std::move(entries));
@@ -1362,10 +1367,10 @@ void NotesEditorPage::onPaletteState()
         m_palette->deleteLater();
     m_paletteKey = key;
     CommandPaletteCallbacks callbacks;
-    callbacks.onClose = [this] { m_state->closePalette(); };
-    callbacks.onWillRun = [this, slash] { m_state->paletteWillRun(slash); };
+    callbacks.onClose = [this] { m_state->palette().close(); };
+    callbacks.onWillRun = [this, slash] { m_state->palette().willRun(slash); };
     callbacks.onShowShortcuts = [this] { showKeyboardShortcuts(); };
-    m_palette = new CommandPalette(std::move(entries), m_state->paletteQuery(),
+    m_palette = new CommandPalette(std::move(entries), m_state->palette().query(),
                                    std::move(callbacks), m_area);
     m_palette->show();
     m_palette->raise();

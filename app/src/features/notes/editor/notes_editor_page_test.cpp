@@ -274,9 +274,9 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     QTest::keyClicks(view->editor(), QStringLiteral("Mitosis"));
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QTest::keyClicks(view->editor(), QStringLiteral("/"));
-    ASSERT_TRUE(state.paletteOpen());
-    ASSERT_TRUE(state.slashMode());
-    const QString blockId = *state.slashBlockId();
+    ASSERT_TRUE(state.palette().isOpen());
+    ASSERT_TRUE(state.palette().slashMode());
+    const QString blockId = *state.palette().slashBlockId();
     // The palette takes the typing after the slash; Enter runs the first match.
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
@@ -287,7 +287,7 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     ASSERT_EQ(palette->listedTitles().value(0), QStringLiteral("Bullet list"));
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.paletteOpen());
+    EXPECT_FALSE(state.palette().isOpen());
     const BlockNode* block = state.findBlockById(blockId);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->text()->plainText(), QStringLiteral("Mitosis\n"));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "editor_commands.h"
+#include "editor_edits.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
@@ -41,27 +42,12 @@ constexpr Argb kBlue = kNewPlotBlue;
 // Removed blocks stay alive this long (in removals) so that no view outlives its content.
 constexpr std::size_t kRetiredBlocksKept = 64;
 
-std::unique_ptr<TextContent> textContent(const QString& id, const QString& text = {},
-                                         std::optional<double> fontSize = std::nullopt)
-{
-    auto content = std::make_unique<TextContent>(id, text);
-    if (fontSize)
-        content->fontSize = *fontSize;
-    return content;
-}
-
-BlockNode textBlock(const QString& id, const QString& contentId, const QString& text = {},
-                    std::optional<double> fontSize = std::nullopt)
-{
-    return BlockNode(id, textContent(contentId, text, fontSize), BlockType::text);
-}
-
 DocumentPages emptyDocPages(qint64 ms)
 {
     const QString pageId = QStringLiteral("page-%1").arg(ms);
     std::vector<BlockNode> nodes;
-    nodes.push_back(textBlock(pageId + QStringLiteral("-text-1"),
-                              pageId + QStringLiteral("-text-1-data"), {}, 18));
+    nodes.push_back(edits::textBlock(pageId + QStringLiteral("-text-1"),
+                                     pageId + QStringLiteral("-text-1-data"), {}, 18));
     DocumentPages pages;
     pages.emplace_back(pageId, kUntitled, std::move(nodes));
     return pages;
@@ -71,36 +57,6 @@ void disposeAll(DocumentPages& pages)
 {
     for (DocumentPageData& page : pages)
         page.dispose();
-}
-
-// The text with `length` characters from `start` removed; spans keep their characters.
-AttributedText withoutRange(const AttributedText& text, int start, int length)
-{
-    AttributedText result(QString(text.text()).remove(start, length));
-    const int cutEnd = start + length; // first character after the cut
-    for (const AttributionSpan& span : text.spans()) {
-        const int from =
-            span.start < start ? span.start : (span.start >= cutEnd ? span.start - length : start);
-        const int to =
-            span.end < start ? span.end : (span.end >= cutEnd ? span.end - length : start - 1);
-        if (to >= from)
-            result.addAttribution(span.attribution, from, to);
-    }
-    return result;
-}
-
-// After a model edit: the view's document follows, and listeners hear that the edit ended.
-void modelEdited(TextContent& text)
-{
-    if (text.hasQtAdapter())
-        text.qtAdapter().pull();
-    text.document.endTransaction();
-}
-
-bool isList(const TextContent& text)
-{
-    return text.blockType == TextBlockType::bulletList ||
-           text.blockType == TextBlockType::numberedList;
 }
 
 } // namespace
@@ -137,19 +93,20 @@ DocumentPages NotesEditorState::seedPages()
     DocumentPages pages;
     {
         std::vector<BlockNode> nodes;
-        nodes.push_back(
-            textBlock(QStringLiteral("p1-text-1"), QStringLiteral("p1-text-1-data"), {}, 18));
+        nodes.push_back(edits::textBlock(QStringLiteral("p1-text-1"),
+                                         QStringLiteral("p1-text-1-data"), {}, 18));
         auto table = std::make_unique<TableContent>(QStringLiteral("p1-table-1-data"), 3, 4);
         table->height = 180;
         nodes.emplace_back(QStringLiteral("p1-table-1"), std::move(table), BlockType::table);
-        nodes.push_back(textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
-                                  QStringLiteral("Keep typing after the table seamlessly.")));
+        nodes.push_back(
+            edits::textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
+                             QStringLiteral("Keep typing after the table seamlessly.")));
         pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"),
                            std::move(nodes));
     }
     {
         std::vector<BlockNode> nodes;
-        nodes.push_back(textBlock(
+        nodes.push_back(edits::textBlock(
             QStringLiteral("p2-text-1"), QStringLiteral("p2-text-1-data"),
             QStringLiteral(
                 "Add more sections, drop images, and tailor typography to build documents "
@@ -766,7 +723,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
         for (BlockNode& node : p.nodes)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
-                modelEdited(*text);
+                edits::modelEdited(*text);
                 pageChanged(p);
             }
 }
@@ -1094,7 +1051,7 @@ void NotesEditorState::insertTextBlock()
     insertMade(
         ruleAIndex(), QStringLiteral("text"),
         [](const QString& id, const QString& contentId) {
-            return BlockNode(id, textContent(contentId), BlockType::text);
+            return BlockNode(id, edits::textContent(contentId), BlockType::text);
         },
         true);
 }
@@ -1104,7 +1061,7 @@ void NotesEditorState::insertTextBox(Argb accent, Argb fill)
     insertMade(
         ruleAIndex(), QStringLiteral("textbox"),
         [&](const QString& id, const QString& contentId) {
-            auto content = textContent(contentId);
+            auto content = edits::textContent(contentId);
             content->background = fill;
             content->accentColor = accent;
             return BlockNode(id, std::move(content), BlockType::text);
@@ -1117,7 +1074,7 @@ void NotesEditorState::insertListBlock(TextBlockType style)
     insertMade(
         ruleAIndex(), QStringLiteral("list"),
         [&](const QString& id, const QString& contentId) {
-            auto content = textContent(contentId);
+            auto content = edits::textContent(contentId);
             content->blockType = style;
             return BlockNode(id, std::move(content), BlockType::text);
         },
@@ -1131,13 +1088,13 @@ void NotesEditorState::insertListItemAfter(const QString& blockId)
         return;
     const BlockNode& item = page()->nodes[std::size_t(index)];
     const TextContent* text = item.text();
-    if (!text || !isList(*text))
+    if (!text || !edits::isList(*text))
         return;
     const QString pageId = page()->id;
     const qint64 t = freeStamp(
         nowUs(), {pageId + QStringLiteral("-list-%1"), pageId + QStringLiteral("-list-data-%1")});
     const QString id = pageId + QStringLiteral("-list-") + QString::number(t);
-    auto content = textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
+    auto content = edits::textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
     content->blockType = text->blockType;
     content->fontSize = text->fontSize;
     content->lineHeight = text->lineHeight;
@@ -1155,7 +1112,7 @@ void NotesEditorState::insertReminder(const QString& afterBlockId)
     const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-reminder-%1"),
                                          pageId + QStringLiteral("-reminder-%1-data")});
     const QString id = pageId + QStringLiteral("-reminder-") + QString::number(t);
-    auto content = textContent(id + QStringLiteral("-data"));
+    auto content = edits::textContent(id + QStringLiteral("-data"));
     content->isReminder = true;
     std::vector<BlockNode> blocks;
     blocks.emplace_back(id, std::move(content), BlockType::reminder);
@@ -1412,184 +1369,8 @@ void NotesEditorState::insertPageBreak()
         pageId + QStringLiteral("-pagebreak-") + stamp,
         std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
         BlockType::pageBreak);
-    blocks.push_back(textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
+    blocks.push_back(edits::textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
     insertBlocks(at, std::move(blocks), textId, textId);
-}
-
-// ============================================================================================
-// The command palette
-
-void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
-{
-    if (m_paletteOpen)
-        return;
-    m_slashBlockId = blockId;
-    m_slashMode = true;
-    m_paletteQuery = query;
-    m_paletteOpen = true;
-    // The slash stands just before the query, which ends at the caret.
-    m_slashToken.reset();
-    if (m_savedSelection && m_savedSelection->blockId == blockId &&
-        m_savedSelection->isCollapsed()) {
-        m_slashToken = SlashToken{blockId, m_savedSelection->extentNodeId,
-                                  m_savedSelection->extentOffset - int(query.size()) - 1, query};
-    } else if (const BlockNode* block = findBlockById(blockId); block && block->text()) {
-        // No caret reported: the slash just typed ends its paragraph, the last one that has one.
-        const QString typed = QLatin1Char('/') + query;
-        const auto& nodes = block->text()->document.nodes();
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            if (it->isParagraph() && it->text.text().endsWith(typed)) {
-                m_slashToken =
-                    SlashToken{blockId, it->id, it->text.length() - int(typed.size()), query};
-                break;
-            }
-    }
-    emitChanged();
-    emit tutorialEvent(QStringLiteral("slashOpened"));
-}
-
-void NotesEditorState::openInsertPalette()
-{
-    if (m_paletteOpen || !m_activeBlockId)
-        return;
-    m_slashBlockId = m_activeBlockId;
-    m_slashMode = true;
-    m_slashToken.reset(); // no slash was typed
-    m_paletteQuery.clear();
-    m_paletteOpen = true;
-    emitChanged();
-}
-
-void NotesEditorState::openCommandPalette()
-{
-    if (m_paletteOpen)
-        return;
-    m_slashMode = false;
-    m_paletteQuery.clear();
-    m_paletteOpen = true;
-    emitChanged();
-    emit tutorialEvent(QStringLiteral("commandsOpened"));
-}
-
-void NotesEditorState::closePalette()
-{
-    m_paletteOpen = false;
-    m_slashMode = false;
-    m_paletteQuery.clear();
-    emitChanged();
-}
-
-void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
-{
-    const bool wasSlash = m_slashMode;
-    closePalette();
-    paletteWillRun(wasSlash);
-    runChosenCommand(wasSlash, command);
-}
-
-void NotesEditorState::paletteWillRun(bool slash)
-{
-    if (slash)
-        stripSlashToken();
-}
-
-namespace {
-
-// What a command from the slash menu can do to the block the slash was typed in.
-struct SlashBlockLook {
-    std::optional<BlockType> type;
-    TextBlockType blockType = TextBlockType::body;
-    int headingLevel = 0;
-    double fontSize = 0;
-    std::vector<AttributedText> paragraphs;
-    bool operator==(const SlashBlockLook&) const = default;
-};
-
-SlashBlockLook lookOf(const BlockNode* block)
-{
-    SlashBlockLook look;
-    if (!block)
-        return look;
-    look.type = block->type;
-    if (const TextContent* text = block->text()) {
-        look.blockType = text->blockType;
-        look.headingLevel = text->headingLevel;
-        look.fontSize = text->fontSize;
-        for (const DocNode& node : text->document.nodes())
-            look.paragraphs.push_back(node.text);
-    }
-    return look;
-}
-
-} // namespace
-
-void NotesEditorState::runChosenCommand(bool slash, const std::function<void()>& command)
-{
-    if (!command)
-        return;
-    QSet<QString> before;
-    SlashBlockLook slashLook;
-    if (slash) {
-        if (const DocumentPageData* current = currentPage())
-            for (const BlockNode& node : current->nodes)
-                before.insert(node.id);
-        if (m_slashBlockId)
-            slashLook = lookOf(findBlockById(*m_slashBlockId));
-    }
-    command();
-    if (!slash)
-        return;
-    // The guided tour waits for the slash menu to put something into the page: a new block,
-    // or the block of the slash turned into another (a heading, a list).
-    bool inserted = false;
-    if (const DocumentPageData* current = currentPage())
-        for (const BlockNode& node : current->nodes)
-            if (!before.contains(node.id)) {
-                inserted = true;
-                break;
-            }
-    if (!inserted && m_slashBlockId)
-        inserted = !(lookOf(findBlockById(*m_slashBlockId)) == slashLook);
-    if (inserted)
-        emit tutorialEvent(QStringLiteral("slashInserted"));
-}
-
-void NotesEditorState::stripSlashToken()
-{
-    if (!m_slashBlockId || !editable())
-        return;
-    BlockNode* block = findBlockById(*m_slashBlockId);
-    TextContent* text = block ? block->text() : nullptr;
-    if (!text)
-        return;
-    const std::optional<SlashToken> token = std::exchange(m_slashToken, std::nullopt);
-    if (token && token->blockId == *m_slashBlockId)
-        removeSlash(*text, *token);
-    autoSave();
-}
-
-bool NotesEditorState::removeSlash(TextContent& text, const SlashToken& token)
-{
-    const int nodeIndex = text.document.indexOf(token.nodeId);
-    if (nodeIndex < 0)
-        return false;
-    DocNode node = text.document.nodes()[std::size_t(nodeIndex)];
-    const QString typed = QLatin1Char('/') + token.query;
-    // Where the caret said, else the nearest such token before that place (the text may have
-    // moved since).
-    int at = -1;
-    if (token.offset >= 0 && node.text.text().mid(token.offset, typed.size()) == typed)
-        at = token.offset;
-    else
-        at = int(node.text.text().lastIndexOf(typed, std::max(token.offset, 0)));
-    if (at < 0)
-        at = int(node.text.text().indexOf(typed, std::max(token.offset, 0)));
-    if (at < 0)
-        return false;
-    node.text = withoutRange(node.text, at, int(typed.size()));
-    text.document.replace(nodeIndex, std::move(node));
-    modelEdited(text);
-    return true;
 }
 
 // ============================================================================================
@@ -1630,13 +1411,18 @@ void NotesEditorState::wireBlockCallbacks(BlockNode& block)
     text->onBackspaceAtEmpty = [this, id] { onBackspaceAtEmptyBlock(id); };
     if (text->isReminder)
         text->onEnter = [this, id] { insertReminder(id); };
-    else if (isList(*text))
+    else if (edits::isList(*text))
         text->onEnter = [this, id] { insertListItemAfter(id); };
     else
         text->onEnter = nullptr;
     text->onSlash = [this, id](const QString&, const QString& query) {
         openSlashPalette(id, query);
     };
+}
+
+void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
+{
+    m_palettePart.openSlash(blockId, query);
 }
 
 void NotesEditorState::wireCurrentPageCallbacks()
@@ -1716,7 +1502,7 @@ void NotesEditorState::changeBlockType(const QString& type)
             if (level)
                 node.text.addAttribution(HeadingAttribution{*level}, from, to - 1);
             text->document.replace(nodeIndex, std::move(node));
-            modelEdited(*text);
+            edits::modelEdited(*text);
         }
         emitChanged();
         // The selection comes back with the focus: focusing the block would move the caret
@@ -1753,7 +1539,7 @@ void NotesEditorState::changeBlockType(const QString& type)
         node.text.removeAttribution(HeadingAttribution{2}, 0, node.text.length() - 1);
         text->document.replace(i, std::move(node));
     }
-    modelEdited(*text);
+    edits::modelEdited(*text);
     text->headingLevel = 0;
     text->blockType = TextBlockType::body;
     text->fontSize = 12;
@@ -1921,7 +1707,7 @@ void NotesEditorState::onTapEmptyArea()
     insertMade(
         int(current->nodes.size()), QStringLiteral("text"),
         [](const QString& id, const QString& contentId) {
-            return BlockNode(id, textContent(contentId), BlockType::text);
+            return BlockNode(id, edits::textContent(contentId), BlockType::text);
         },
         true);
 }

@@ -17,6 +17,7 @@
 #include "editor_find.h"
 #include "editor_ink.h"
 #include "editor_media.h"
+#include "editor_palette.h"
 #include "editor_symbols.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
@@ -123,10 +124,6 @@ public:
     bool galleryShown() const { return m_galleryShown; }
     bool navigatorShown() const { return m_navigatorShown; }
     double canvasScale() const { return m_canvasScale; }
-    bool paletteOpen() const { return m_paletteOpen; }
-    const QString& paletteQuery() const { return m_paletteQuery; }
-    bool slashMode() const { return m_slashMode; }
-    const std::optional<QString>& slashBlockId() const { return m_slashBlockId; }
     const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
     // The open document's library name, else the current page's title.
     QString docTitle() const;
@@ -238,24 +235,8 @@ public:
     void insertSpacerBlock();
     void insertPageBreak();
 
-    // ---- The command palette.
-    // A slash was typed in a text block (its view reported the caret just before).
+    // A slash was typed in a text block: the palette part opens in slash mode.
     void openSlashPalette(const QString& blockId, const QString& query);
-    // The formatting bar's insert button: slash mode over the active block, no slash typed.
-    void openInsertPalette();
-    void openCommandPalette();
-    void closePalette();
-    // Closes the palette, removes the typed slash when it was opened by one, then runs the
-    // command: the order the palette itself keeps (close, will-run, action).
-    void runPaletteCommand(const std::function<void()>& command);
-    // The palette's step between closing and the command: a palette opened by a slash
-    // takes the slash away.
-    void paletteWillRun(bool slash);
-    // Runs a command chosen in the palette; after one from a slash-opened palette that
-    // inserted a block, or turned the slash's block into another kind, reports
-    // "slashInserted".
-    void runChosenCommand(bool slash, const std::function<void()>& command);
-    void stripSlashToken();
 
     // ---- Text formatting
     // The styles under a selection; each is present only when exactly one value covers it.
@@ -374,6 +355,8 @@ public:
     const EditorInk& ink() const { return m_inkPart; }
     EditorAssistant& assistant() { return m_assistantPart; }
     const EditorAssistant& assistant() const { return m_assistantPart; }
+    EditorPalette& palette() { return m_palettePart; }
+    const EditorPalette& palette() const { return m_palettePart; }
     EditorMedia& media() { return m_mediaPart; }
     const EditorMedia& media() const { return m_mediaPart; }
     const EditorSymbols& symbols() const { return m_symbolsPart; }
@@ -406,15 +389,9 @@ private:
     friend class EditorInk;
     friend class EditorMedia;
     friend class EditorAssistant;
+    friend class EditorPalette;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
-    // Where the typed slash stands: the node, the slash's offset and the query typed after it.
-    struct SlashToken {
-        QString blockId;
-        QString nodeId;
-        int offset = 0;
-        QString query;
-    };
 
     struct LoadedDocument {
         DocumentPages pages;
@@ -473,7 +450,6 @@ private:
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
     QString historyKey() const;
-    bool removeSlash(TextContent& text, const SlashToken& token);
 
     DocumentLibrary& m_library;
     AppSettings& m_settings;
@@ -511,11 +487,6 @@ private:
     bool m_galleryShown = false;
     bool m_navigatorShown = false;
     double m_canvasScale = 1.0;
-    bool m_paletteOpen = false;
-    QString m_paletteQuery;
-    bool m_slashMode = false;
-    std::optional<QString> m_slashBlockId;
-    std::optional<SlashToken> m_slashToken;
     std::optional<TextSelection> m_savedSelection;
     // Text formatting.
     std::optional<TextSelection> m_lastExpandedSelection;
@@ -549,6 +520,7 @@ private:
     EditorInk m_inkPart{*this};
     EditorMedia m_mediaPart{*this};
     EditorAssistant m_assistantPart{*this};
+    EditorPalette m_palettePart{*this};
 };
 
 } // namespace tavora::notes

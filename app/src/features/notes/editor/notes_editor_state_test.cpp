@@ -1017,24 +1017,24 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
         block->text()->onSlash(QStringLiteral("b0"), c.query);
-        EXPECT_TRUE(state->paletteOpen());
-        EXPECT_TRUE(state->slashMode());
-        EXPECT_EQ(state->paletteQuery(), c.query);
+        EXPECT_TRUE(state->palette().isOpen());
+        EXPECT_TRUE(state->palette().slashMode());
+        EXPECT_EQ(state->palette().query(), c.query);
         ASSERT_EQ(tour.count(), 1);
         EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("slashOpened"));
         block->text()->onSlash(QStringLiteral("b0"), QString()); // already open: nothing
         EXPECT_EQ(tour.count(), 1);
 
-        state->runPaletteCommand([&] { state->insertDividerBlock(); });
-        EXPECT_FALSE(state->paletteOpen());
+        state->palette().run([&] { state->insertDividerBlock(); });
+        EXPECT_FALSE(state->palette().isOpen());
         EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
         EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
         EXPECT_TRUE(state->hasPendingAutosave());
         ASSERT_EQ(tour.count(), 2);
         EXPECT_EQ(tour.at(1).at(0).toString(), QStringLiteral("slashInserted"));
         // A command picked from the command palette is no slash insertion.
-        state->openCommandPalette();
-        state->runPaletteCommand([&] { state->insertDividerBlock(); });
+        state->palette().openCommands();
+        state->palette().run([&] { state->insertDividerBlock(); });
         ASSERT_EQ(tour.count(), 3);
         EXPECT_EQ(tour.at(2).at(0).toString(), QStringLiteral("commandsOpened"));
     }
@@ -1048,15 +1048,15 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
     const QString node = block->text()->paragraphNode().id;
     state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
     block->text()->onSlash(QStringLiteral("b0"), QString());
-    state->closePalette();
+    state->palette().close();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
 
     // The formatting bar's insert button: slash mode, but no slash was typed.
     block->text()->setText(QStringLiteral("a/b/"));
     state->onBlockFocused("b0");
-    state->openInsertPalette();
-    EXPECT_TRUE(state->slashMode());
-    state->runPaletteCommand([&] { state->insertSpacerBlock(); });
+    state->palette().openInsert();
+    EXPECT_TRUE(state->palette().slashMode());
+    state->palette().run([&] { state->insertSpacerBlock(); });
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("a/b/"));
     EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::spacer);
 }

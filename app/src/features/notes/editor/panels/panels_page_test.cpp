@@ -207,15 +207,15 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
 
     // The commands button opens the editor's palette; Escape closes it.
     QTest::mouseClick(toolbarButton(*page, "commands"), Qt::LeftButton);
-    ASSERT_TRUE(state.paletteOpen());
-    EXPECT_FALSE(state.slashMode());
+    ASSERT_TRUE(state.palette().isOpen());
+    EXPECT_FALSE(state.palette().slashMode());
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
         palette = page->commandPalette();
         return palette && palette->isVisible();
     }));
     QTest::keyClick(palette->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(runUntil([&] { return !state.paletteOpen(); }));
+    EXPECT_TRUE(runUntil([&] { return !state.palette().isOpen(); }));
 
     // The title follows the page's.
     state.onTitleChanged(QStringLiteral("Osmosis"));
