@@ -290,19 +290,19 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         call(hooks.toggleInspector);
         break;
     case EditorCommand::bold:
-        s.toggleBold();
+        s.formatting().toggleBold();
         break;
     case EditorCommand::italic:
-        s.toggleItalic();
+        s.formatting().toggleItalic();
         break;
     case EditorCommand::underline:
-        s.toggleUnderline();
+        s.formatting().toggleUnderline();
         break;
     case EditorCommand::increaseFontSize:
-        s.increaseFontSize();
+        s.formatting().increaseFontSize();
         break;
     case EditorCommand::decreaseFontSize:
-        s.decreaseFontSize();
+        s.formatting().decreaseFontSize();
         break;
     case EditorCommand::heading1:
         s.changeBlockType(QStringLiteral("h1"));
@@ -348,13 +348,13 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         break;
     case EditorCommand::textColor:
         if (action.color)
-            s.setTextColor(*action.color);
+            s.formatting().setTextColor(*action.color);
         break;
     case EditorCommand::highlight:
-        s.setHighlight(action.color);
+        s.formatting().setHighlight(action.color);
         break;
     case EditorCommand::background:
-        s.setBackground(action.color);
+        s.formatting().setBackground(action.color);
         break;
     }
 }

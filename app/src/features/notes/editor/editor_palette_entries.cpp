@@ -123,7 +123,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
 
     // What the titles depend on.
     const bool selected = (state.savedSelection() && !state.savedSelection()->isCollapsed()) ||
-                          state.lastExpandedSelection().has_value();
+                          state.formatting().lastExpandedSelection().has_value();
     const QString target = selected ? QStringLiteral("selected text") : QStringLiteral("this line");
     const DocumentPageData* page = state.currentPage();
     const bool freeLayout = page && page->freeLayout;
@@ -178,7 +178,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     list.add(
             QStringLiteral("Text box"),
             words({"textbox", "text box", "callout", "colour", "color", "recolour", "background"}),
-            QStringLiteral("crop_square"), kInsertAccent, [s] { s->showTextBoxColors(); }, true)
+            QStringLiteral("crop_square"), kInsertAccent,
+            [s] { s->formatting().showTextBoxColors(); }, true)
         .subtitle = QStringLiteral("Choose a colour, then add or recolour a text box");
     list.bound(QStringLiteral("Code block"), words({"snippet", "monospace"}),
                QStringLiteral("code"), kInsertAccent, plain(C::codeBlock), ctrlShift(Qt::Key_C),
@@ -272,8 +273,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             selected ? QStringLiteral("Colour selected text ") + name
                      : QStringLiteral("Start text in ") + name,
             {QStringLiteral("colour"), QStringLiteral("color"), name, QStringLiteral("text")},
-            QStringLiteral("format_color_text"), color, [s, color] { s->setTextColor(color); },
-            selected);
+            QStringLiteral("format_color_text"), color,
+            [s, color] { s->formatting().setTextColor(color); }, selected);
     }
     static constexpr Named kHighlights[] = {{"yellow", kPaletteHighlightYellow},
                                             {"green", kPaletteHighlightGreen},
@@ -284,10 +285,12 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const Argb color = c.color;
         list.add(QStringLiteral("Highlight ") + target + QLatin1Char(' ') + name,
                  {QStringLiteral("highlight"), QStringLiteral("marker"), name},
-                 QStringLiteral("brush"), color, [s, color] { s->setHighlight(color); });
+                 QStringLiteral("brush"), color,
+                 [s, color] { s->formatting().setHighlight(color); });
     }
     list.add(QStringLiteral("Clear highlight"), words({"highlight", "remove", "none"}),
-             QStringLiteral("block"), kClearAccent, [s] { s->setHighlight(std::nullopt); });
+             QStringLiteral("block"), kClearAccent,
+             [s] { s->formatting().setHighlight(std::nullopt); });
     struct Background {
         const char* name;
         std::optional<Argb> color;
@@ -305,7 +308,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QStringLiteral("Page background ") + name,
                  {QStringLiteral("background"), QStringLiteral("page"), QStringLiteral("colour"),
                   QStringLiteral("color"), name},
-                 QStringLiteral("palette"), b.accent, [s, color] { s->setBackground(color); });
+                 QStringLiteral("palette"), b.accent,
+                 [s, color] { s->formatting().setBackground(color); });
     }
 
     // ---- Charts and SmartArt layouts.

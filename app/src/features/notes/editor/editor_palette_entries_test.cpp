@@ -248,9 +248,9 @@ TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
 
     // Choosing the cream background twice leaves the page without one.
     entry(QStringLiteral("Page background cream"))->action();
-    EXPECT_EQ(state->pageBackground(), std::optional<Argb>(0xFFFFF8E1u));
+    EXPECT_EQ(state->formatting().pageBackground(), std::optional<Argb>(0xFFFFF8E1u));
     entry(QStringLiteral("Page background cream"))->action();
-    EXPECT_FALSE(state->pageBackground().has_value());
+    EXPECT_FALSE(state->formatting().pageBackground().has_value());
 
     // A SmartArt layout entry inserts that layout after the active block.
     state->onBlockFocused(QStringLiteral("b0"));

@@ -205,7 +205,7 @@ TEST_F(NotesEditorFindTest, SymbolsGoInAtTheCaretUnstyled)
             state->onSelectionChanged(
                 {"p0-b0", "p0-b0-p", c.selection->first, "p0-b0-p", c.selection->second});
         if (c.pendingBold)
-            state->toggleBold();
+            state->formatting().toggleBold();
         QSignalSpy restored(state.get(), &NotesEditorState::selectionRestoreRequested);
         state->symbols().insertIntoActiveText(QStringLiteral("α"));
         const AttributedText& runs = runsOf(*state, "p0-b0");

@@ -294,7 +294,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
-    connect(m_state, &NotesEditorState::selectionStylesChanged, this,
+    connect(m_state, &NotesEditorState::selectionChanged, this, &NotesEditorPage::refreshPanels);
+    connect(&m_state->formatting(), &EditorFormatting::stylesChanged, this,
             &NotesEditorPage::refreshPanels);
     connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
@@ -317,20 +318,21 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                         m_canvas->focusBlock(selection.blockId);
                 });
             });
-    connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
+    connect(&m_state->formatting(), &EditorFormatting::textBoxColorsRequested, this, [this] {
         openTextBoxSheet(
             this,
-            [this](const NotesEditorState::TextBoxSwatch& swatch) {
-                m_state->applyTextBoxColor(swatch.fill, swatch.accent);
+            [this](const EditorFormatting::TextBoxSwatch& swatch) {
+                m_state->formatting().applyTextBoxColor(swatch.fill, swatch.accent);
             },
-            [this] { m_state->closeTextBoxColors(); });
+            [this] { m_state->formatting().closeTextBoxColors(); });
     });
-    connect(m_state, &NotesEditorState::pendingStylesChanged, this, [this](const QString& blockId) {
-        QTimer::singleShot(0, this, [this, blockId] {
-            if (m_canvas && m_state->activeBlockId() == blockId)
-                m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
-        });
-    });
+    connect(&m_state->formatting(), &EditorFormatting::pendingStylesChanged, this,
+            [this](const QString& blockId) {
+                QTimer::singleShot(0, this, [this, blockId] {
+                    if (m_canvas && m_state->activeBlockId() == blockId)
+                        m_canvas->setTypingStyle(blockId, m_state->formatting().pendingStyles());
+                });
+            });
     // A find match is shown selected while the keyboard stays in the find bar.
     connect(&m_state->find(), &EditorFind::changed, this, [this] {
         refreshFindBar();
@@ -650,7 +652,7 @@ void NotesEditorPage::buildToolbar()
     a.onInsertEquation = [&s] { s.insertMathBlock(); };
     a.onInsertFlashcards = [&s] { s.insertFlashcardBlock(); };
     a.onInsertDiagram = [&s] { s.insertDiagramBlock(); };
-    a.onInsertTextBox = [&s] { s.showTextBoxColors(); };
+    a.onInsertTextBox = [&s] { s.formatting().showTextBoxColors(); };
     a.onInsertMindmap = [&s](MindmapMode mode) { s.insertMindmapBlock(mode); };
     a.onBulletList = [&s] { s.insertBulletList(); };
     a.onNumberedList = [&s] { s.insertNumberedList(); };
@@ -667,9 +669,9 @@ void NotesEditorPage::buildToolbar()
         a.onGenerateImage = [this] { promptAndGenerateImage(); };
     a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.setGalleryShown(true); };
@@ -682,17 +684,17 @@ void NotesEditorPage::buildInspector()
 {
     NotesEditorState& s = *m_state;
     InspectorActions a;
-    a.onFontSize = [&s](double size) { s.setFontSize(size); };
-    a.onLineHeight = [&s](double factor) { s.setLineHeight(factor); };
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
-    a.onAlign = [&s](TextAlign align) { s.setAlignment(align); };
-    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
-    a.onHighlight = [&s](std::optional<Argb> color) { s.setHighlight(color); };
-    a.onBackground = [&s](std::optional<Argb> color) { s.setBackground(color); };
+    a.onFontSize = [&s](double size) { s.formatting().setFontSize(size); };
+    a.onLineHeight = [&s](double factor) { s.formatting().setLineHeight(factor); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
+    a.onAlign = [&s](TextAlign align) { s.formatting().setAlignment(align); };
+    a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
+    a.onHighlight = [&s](std::optional<Argb> color) { s.formatting().setHighlight(color); };
+    a.onBackground = [&s](std::optional<Argb> color) { s.formatting().setBackground(color); };
     a.onBlockType = [&s](const QString& type) { s.changeBlockType(type); };
-    a.onFontFamily = [&s](const QString& family) { s.setFontFamily(family); };
+    a.onFontFamily = [&s](const QString& family) { s.formatting().setFontFamily(family); };
     a.onClose = [this] { setInspectorShown(false); };
     a.onToggleDock = [this] {
         m_inspectorDocked = !m_inspectorDocked;
@@ -715,16 +717,16 @@ void NotesEditorPage::buildFormattingBar()
     NotesEditorState& s = *m_state;
     auto active = [&s] { return s.activeBlockId().value_or(QString()); };
     MobileFormattingActions a;
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
     a.onHeading1 = [&s, active] { s.applyBlockLevel(active(), 1, 22); };
     a.onHeading2 = [&s, active] { s.applyBlockLevel(active(), 2, 18); };
     a.onBodyText = [&s, active] { s.applyBlockLevel(active(), 0, 12, TextBlockType::body); };
     a.onBulletList = [&s] { s.insertBulletList(); };
     a.onNumberedList = [&s] { s.insertNumberedList(); };
-    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
-    a.onHighlight = [&s](Argb color) { s.setHighlight(color); };
+    a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
+    a.onHighlight = [&s](Argb color) { s.formatting().setHighlight(color); };
     a.onInsertBlock = [&s] {
         if (s.activeBlockId())
             s.palette().openInsert();
@@ -1127,10 +1129,10 @@ void NotesEditorPage::refreshPanels()
     bar.navigatorVisible = s.navigatorShown();
     bar.hasText = text != nullptr;
     if (text) {
-        bar.bold = s.isBold();
-        bar.italic = s.isItalic();
-        bar.underline = s.isUnderline();
-        bar.fontSize = s.currentFontSize();
+        bar.bold = s.formatting().isBold();
+        bar.italic = s.formatting().isItalic();
+        bar.underline = s.formatting().isUnderline();
+        bar.fontSize = s.formatting().currentFontSize();
         bar.blockFontSize = text->fontSize;
     }
     m_toolbar->setView(bar);
@@ -1147,17 +1149,17 @@ void NotesEditorPage::refreshPanels()
         view.bold = bar.bold;
         view.italic = bar.italic;
         view.underline = bar.underline;
-        view.fontSize = s.currentFontSize();
-        view.lineHeight = s.currentLineHeight();
-        view.textColor = s.currentTextColor();
-        view.highlight = s.currentHighlight();
-        view.fontFamily = s.currentFontFamily();
+        view.fontSize = s.formatting().currentFontSize();
+        view.lineHeight = s.formatting().currentLineHeight();
+        view.textColor = s.formatting().currentTextColor();
+        view.highlight = s.formatting().currentHighlight();
+        view.fontFamily = s.formatting().currentFontFamily();
         if (text) {
             view.blockFontSize = text->fontSize;
             view.blockLineHeight = text->lineHeight;
             view.alignment = inspectorSelectionAlignment(*text, selection).value_or(text->align);
         }
-        view.background = s.pageBackground();
+        view.background = s.formatting().pageBackground();
         // A docked choice in a narrow area still offers "Undock".
         view.docked = inspectorIsDocked() || m_inspectorDocked;
         m_inspector->setView(view);

@@ -2,6 +2,7 @@
 #include "undo_caret.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -1374,6 +1375,50 @@ void NotesEditorState::insertPageBreak()
 }
 
 // ============================================================================================
+// The selection
+
+const TextContent* NotesEditorState::activeText() const
+{
+    const BlockNode* block = activeBlock();
+    if (!block || (block->type != BlockType::text && block->type != BlockType::reminder))
+        return nullptr;
+    return block->text();
+}
+
+TextContent* NotesEditorState::activeTextContent()
+{
+    if (!activeText())
+        return nullptr;
+    return findBlockById(*m_activeBlockId)->text();
+}
+
+std::optional<TextSelection> NotesEditorState::activeSelection() const
+{
+    if (m_activeBlockId && m_savedSelection && m_savedSelection->blockId == *m_activeBlockId)
+        return m_savedSelection;
+    return std::nullopt;
+}
+
+void NotesEditorState::refocusActive(const TextSelection* selection)
+{
+    if (!m_activeBlockId)
+        return;
+    if (selection && selection->blockId == *m_activeBlockId)
+        emit selectionRestoreRequested(*selection);
+    else if (const std::optional<TextSelection> current = activeSelection())
+        emit selectionRestoreRequested(*current);
+    else
+        emit focusRequested(*m_activeBlockId);
+}
+
+void NotesEditorState::rebuildQuietly()
+{
+    // Views that get the model's text anew move their carets; those moves are not the user's.
+    const QScopedValueRollback quiet(m_modelEditing, true);
+    emitChanged();
+}
+
+// ============================================================================================
 // Block operations and canvas callbacks
 
 CanvasCallbacks NotesEditorState::canvasCallbacks()
@@ -1443,8 +1488,8 @@ void NotesEditorState::onSelectionChanged(const TextSelection& selection)
 {
     if (m_modelEditing)
         return;
-    rememberSelection(selection);
-    emit selectionStylesChanged();
+    m_formattingPart.rememberSelection(selection);
+    emit selectionChanged();
 }
 
 void NotesEditorState::onBlockFocused(const QString& blockId)
@@ -1452,7 +1497,7 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
     if (findBlockById(blockId)->text()) {
-        onTextSelection(blockId);
+        m_formattingPart.onTextSelection(blockId);
         return;
     }
     m_activeBlockId = blockId;

@@ -15,6 +15,7 @@
 
 #include "editor_assistant.h"
 #include "editor_find.h"
+#include "editor_formatting.h"
 #include "editor_ink.h"
 #include "editor_media.h"
 #include "editor_palette.h"
@@ -235,84 +236,12 @@ public:
     void insertSpacerBlock();
     void insertPageBreak();
 
-    // A slash was typed in a text block: the palette part opens in slash mode.
-    void openSlashPalette(const QString& blockId, const QString& query);
-
-    // ---- Text formatting
-    // The styles under a selection; each is present only when exactly one value covers it.
-    struct SelectionStyles {
-        std::optional<Argb> color;
-        std::optional<Argb> highlight;
-        std::optional<double> fontSize;
-        std::optional<double> lineHeight;
-        std::optional<QString> fontFamily;
-        bool operator==(const SelectionStyles&) const = default;
-    };
-    // The range a command acts on: characters start..end (both included) of one node.
-    struct SelectionContext {
-        TextSelection selection;
-        QString nodeId;
-        int start = 0;
-        int end = 0;
-    };
-    // One swatch of the text-box colour sheet.
-    struct TextBoxSwatch {
-        QString name;
-        Argb fill = 0;
-        Argb accent = 0;
-    };
-    static const QList<TextBoxSwatch>& textBoxSwatches();
-
     // The active block's text when it is a text or reminder block.
     const TextContent* activeText() const;
-    // Bold, italics and underline over the active block's selection (a caret: the whole text).
-    bool isBold() const;
-    bool isItalic() const;
-    bool isUnderline() const;
-    // What the toolbar and the inspector show; absent when unknown or mixed.
-    const std::optional<Argb>& currentTextColor() const { return m_currentTextColor; }
-    const std::optional<Argb>& currentHighlight() const { return m_currentHighlight; }
-    const std::optional<double>& currentFontSize() const { return m_currentFontSize; }
-    const std::optional<double>& currentLineHeight() const { return m_currentLineHeight; }
-    const std::optional<QString>& currentFontFamily() const { return m_currentFontFamily; }
-    // The background that setBackground() changes: the current page's.
-    std::optional<Argb> pageBackground() const;
-    const std::optional<TextSelection>& lastExpandedSelection() const
-    {
-        return m_lastExpandedSelection;
-    }
     // The active block's own selection as its view last reported it, range or caret.
     std::optional<TextSelection> activeSelection() const;
-    // The attributions given to text typed next in the active block.
-    std::vector<Attribution> pendingStyles() const;
-    bool textBoxColorsShown() const { return m_textBoxColorsShown; }
-
-    void toggleBold();
-    void toggleItalic();
-    void toggleUnderline();
-    void setTextColor(Argb color);
-    // Absent removes the highlight of the range.
-    void setHighlight(std::optional<Argb> color);
-    void setFontFamily(const QString& family);
-    void setFontSize(double size);
-    void setLineHeight(double factor);
-    void setAlignment(TextAlign align);
-    void increaseFontSize();
-    void decreaseFontSize();
-    // The current page's background; choosing the colour it has, or none, clears it.
-    void setBackground(std::optional<Argb> color);
-    void showTextBoxColors();
-    void closeTextBoxColors();
-    // Colours the active text block as a text box, else inserts a new text box.
-    void applyTextBoxColor(Argb fill, Argb accent);
-    void setPendingStyle(const Attribution& attribution, bool exclusiveColor = false);
-
-    std::optional<SelectionContext> selectionForText(const TextContent& content) const;
-    std::optional<TextSelection> expandedSelectionFor(const TextContent& content) const;
-    SelectionStyles getSelectionStyles(const TextContent& content,
-                                       const TextSelection& selection) const;
-    // A text block took the focus or was tapped.
-    void onTextSelection(const QString& blockId);
+    // A slash was typed in a text block: the palette part opens in slash mode.
+    void openSlashPalette(const QString& blockId, const QString& query);
 
     // ---- Block operations and canvas callbacks.
     CanvasCallbacks canvasCallbacks();
@@ -355,6 +284,8 @@ public:
     const EditorInk& ink() const { return m_inkPart; }
     EditorAssistant& assistant() { return m_assistantPart; }
     const EditorAssistant& assistant() const { return m_assistantPart; }
+    EditorFormatting& formatting() { return m_formattingPart; }
+    const EditorFormatting& formatting() const { return m_formattingPart; }
     EditorPalette& palette() { return m_palettePart; }
     const EditorPalette& palette() const { return m_palettePart; }
     EditorMedia& media() { return m_mediaPart; }
@@ -369,6 +300,8 @@ signals:
     // Applies a selection to a text view after the rebuild.
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
+    // A text view reported another selection or caret.
+    void selectionChanged();
     // What the user did, for the guided tour: "typed", "slashOpened", "slashInserted",
     // "handlesToggled", "commandsOpened", "drawingToggled", "symbolPaletteOpened",
     // "symbolInserted".
@@ -377,11 +310,6 @@ signals:
     void blockThumbnailStale(const QString& blockId);
     // Also after a save recorded an undo step: canUndo() may have changed.
     void savingChanged(bool saving);
-    // The selection, and with it what the formatting controls show, has changed.
-    void selectionStylesChanged();
-    // The active block's view takes pendingStyles() as the style of text typed next.
-    void pendingStylesChanged(const QString& blockId);
-    void textBoxColorsRequested();
 
 private:
     friend class EditorFind;
@@ -390,6 +318,7 @@ private:
     friend class EditorMedia;
     friend class EditorAssistant;
     friend class EditorPalette;
+    friend class EditorFormatting;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
 
@@ -488,30 +417,10 @@ private:
     bool m_navigatorShown = false;
     double m_canvasScale = 1.0;
     std::optional<TextSelection> m_savedSelection;
-    // Text formatting.
-    std::optional<TextSelection> m_lastExpandedSelection;
-    std::optional<Argb> m_currentTextColor;
-    std::optional<Argb> m_currentHighlight;
-    std::optional<double> m_currentFontSize;
-    std::optional<double> m_currentLineHeight;
-    std::optional<QString> m_currentFontFamily;
-    std::vector<Attribution> m_pendingStyles;
-    std::optional<QString> m_pendingStylesBlockId;
-    bool m_textBoxColorsShown = false;
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
     void rebuildQuietly();
     TextContent* activeTextContent();
-    bool namedFlag(const QString& name) const;
-    void toggleNamed(const QString& name);
-    // Runs `edit` over the command's range (characters start..end of its node); false when
-    // no range is found. `used` takes the selection the range came from.
-    bool editRange(const std::function<void(AttributedText&, int start, int end)>& edit,
-                   std::optional<TextSelection>* used);
-    // Replaces the attributions of `kind`'s kind over the range; false without a range.
-    bool replaceInline(const Attribution& kind, const std::optional<Attribution>& replacement);
-    void rememberSelection(const TextSelection& selection);
-    void mergeStyles(const SelectionStyles& styles);
     void refocusActive(const TextSelection* selection);
 
     // Last: the parts go before the shared state they reach.
@@ -521,6 +430,7 @@ private:
     EditorMedia m_mediaPart{*this};
     EditorAssistant m_assistantPart{*this};
     EditorPalette m_palettePart{*this};
+    EditorFormatting m_formattingPart{*this};
 };
 
 } // namespace tavora::notes
