@@ -1,8 +1,6 @@
 #include "canvas_area.h"
 
 #include <QAbstractButton>
-#include <algorithm>
-#include <cmath>
 #include <QApplication>
 #include <QBuffer>
 #include <QEvent>
@@ -16,6 +14,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "../notes_look.h"
 #include "block_chrome.h"
@@ -23,10 +23,10 @@
 #include "canvas_geometry.h"
 #include "ink_gestures.h"
 #include "ink_layer.h"
-#include "src/shared/widgets/icon_button.h"
-#include "src/shared/widgets/icon_font.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -94,7 +94,11 @@ public:
         update();
     }
     bool isOn() const { return m_on; }
-    void setIconName(QString icon) { m_icon = std::move(icon); update(); }
+    void setIconName(QString icon)
+    {
+        m_icon = std::move(icon);
+        update();
+    }
     void setLabel(QString label)
     {
         // A new size hint asks the parents to lay out again, and every layout sets the label.
@@ -431,8 +435,8 @@ void CanvasArea::rebuildBlocks()
         BlockNode& node = page.nodes[i];
         BlockChrome* found = nullptr;
         for (BlockChrome* chrome : std::as_const(old)) {
-            if (chrome->blockId() == node.id && chrome->content() == node.content.get()
-                && chrome->mode() == mode && m_styleKeys.value(chrome) == styleKey(node)) {
+            if (chrome->blockId() == node.id && chrome->content() == node.content.get() &&
+                chrome->mode() == mode && m_styleKeys.value(chrome) == styleKey(node)) {
                 found = chrome;
                 break;
             }
@@ -450,30 +454,77 @@ void CanvasArea::rebuildBlocks()
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
     for (int i = 0; i < m_chromes.size(); ++i) {
-        BlockChrome* chrome = m_chromes[i];
-        const BlockNode& node = page.nodes[std::size_t(i)];
         if (mode == BlockChrome::Mode::flow)
-            m_flow->addWidget(chrome);
-        chrome->setSelected(m_state.selectedBlockId && *m_state.selectedBlockId == node.id);
-        chrome->setPlainText(isPlainTextBlock(node));
-        chrome->setHandlesShown(m_state.showBlockHandles);
-        chrome->setReadOnly(m_state.readingMode);
-        if (auto* text = qobject_cast<TextBlockView*>(chrome->view())) {
-            text->setListNumber(listNumberFor(page, i));
-            text->setSelected(chrome->isSelected());
-            text->setReadOnly(m_state.readingMode);
-            if (auto* reminder = qobject_cast<ReminderBlockView*>(text))
-                reminder->syncFromContent();
-        } else if (auto* simple = qobject_cast<SimpleBlockView*>(chrome->view())) {
-            // These views edit their content in place; the host may have changed it too.
-            simple->setSelected(chrome->isSelected());
-            simple->setReadOnly(m_state.readingMode);
-            simple->syncFromContent();
-        }
-        chrome->show();
+            m_flow->addWidget(m_chromes[i]);
+        syncChrome(m_chromes[i], i);
     }
     if (mode == BlockChrome::Mode::flow)
         m_blocks->setMinimumHeight(0), m_blocks->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void CanvasArea::syncChrome(BlockChrome* chrome, int index)
+{
+    const DocumentPageData& page = *m_state.page;
+    const BlockNode& node = page.nodes[std::size_t(index)];
+    chrome->setSelected(m_state.selectedBlockId && *m_state.selectedBlockId == node.id);
+    chrome->setPlainText(isPlainTextBlock(node));
+    chrome->setHandlesShown(m_state.showBlockHandles);
+    chrome->setReadOnly(m_state.readingMode);
+    if (auto* text = qobject_cast<TextBlockView*>(chrome->view())) {
+        text->setListNumber(listNumberFor(page, index));
+        text->setSelected(chrome->isSelected());
+        text->setReadOnly(m_state.readingMode);
+        if (auto* reminder = qobject_cast<ReminderBlockView*>(text))
+            reminder->syncFromContent();
+    } else if (auto* simple = qobject_cast<SimpleBlockView*>(chrome->view())) {
+        // These views edit their content in place; the host may have changed it too.
+        simple->setSelected(chrome->isSelected());
+        simple->setReadOnly(m_state.readingMode);
+        simple->syncFromContent();
+    }
+    chrome->show();
+}
+
+void CanvasArea::refreshBlocks(const QStringList& blockIds)
+{
+    if (m_refreshing || !m_state.page) {
+        if (m_refreshing)
+            m_pendingRefresh = m_state;
+        return;
+    }
+    const DocumentPageData& page = *m_state.page;
+    const auto mode = page.freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow;
+    QList<int> indexes;
+    bool whole = m_chromes.size() != int(page.nodes.size());
+    for (const QString& id : blockIds) {
+        const int i = whole ? -1 : indexOf(id);
+        if (i < 0 || m_chromes[i]->blockId() != id) {
+            whole = true;
+            break;
+        }
+        const BlockNode& node = page.nodes[std::size_t(i)];
+        BlockChrome* chrome = m_chromes[i];
+        // A block that needs a view of another make goes through the whole pass.
+        if (chrome->content() != node.content.get() || chrome->mode() != mode ||
+            m_styleKeys.value(chrome) != styleKey(node)) {
+            whole = true;
+            break;
+        }
+        indexes.append(i);
+    }
+    if (whole) {
+        refresh(m_state);
+        return;
+    }
+    m_refreshing = true;
+    for (int i : std::as_const(indexes))
+        syncChrome(m_chromes[i], i);
+    relayout();
+    m_refreshing = false;
+    if (m_pendingRefresh) {
+        const CanvasState next = *std::exchange(m_pendingRefresh, std::nullopt);
+        refresh(next);
+    }
 }
 
 QNetworkAccessManager* CanvasArea::network()
@@ -540,8 +591,8 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         const int i = indexOf(blockId);
         if (i < 0 || !m_callbacks.onBlockMoved)
             return;
-        m_callbacks.onBlockMoved(blockId, dragBlockTo(m_state.page->nodes[std::size_t(i)], i,
-                                                      m_blocks->width(), delta));
+        m_callbacks.onBlockMoved(
+            blockId, dragBlockTo(m_state.page->nodes[std::size_t(i)], i, m_blocks->width(), delta));
     };
     hooks.onResize = [this](const QString& blockId, double dx) {
         const int i = indexOf(blockId);
@@ -553,10 +604,9 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
     hooks.onHandleReleased = [this](const QString& blockId, int globalY) {
         handleReleased(blockId, globalY);
     };
-    auto* chrome = new BlockChrome(block, view,
-                                   m_state.page->freeLayout ? BlockChrome::Mode::free
-                                                            : BlockChrome::Mode::flow,
-                                   std::move(hooks), m_blocks);
+    auto* chrome = new BlockChrome(
+        block, view, m_state.page->freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow,
+        std::move(hooks), m_blocks);
     m_styleKeys.insert(chrome, styleKey(block));
     return chrome;
 }
@@ -604,7 +654,7 @@ void CanvasArea::relayout()
     m_sheet->compact = g.compact;
     const int pad = int(g.padding);
     m_column->setContentsMargins(pad, pad, pad, pad);
-    m_handlesChip->setLabel(g.compact ? QString()
+    m_handlesChip->setLabel(g.compact                  ? QString()
                             : m_state.showBlockHandles ? QStringLiteral("Handles on")
                                                        : QStringLiteral("Handles off"));
     const int sheetWidth = int(g.width);
@@ -643,8 +693,8 @@ void CanvasArea::scrollByDrag(double deltaY)
     QScrollBar* bar = m_scroll->verticalScrollBar();
     if (!bar)
         return;
-    const int target = std::clamp(int(std::lround(bar->value() - deltaY)), bar->minimum(),
-                                  bar->maximum());
+    const int target =
+        std::clamp(int(std::lround(bar->value() - deltaY)), bar->minimum(), bar->maximum());
     if (target != bar->value())
         bar->setValue(target);
 }
@@ -657,8 +707,8 @@ void CanvasArea::resizeEvent(QResizeEvent* event)
 
 bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_sheet || watched == m_blocks) && event->type() == QEvent::LayoutRequest
-        && !m_relayoutPending) {
+    if ((watched == m_sheet || watched == m_blocks) && event->type() == QEvent::LayoutRequest &&
+        !m_relayoutPending) {
         // One pass for any number of requests.
         m_relayoutPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -708,7 +758,8 @@ bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelectio
     return view && view->restoreSelection(selection, takeFocus);
 }
 
-void CanvasArea::setTypingStyle(const QString& blockId, const std::vector<Attribution>& attributions)
+void CanvasArea::setTypingStyle(const QString& blockId,
+                                const std::vector<Attribution>& attributions)
 {
     if (TextBlockView* view = textViewFor(blockId))
         view->setTypingStyle(attributions);
@@ -722,8 +773,8 @@ std::optional<QByteArray> CanvasArea::captureBlock(const QString& blockId) const
     const QPixmap shot = chrome->grab();
     if (shot.isNull())
         return std::nullopt;
-    const QImage half = shot.toImage().scaled(shot.size() / 2, Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation);
+    const QImage half =
+        shot.toImage().scaled(shot.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

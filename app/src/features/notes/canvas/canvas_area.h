@@ -72,10 +72,16 @@ public:
     // Handed to block views made from now on (flashcard blocks linked to a set).
     void setFlashRepository(FlashRepository* repository) { m_flashRepository = repository; }
     // The window's typesetter, handed to math and table views made from now on.
-    void setMathTypesetter(const math::MathTypesetter* typesetter) { m_mathTypesetter = typesetter; }
+    void setMathTypesetter(const math::MathTypesetter* typesetter)
+    {
+        m_mathTypesetter = typesetter;
+    }
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
+    // Only these blocks of the page changed: their views follow, the others are left alone.
+    // A block whose view must be made anew refreshes the whole page.
+    void refreshBlocks(const QStringList& blockIds);
 
     // Caret at the end of a text block's text, focus in it; false without such a view.
     bool focusBlock(const QString& blockId);
@@ -112,6 +118,8 @@ protected:
 private:
     void refreshNow(const CanvasState& state);
     void rebuildBlocks();
+    // Brings a kept view in line with its block at `index`.
+    void syncChrome(BlockChrome* chrome, int index);
     BlockChrome* makeChrome(BlockNode& block, int index);
     void relayout();
     void layoutFree();
@@ -148,10 +156,10 @@ private:
     QLineEdit* m_title = nullptr;
     CanvasChip* m_readingChip = nullptr;
     CanvasChip* m_handlesChip = nullptr;
-    QWidget* m_blocks = nullptr;       // flow: a column; free: placed by hand
+    QWidget* m_blocks = nullptr; // flow: a column; free: placed by hand
     QVBoxLayout* m_flow = nullptr;
     QWidget* m_trailing = nullptr;
-    QList<BlockChrome*> m_chromes;     // in page order
+    QList<BlockChrome*> m_chromes; // in page order
     QHash<BlockChrome*, QString> m_styleKeys;
     std::unique_ptr<InkGestures> m_ink;
     InkSurface* m_inkSurface = nullptr; // over the blocks

@@ -137,7 +137,7 @@ bool EditorAssistant::replaceBlockContent(BlockNode edited)
             m_state.retire(BlockNode(node.id, std::move(node.content), node.type));
             node.content = std::move(edited.content);
             node.type = edited.type;
-            m_state.pageChanged(p);
+            m_state.markPageChanged(p);
             ++m_state.m_generation;
             m_state.wireAllPages();
             m_state.m_dirty = true;

@@ -299,13 +299,14 @@ void EditorFormatting::toggleNamed(const QString& name)
                       int end) { toggleAttribution(t, NamedAttribution{name}, start, end); },
                   &used);
     if (ranged) {
-        m_state.rebuildQuietly();
+        m_state.rebuildQuietly({*m_state.m_activeBlockId});
         emit stylesChanged();
         emit m_state.selectionRestoreRequested(*used);
         return;
     }
+    // Only what is typed next changes: the toolbar shows it, the text stays as it is.
     setPendingStyle(NamedAttribution{name});
-    m_state.rebuildQuietly();
+    emit stylesChanged();
 }
 
 void EditorFormatting::toggleBold()
@@ -332,7 +333,7 @@ bool EditorFormatting::replaceInline(const Attribution& kind,
                    &used))
         return false;
     m_state.m_savedSelection = used;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
     emit stylesChanged();
     emit m_state.selectionRestoreRequested(*used);
     return true;
@@ -345,7 +346,6 @@ void EditorFormatting::setTextColor(Argb color)
     m_currentTextColor = color;
     if (!replaceInline(ColorAttribution{}, ColorAttribution{color})) {
         setPendingStyle(ColorAttribution{color}, true);
-        m_state.rebuildQuietly();
         emit stylesChanged();
     }
 }
@@ -384,7 +384,7 @@ void EditorFormatting::setFontSize(double size)
     m_currentFontSize.reset();
     const bool differs = text->fontSize != size;
     text->fontSize = size;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
@@ -402,7 +402,7 @@ void EditorFormatting::setLineHeight(double factor)
     m_currentLineHeight.reset();
     const bool differs = text->lineHeight != factor;
     text->lineHeight = factor;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
@@ -421,14 +421,14 @@ void EditorFormatting::setAlignment(TextAlign align)
                                        start, end);
             },
             &used)) {
-        m_state.rebuildQuietly();
+        m_state.rebuildQuietly({*m_state.m_activeBlockId});
         emit m_state.selectionRestoreRequested(*used);
         return;
     }
     if (text->align == align)
         return;
     text->align = align;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
     // The new alignment rebuilds the block's view, which would drop the caret.
     m_state.refocusActive(nullptr);
     m_state.autoSave();
@@ -503,7 +503,7 @@ void EditorFormatting::showTextBoxColors()
     if (!m_state.editable())
         return;
     m_textBoxColorsShown = true;
-    m_state.rebuildQuietly();
+    emit stylesChanged();
     emit textBoxColorsRequested();
 }
 
@@ -512,7 +512,7 @@ void EditorFormatting::closeTextBoxColors()
     if (!m_textBoxColorsShown)
         return;
     m_textBoxColorsShown = false;
-    m_state.rebuildQuietly();
+    emit stylesChanged();
 }
 
 void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
@@ -528,7 +528,7 @@ void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
     }
     text->background = fill;
     text->accentColor = accent;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({block->id});
     m_state.refocusActive(nullptr);
     m_state.autoSave();
 }

@@ -93,7 +93,7 @@ void EditorInk::clearInk()
     if (!m_state.editable() || !current || current->inkStrokes.empty())
         return;
     current->inkStrokes.clear();
-    m_state.emitChanged();
+    m_state.emitPageChanged();
     m_state.autoSave();
 }
 
@@ -105,7 +105,7 @@ void EditorInk::toggleHandwritten()
     current->handwritten = !current->handwritten;
     if (current->handwritten)
         m_penMode = false;
-    m_state.emitChanged();
+    m_state.emitPageChanged();
     emit m_state.tutorialEvent(QStringLiteral("drawingToggled"));
     m_state.autoSave();
 }
@@ -114,7 +114,7 @@ void EditorInk::onInkChanged()
 {
     m_state.recordHistory();
     m_state.autoSave();
-    m_state.emitChanged();
+    m_state.emitPageChanged();
 }
 
 } // namespace tavora::notes

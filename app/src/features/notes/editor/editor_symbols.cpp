@@ -111,7 +111,7 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
     const int after = offset + int(symbol.size());
     const TextSelection caret{blockId, nodeId, after, nodeId, after};
     m_state.m_savedSelection = caret;
-    m_state.rebuildQuietly();
+    m_state.rebuildQuietly({blockId});
     emit m_state.selectionRestoreRequested(caret);
     emit m_state.tutorialEvent(QStringLiteral("symbolInserted"));
     m_state.autoSave();

@@ -297,7 +297,24 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(m_state, &NotesEditorState::selectionChanged, this, &NotesEditorPage::refreshPanels);
     connect(&m_state->formatting(), &EditorFormatting::stylesChanged, this,
             &NotesEditorPage::refreshPanels);
-    connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
+    connect(m_state, &NotesEditorState::saveStateChanged, this, &NotesEditorPage::refreshBars);
+    connect(m_state, &NotesEditorState::pageChanged, this, [this](const QString& pageId) {
+        const DocumentPageData* shown = m_state->currentPage();
+        if (!shown || shown->id != pageId)
+            return;
+        refreshBars();
+        refreshCanvas();
+        refreshInk();
+        raiseTour();
+    });
+    connect(m_state, &NotesEditorState::blocksChanged, this,
+            [this](const QString& pageId, const QStringList& blockIds) {
+                const DocumentPageData* shown = m_state->currentPage();
+                if (!shown || shown->id != pageId)
+                    return;
+                refreshBlocks(blockIds);
+                refreshPanels();
+            });
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
         QTimer::singleShot(0, this, [this, blockId] {
@@ -1168,6 +1185,14 @@ void NotesEditorPage::refreshPanels()
     m_formattingBar->setVisible(m_compact && !s.galleryShown());
     m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
+}
+
+void NotesEditorPage::refreshBlocks(const QStringList& blockIds)
+{
+    // A canvas for another page or generation is made by the next whole refresh.
+    if (!m_canvas || !m_ready)
+        return refreshCanvas();
+    m_canvas->refreshBlocks(blockIds);
 }
 
 void NotesEditorPage::refreshCanvas()

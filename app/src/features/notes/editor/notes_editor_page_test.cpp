@@ -446,5 +446,39 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     EXPECT_EQ(stored->back().nodes.front().text()->plainText(), QStringLiteral("Mitosis"));
 }
 
+// The screen repaints what a change names: the toolbar for what is typed next, one block's
+// view for its edit, and the canvas not at all for the editor's own panels.
+TEST_F(NotesEditorPageTest, AChangeRepaintsWhatItNamesAndLeavesTheCanvasAlone)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::CanvasArea* canvas = page->canvasArea();
+    ASSERT_NE(canvas, nullptr);
+    const QString blockId = state.activeBlockId().value_or(QString());
+    ASSERT_FALSE(blockId.isEmpty());
+    const QString node = state.findBlockById(blockId)->text()->paragraphNode().id;
+    state.onSelectionChanged(TextSelection{blockId, node, 0, node, 0});
+    ASSERT_TRUE(runUntil([&] { return !canvas->relayoutPending(); }));
+    const QList<canvas::BlockChrome*> chromes = canvas->chromes();
+    const int relayouts = canvas->relayoutCount();
+
+    state.formatting().toggleBold();
+    state.find().open();
+    state.find().close();
+    state.palette().openCommands();
+    state.palette().close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.formatting().pendingStyles().empty());
+    EXPECT_EQ(canvas->relayoutCount(), relayouts);
+    EXPECT_EQ(canvas->chromes(), chromes);
+
+    // A block's own edit lays the page out again but keeps every view.
+    state.onBlockResized(blockId, 320);
+    QCoreApplication::processEvents();
+    EXPECT_GT(canvas->relayoutCount(), relayouts);
+    EXPECT_EQ(canvas->chromes(), chromes);
+    EXPECT_EQ(page->canvasArea(), canvas);
+}
+
 } // namespace
 } // namespace tavora::notes

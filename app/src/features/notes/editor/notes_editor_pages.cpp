@@ -317,7 +317,7 @@ void NotesEditorState::renamePage(const QString& pageId, const QString& title)
     if (stored == target.title)
         return;
     target.title = stored;
-    pageChanged(target);
+    markPageChanged(target);
     syncLinksForPage(target);
     autoDeriveDocumentName(); // from the first page's title
     emitChanged();

@@ -714,7 +714,7 @@ void NotesEditorState::onTitleChanged(const QString& text)
     syncLinksForPage(*current);
     if (m_pageIndex == 0)
         autoDeriveDocumentName();
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -725,7 +725,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
                 edits::modelEdited(*text);
-                pageChanged(p);
+                markPageChanged(p);
             }
 }
 
@@ -817,7 +817,7 @@ HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
 HistoryManager::Snapshot NotesEditorState::textsToSave()
 {
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
+        markPageChanged(*shown);
     return recordedSnapshot();
 }
 
@@ -829,8 +829,35 @@ QByteArray NotesEditorState::encodedDocument()
 void NotesEditorState::emitChanged()
 {
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
+        markPageChanged(*shown);
     emit changed();
+}
+
+void NotesEditorState::emitPageChanged()
+{
+    const DocumentPageData* shown = currentPage();
+    if (!shown)
+        return;
+    markPageChanged(*shown);
+    emit pageChanged(shown->id);
+}
+
+void NotesEditorState::emitEditedActive(const QString& blockId)
+{
+    // Another active block moves the canvas's highlight: the page repaints.
+    if (std::exchange(m_activeBlockId, blockId) != blockId)
+        emitPageChanged();
+    else
+        emitBlocksChanged({blockId});
+}
+
+void NotesEditorState::emitBlocksChanged(const QStringList& blockIds)
+{
+    const DocumentPageData* shown = currentPage();
+    if (!shown)
+        return;
+    markPageChanged(*shown);
+    emit blocksChanged(shown->id, blockIds);
 }
 
 void NotesEditorState::cancelAutosave()
@@ -848,7 +875,7 @@ void NotesEditorState::autoSave()
     m_dirty = true;
     // Edits come from the page shown; it may be another one by the time the save runs.
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
+        markPageChanged(*shown);
     m_findPart.documentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);
@@ -884,7 +911,7 @@ void NotesEditorState::setSaving(bool saving, bool quietly)
     if (m_saving == saving)
         return;
     m_saving = saving;
-    emit savingChanged(saving);
+    emit saveStateChanged(saving);
     // An autosave shows only in the bars (with the undo it recorded): a rebuild of the page
     // would cost the typist a pause at every one.
     if (!quietly)
@@ -1026,7 +1053,7 @@ void NotesEditorState::insertBlocks(int at, std::vector<BlockNode> blocks, const
     current->nodes.insert(current->nodes.begin() + at, std::make_move_iterator(blocks.begin()),
                           std::make_move_iterator(blocks.end()));
     m_activeBlockId = activeId;
-    emitChanged();
+    emitPageChanged();
     if (focusId)
         emit focusRequested(*focusId);
     autoSave();
@@ -1411,11 +1438,14 @@ void NotesEditorState::refocusActive(const TextSelection* selection)
         emit focusRequested(*m_activeBlockId);
 }
 
-void NotesEditorState::rebuildQuietly()
+void NotesEditorState::rebuildQuietly(const QStringList& blockIds)
 {
     // Views that get the model's text anew move their carets; those moves are not the user's.
     const QScopedValueRollback quiet(m_modelEditing, true);
-    emitChanged();
+    if (blockIds.isEmpty())
+        emitPageChanged();
+    else
+        emitBlocksChanged(blockIds);
 }
 
 // ============================================================================================
@@ -1501,7 +1531,7 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
         return;
     }
     m_activeBlockId = blockId;
-    emitChanged();
+    emitPageChanged();
 }
 
 void NotesEditorState::changeBlockType(const QString& type)
@@ -1549,7 +1579,7 @@ void NotesEditorState::changeBlockType(const QString& type)
             text->document.replace(nodeIndex, std::move(node));
             edits::modelEdited(*text);
         }
-        emitChanged();
+        emitPageChanged();
         // The selection comes back with the focus: focusing the block would move the caret
         // to its end.
         emit selectionRestoreRequested(*selection);
@@ -1594,7 +1624,7 @@ void NotesEditorState::changeBlockType(const QString& type)
     replacement.freeWidth = block.freeWidth;
     block = std::move(replacement);
     wireBlockCallbacks(block);
-    emitChanged();
+    emitPageChanged();
     emit focusRequested(blockId);
     autoSave();
 }
@@ -1613,7 +1643,7 @@ void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double
         text->fontSize = fontSize;
         wireBlockCallbacks(block); // Enter follows the new style
     }
-    emitChanged();
+    emitPageChanged();
     emit focusRequested(blockId);
     autoSave();
 }
@@ -1629,7 +1659,7 @@ void NotesEditorState::deleteBlock(const QString& blockId)
     retire(std::move(nodes[std::size_t(index)]));
     nodes.erase(nodes.begin() + index);
     m_activeBlockId = nodes[std::size_t(std::max(index - 1, 0))].id;
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -1688,8 +1718,7 @@ void NotesEditorState::onBlockMoved(const QString& blockId, Point topLeft)
     if (!editable() || !block || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
         return;
     block->position = topLeft;
-    m_activeBlockId = blockId;
-    emitChanged();
+    emitEditedActive(blockId);
     autoSave();
 }
 
@@ -1699,8 +1728,7 @@ void NotesEditorState::onBlockResized(const QString& blockId, double width)
     if (!editable() || !block || !std::isfinite(width))
         return;
     block->freeWidth = width;
-    m_activeBlockId = blockId;
-    emitChanged();
+    emitEditedActive(blockId);
     autoSave();
 }
 
@@ -1718,7 +1746,7 @@ void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
     BlockNode moved = std::move(nodes[std::size_t(oldIndex)]);
     nodes.erase(nodes.begin() + oldIndex);
     nodes.insert(nodes.begin() + newIndex, std::move(moved));
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -1730,7 +1758,7 @@ void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, 
         return;
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
     table->height = std::clamp(table->height + heightDelta, 120.0, 800.0);
-    emitChanged();
+    emitBlocksChanged({blockId});
     autoSave();
 }
 
@@ -1744,7 +1772,7 @@ void NotesEditorState::onTapEmptyArea()
         if (const TextContent* text = last.text();
             text && !text->linkPageId && text->paragraphNode().text.text().trimmed().isEmpty()) {
             m_activeBlockId = last.id;
-            emitChanged();
+            emitPageChanged();
             emit focusRequested(last.id);
             return;
         }
@@ -1774,9 +1802,9 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
             if (node.id == blockId) {
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_pages.front();
-                pageChanged(p);
+                markPageChanged(p);
                 if (node.type == BlockType::table || node.type == BlockType::image)
-                    emitChanged();
+                    emitBlocksChanged({blockId});
                 if (onFirstPage)
                     autoDeriveDocumentName(true);
                 autoSave();
@@ -1795,6 +1823,7 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         return;
     if (!text->reminderDone) {
         text->reminderDone = true;
+        emitBlocksChanged({blockId});
     } else {
         retire(std::move(nodes[std::size_t(index)]));
         nodes.erase(nodes.begin() + index);
@@ -1809,8 +1838,8 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         }
         m_activeBlockId =
             index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
+        emitPageChanged();
     }
-    emitChanged();
     autoSave();
 }
 
@@ -1831,7 +1860,7 @@ void NotesEditorState::toggleFreeLayout()
         }
     }
     const bool on = current->freeLayout;
-    emitChanged();
+    emitPageChanged();
     autoSave();
     emit snackRequested(on ? QStringLiteral("Free layout on — drag blocks by their handle")
                            : QStringLiteral("Free layout off — back to document flow"));
@@ -1840,7 +1869,7 @@ void NotesEditorState::toggleFreeLayout()
 void NotesEditorState::toggleBlockHandles()
 {
     m_showBlockHandles = !m_showBlockHandles;
-    emitChanged();
+    emitPageChanged();
     m_settings.setBool(kHandlesSetting, m_showBlockHandles);
     emit tutorialEvent(QStringLiteral("handlesToggled"));
 }
@@ -1850,7 +1879,7 @@ void NotesEditorState::setCanvasScale(double requested)
     if (!std::isfinite(requested))
         return;
     m_canvasScale = std::clamp(requested, 0.8, 2.5);
-    emitChanged();
+    emitPageChanged();
 }
 
 // ============================================================================================

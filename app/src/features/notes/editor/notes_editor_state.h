@@ -308,8 +308,14 @@ signals:
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
-    // Also after a save recorded an undo step: canUndo() may have changed.
-    void savingChanged(bool saving);
+    // Saving started or ended; also after a save recorded an undo step: canUndo() may have
+    // changed.
+    void saveStateChanged(bool saving);
+    // The page's own look or its list of blocks changed (not the other pages, not the
+    // editor's panels): its canvas and the bars follow.
+    void pageChanged(const QString& pageId);
+    // Only these blocks of the page changed; their views follow.
+    void blocksChanged(const QString& pageId, const QStringList& blockIds);
 
 private:
     friend class EditorFind;
@@ -349,7 +355,7 @@ private:
     // Shows an undo step's pages, decoding only those whose text differs from the pages'.
     void restorePages(const HistoryManager::Snapshot& texts);
     // Marks pages whose text must be encoded again at the next save.
-    void pageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
+    void markPageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
     void allPagesChanged() { m_pageTexts.markAllChanged(); }
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
@@ -378,6 +384,11 @@ private:
     void setSaving(bool saving, bool quietly = false);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
+    // The shown page changed, or only some of its blocks.
+    void emitPageChanged();
+    void emitBlocksChanged(const QStringList& blockIds);
+    // The block was edited and is now the active one.
+    void emitEditedActive(const QString& blockId);
     QString historyKey() const;
 
     DocumentLibrary& m_library;
@@ -419,7 +430,8 @@ private:
     std::optional<TextSelection> m_savedSelection;
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
-    void rebuildQuietly();
+    // Without blocks: the page shown.
+    void rebuildQuietly(const QStringList& blockIds = {});
     TextContent* activeTextContent();
     void refocusActive(const TextSelection* selection);
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -279,7 +280,7 @@ TEST_F(NotesEditorStateTest, AutosaveWritesEightHundredMillisecondsAfterTheLastE
     EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("t0"));
     EXPECT_TRUE(state->hasPendingAutosave());
 
-    QSignalSpy saving(state.get(), &NotesEditorState::savingChanged);
+    QSignalSpy saving(state.get(), &NotesEditorState::saveStateChanged);
     clock.advance(1ms);
     EXPECT_TRUE(state->isSaving());
     ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
@@ -1325,6 +1326,71 @@ TEST_F(NotesEditorStateTest, KeyBindingsUseControl)
     ASSERT_TRUE(find(QStringLiteral("Ctrl+Shift+D")));
     find(QStringLiteral("Ctrl+Shift+D"))();
     EXPECT_EQ(state->activeBlock()->type, BlockType::divider);
+}
+
+// Each change names what it changed, so the screen repaints that and no more: a block's edit
+// names the block, the page's structure the page, the editor's own panels neither.
+TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
+{
+    using Act = std::function<void(NotesEditorState&)>;
+    const auto caretIn = [](NotesEditorState& s, const QString& blockId, int from, int to) {
+        s.onBlockFocused(blockId);
+        const QString node = s.findBlockById(blockId)->text()->paragraphNode().id;
+        s.onSelectionChanged(TextSelection{blockId, node, from, node, to});
+    };
+    struct Case {
+        const char* name;
+        Act setUp;
+        Act act;
+        // "whole", "page", "blocks:<id>", or "" for none of the three.
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"bold at a caret only changes what is typed next",
+         [&](auto& s) { caretIn(s, "b1", 1, 1); }, [](auto& s) { s.formatting().toggleBold(); },
+         ""},
+        {"bold over a range", [&](auto& s) { caretIn(s, "b1", 0, 2); },
+         [](auto& s) { s.formatting().toggleBold(); }, "blocks:b1"},
+        {"the active block's size", [&](auto& s) { caretIn(s, "b1", 1, 1); },
+         [](auto& s) { s.formatting().setFontSize(30); }, "blocks:b1"},
+        {"a symbol typed in", [&](auto& s) { caretIn(s, "b2", 1, 1); },
+         [](auto& s) { s.symbols().insertIntoActiveText(QStringLiteral("π")); }, "blocks:b2"},
+        {"the active block resized", [](auto& s) { s.onBlockFocused("b2"); },
+         [](auto& s) { s.onBlockResized("b2", 300); }, "blocks:b2"},
+        {"another block resized moves the highlight", [](auto& s) { s.onBlockFocused("b0"); },
+         [](auto& s) { s.onBlockResized("b2", 300); }, "page"},
+        {"a block deleted", {}, [](auto& s) { s.deleteBlock("b2"); }, "page"},
+        {"the title", {}, [](auto& s) { s.onTitleChanged(QStringLiteral("Cells")); }, "page"},
+        {"the background", {}, [](auto& s) { s.formatting().setBackground(0xFFFFE0E0u); }, "page"},
+        {"a pen colour", {}, [](auto& s) { s.ink().setPenColor(EditorInk::penColors()[2]); }, ""},
+        {"find opened", {}, [](auto& s) { s.find().open(); }, ""},
+        {"the command palette", {}, [](auto& s) { s.palette().openCommands(); }, ""},
+        {"another page shown", {}, [](auto& s) { s.selectPage(1); }, "whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = openWith(pagesOf(3, 1));
+        ASSERT_TRUE(state->isLoaded());
+        if (c.setUp)
+            c.setUp(*state);
+        QSignalSpy whole(state.get(), &NotesEditorState::changed);
+        QSignalSpy page(state.get(), &NotesEditorState::pageChanged);
+        QSignalSpy blocks(state.get(), &NotesEditorState::blocksChanged);
+        c.act(*state);
+        QStringList heard;
+        if (!whole.isEmpty())
+            heard << QStringLiteral("whole");
+        for (const QList<QVariant>& args : page) {
+            EXPECT_EQ(args.at(0).toString(), QStringLiteral("pg"));
+            heard << QStringLiteral("page");
+        }
+        for (const QList<QVariant>& args : blocks) {
+            EXPECT_EQ(args.at(0).toString(), QStringLiteral("pg"));
+            heard << QStringLiteral("blocks:") + args.at(1).toStringList().join(u',');
+        }
+        heard.removeDuplicates();
+        EXPECT_EQ(heard.join(u' '), c.expected);
+    }
 }
 
 } // namespace
