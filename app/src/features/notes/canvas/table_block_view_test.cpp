@@ -11,8 +11,8 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
-#include "editor_page_fixture.h"
 #include "canvas_area.h"
+#include "editor_page_fixture.h"
 #include "src/core/clock.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         block.emplace(QStringLiteral("b1"),
-                      std::make_unique<TableContent>(QStringLiteral("t1"), 3, 4),
-                      BlockType::table);
+                      std::make_unique<TableContent>(QStringLiteral("t1"), 3, 4), BlockType::table);
         table = block->table();
         BlockViewInputs in;
         in.isSelected = true;
@@ -326,7 +325,7 @@ class TablePageTest : public EditorPageFixture {};
 TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
 {
     ASSERT_TRUE(openPage(1000, 700));
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     ASSERT_TRUE(savedNow());
     TableBlockView* view = findView<TableBlockView>();
     ASSERT_TRUE(view);

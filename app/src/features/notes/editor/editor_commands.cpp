@@ -275,7 +275,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.duplicateActiveBlock();
         break;
     case EditorCommand::insertInlineMindmap:
-        s.insertMindmapBlock(MindmapMode::diagram);
+        s.inserting().insertMindmapBlock(MindmapMode::diagram);
         break;
     case EditorCommand::undo:
         s.triggerUndo();
@@ -314,28 +314,28 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.changeBlockType(QStringLiteral("body"));
         break;
     case EditorCommand::bulletList:
-        s.insertBulletList();
+        s.inserting().insertBulletList();
         break;
     case EditorCommand::numberedList:
-        s.insertNumberedList();
+        s.inserting().insertNumberedList();
         break;
     case EditorCommand::codeBlock:
-        s.insertCodeBlock();
+        s.inserting().insertCodeBlock();
         break;
     case EditorCommand::quote:
-        s.insertQuote();
+        s.inserting().insertQuote();
         break;
     case EditorCommand::divider:
-        s.insertDividerBlock();
+        s.inserting().insertDividerBlock();
         break;
     case EditorCommand::reminder:
-        s.insertReminderAtActive();
+        s.inserting().insertReminderAtActive();
         break;
     case EditorCommand::image:
         call(hooks.insertImage);
         break;
     case EditorCommand::table:
-        s.insertTableInline();
+        s.inserting().insertTableInline();
         break;
     case EditorCommand::file:
         call(hooks.insertFile);
@@ -344,7 +344,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.addPage();
         break;
     case EditorCommand::textBlock:
-        s.insertTextBlock();
+        s.inserting().insertTextBlock();
         break;
     case EditorCommand::textColor:
         if (action.color)

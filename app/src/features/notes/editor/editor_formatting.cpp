@@ -523,7 +523,7 @@ void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
     const BlockNode* block = m_state.activeBlock();
     TextContent* text = block ? m_state.findBlockById(block->id)->text() : nullptr;
     if (!text) {
-        m_state.insertTextBox(accent, fill);
+        m_state.inserting().insertTextBox(accent, fill);
         return;
     }
     text->background = fill;

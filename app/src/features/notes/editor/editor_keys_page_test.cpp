@@ -151,7 +151,7 @@ TEST_F(EditorKeysTest, EveryBindingReachesItsCommandOnThePage)
     using C = EditorCommand;
     // What a command needs so that running it shows.
     const auto edited = [this] {
-        state->insertSpacerBlock();
+        state->inserting().insertSpacerBlock();
         ASSERT_TRUE(savedNow());
     };
     const std::map<C, std::function<void()>> prepare = {

@@ -156,22 +156,26 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
                    kInsertAccent, plain(C::image), ctrlShift(Qt::Key_P), true);
     list.add(
         QStringLiteral("Function graph"), words({"plot", "f(x)", "curve", "maths"}),
-        QStringLiteral("show_chart"), kInsertAccent, [s] { s->insertGraphBlock(); }, true);
+        QStringLiteral("show_chart"), kInsertAccent, [s] { s->inserting().insertGraphBlock(); },
+        true);
     list.add(
         QStringLiteral("Data chart"),
         words({"bar", "pie", "line", "scatter", "statistics", "graph"}),
-        QStringLiteral("bar_chart"), kInsertAccent, [s] { s->insertChartBlock(); }, true);
+        QStringLiteral("bar_chart"), kInsertAccent, [s] { s->inserting().insertChartBlock(); },
+        true);
     list.add(
         QStringLiteral("SmartArt"),
         words({"smart art", "diagram", "process", "cycle", "hierarchy", "pyramid", "list"}),
-        QStringLiteral("account_tree"), kInsertAccent, [s] { s->insertSmartArtBlock(); }, true);
+        QStringLiteral("account_tree"), kInsertAccent,
+        [s] { s->inserting().insertSmartArtBlock(); }, true);
     list.add(
         QStringLiteral("Mind map (inline)"), words({"mindmap", "mind map", "brainstorm", "nodes"}),
-        QStringLiteral("hub"), kInsertAccent, [s] { s->insertMindmapBlock(MindmapMode::diagram); },
-        true);
+        QStringLiteral("hub"), kInsertAccent,
+        [s] { s->inserting().insertMindmapBlock(MindmapMode::diagram); }, true);
     list.add(
         QStringLiteral("Diagram (shapes)"), words({"shape", "arrow", "flowchart", "canvas"}),
-        QStringLiteral("category"), kInsertAccent, [s] { s->insertDiagramBlock(); }, true);
+        QStringLiteral("category"), kInsertAccent, [s] { s->inserting().insertDiagramBlock(); },
+        true);
     list.bound(QStringLiteral("Quote"), words({"callout", "blockquote"}),
                QStringLiteral("chat_bubble_outline"), kInsertAccent, plain(C::quote),
                ctrlShift(Qt::Key_Q), true);
@@ -201,11 +205,12 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         true);
     list.add(
         QStringLiteral("Spacer"), words({"space", "gap", "blank"}), QStringLiteral("swap_vert"),
-        kInsertAccent, [s] { s->insertSpacerBlock(); }, true);
+        kInsertAccent, [s] { s->inserting().insertSpacerBlock(); }, true);
     list.add(
             QStringLiteral("Page break"),
             words({"page", "break", "new page", "second page", "next page"}),
-            QStringLiteral("insert_page_break"), kInsertAccent, [s] { s->insertPageBreak(); }, true)
+            QStringLiteral("insert_page_break"), kInsertAccent,
+            [s] { s->inserting().insertPageBreak(); }, true)
         .subtitle = QStringLiteral("Start a new page (here and in PDF export)");
     if (state.media().audioRecorder())
         list.add(
@@ -331,7 +336,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QString::fromLatin1(c.title),
                  {QStringLiteral("chart"), QString::fromLatin1(c.word), QStringLiteral("data")},
                  QStringLiteral("bar_chart"), kInsertAccent,
-                 [s, type] { s->insertChartBlock(type); });
+                 [s, type] { s->inserting().insertChartBlock(type); });
     }
     for (const smartart::SmartArtLayoutInfo& info : smartart::smartArtCatalogue()) {
         QStringList keywords = {QStringLiteral("smartart"), QStringLiteral("smart art"),
@@ -341,14 +346,14 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const smartart::SmartArtLayout layout = info.layout;
         list.add(QStringLiteral("SmartArt: ") + info.title, std::move(keywords),
                  familyIcon(info.family), kInsertAccent,
-                 [s, layout] { s->insertSmartArtBlock(layout); })
+                 [s, layout] { s->inserting().insertSmartArtBlock(layout); })
             .subtitle = info.description;
     }
 
     // ---- Further commands.
     list.add(QStringLiteral("Mind map (embedded)"), words({"mindmap", "mind map", "embed", "full"}),
              QStringLiteral("hub"), kInsertAccent,
-             [s] { s->insertMindmapBlock(MindmapMode::embedded); });
+             [s] { s->inserting().insertMindmapBlock(MindmapMode::embedded); });
     struct Template {
         const char* title;
         QStringList keywords;
@@ -363,7 +368,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     for (const Template& t : templates) {
         const QString name = QString::fromLatin1(t.name);
         list.add(QString::fromUtf8(t.title), t.keywords, QStringLiteral("functions"), kInsertAccent,
-                 [s, name] { s->insertGraphTemplate(name); });
+                 [s, name] { s->inserting().insertGraphTemplate(name); });
     }
     list.bound(QStringLiteral("Body text"), words({"paragraph", "normal"}), QStringLiteral("notes"),
                kFormatAccent, plain(C::bodyText), ctrlShift(Qt::Key_0));

@@ -360,7 +360,7 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
         false, QStringLiteral("edit"),
         [this, s] {
             if (m_pen->property("addsTextbox").toBool())
-                s->addTextbox();
+                s->inserting().addTextbox();
             else
                 s->ink().togglePenMode();
         },

@@ -174,7 +174,7 @@ TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
     ASSERT_NE(first, nullptr);
     first->focusAtEnd();
     QTest::keyClicks(first->editor(), QStringLiteral("First block"));
-    state.insertTextBlock();
+    state.inserting().insertTextBlock();
     QCoreApplication::processEvents();
     std::vector<canvas::TextBlockView*> views;
     for (canvas::BlockChrome* chrome : page->canvasArea()->chromes())

@@ -373,8 +373,8 @@ TEST_F(NotesEditorPageTest, SwitchingLayoutsWithTheKeyboardInABlockKeepsEveryBlo
 {
     auto page = open(1000);
     NotesEditorState& state = page->state();
-    state.insertTextBlock();
-    state.insertTextBlock();
+    state.inserting().insertTextBlock();
+    state.inserting().insertTextBlock();
     QCoreApplication::processEvents();
     ASSERT_EQ(state.currentPage()->nodes.size(), 3u);
     for (int round = 0; round < 2; ++round) {

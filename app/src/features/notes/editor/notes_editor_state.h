@@ -17,6 +17,7 @@
 #include "editor_find.h"
 #include "editor_formatting.h"
 #include "editor_ink.h"
+#include "editor_inserting.h"
 #include "editor_media.h"
 #include "editor_palette.h"
 #include "editor_symbols.h"
@@ -206,35 +207,9 @@ public:
     // sub-pages, or an id names no page.
     bool movePage(const QString& pageId, std::optional<QString> newParentId, int position = -1);
 
-    // ---- Inserting blocks (on the current page).
-    void insertTextBlock();
-    void addTextbox() { insertTextBlock(); }
-    void insertTextBox(Argb accent, Argb fill);
-    void insertBulletList() { insertListBlock(TextBlockType::bulletList); }
-    void insertNumberedList() { insertListBlock(TextBlockType::numberedList); }
-    void insertListBlock(TextBlockType style);
+    // ---- Inserting blocks: the Enter key's next list item or reminder.
     void insertListItemAfter(const QString& blockId);
     void insertReminder(const QString& afterBlockId);
-    // The palette's and the shortcut's reminder: after the active block, else nothing.
-    void insertReminderAtActive();
-    // The toolbar's reminder: after the active block, else after the page's last block.
-    void insertReminderFromToolbar();
-    void insertTableInline();
-    void insertGraphBlock();
-    void insertGraphTemplate(const QString& name);
-    void insertChartBlock(ChartType type = ChartType::bar);
-    // An empty display formula, edited with the math keyboard.
-    void insertMathBlock();
-    void insertDiagramBlock();
-    void insertMindmapBlock(MindmapMode mode);
-    void
-    insertSmartArtBlock(smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
-    void insertFlashcardBlock();
-    void insertCodeBlock();
-    void insertQuote();
-    void insertDividerBlock();
-    void insertSpacerBlock();
-    void insertPageBreak();
 
     // The active block's text when it is a text or reminder block.
     const TextContent* activeText() const;
@@ -286,6 +261,8 @@ public:
     const EditorAssistant& assistant() const { return m_assistantPart; }
     EditorFormatting& formatting() { return m_formattingPart; }
     const EditorFormatting& formatting() const { return m_formattingPart; }
+    EditorInserting& inserting() { return m_insertingPart; }
+    const EditorInserting& inserting() const { return m_insertingPart; }
     EditorPalette& palette() { return m_palettePart; }
     const EditorPalette& palette() const { return m_palettePart; }
     EditorMedia& media() { return m_mediaPart; }
@@ -325,6 +302,7 @@ private:
     friend class EditorAssistant;
     friend class EditorPalette;
     friend class EditorFormatting;
+    friend class EditorInserting;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
 
@@ -367,9 +345,7 @@ private:
     qint64 nowUs() const;
     bool editable() const;
     int ruleAIndex() const; // after the active block, else at the end
-    int ruleBIndex() const; // after the active block only; -1 without one
     void insertMade(int at, const QString& kind, const ContentMaker& make, bool focus);
-    void insertTwoStamped(const QString& kind, const ContentMaker& make);
     void insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
                       std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
@@ -443,6 +419,7 @@ private:
     EditorAssistant m_assistantPart{*this};
     EditorPalette m_palettePart{*this};
     EditorFormatting m_formattingPart{*this};
+    EditorInserting m_insertingPart{*this};
 };
 
 } // namespace tavora::notes

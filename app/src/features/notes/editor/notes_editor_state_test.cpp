@@ -230,7 +230,7 @@ TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
 
     auto state = makeState(std::nullopt, id);
     const int generation = state->generation();
-    state->insertTextBlock();
+    state->inserting().insertTextBlock();
     state->onTitleChanged(QStringLiteral("Overwritten"));
     state->onTapEmptyArea();
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("typed too early"));
@@ -258,7 +258,7 @@ TEST_F(NotesEditorStateTest, PagesThatNeverLoadedAreNeverSavedUnderTheDocumentsI
     EXPECT_TRUE(state->isReadOnly());
     EXPECT_EQ(state->pages().front().id, QStringLiteral("page-1")); // still the seed pages
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("lost?"));
-    state->insertDividerBlock();
+    state->inserting().insertDividerBlock();
     await(state->saveNow());
     state.reset();
     drainEvents();
@@ -297,10 +297,10 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
         std::function<void(NotesEditorState&)> edit;
     };
     const std::vector<Case> cases{
-        {"table", [](NotesEditorState& s) { s.insertTableInline(); }},
-        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }},
-        {"code", [](NotesEditorState& s) { s.insertCodeBlock(); }},
-        {"quote", [](NotesEditorState& s) { s.insertQuote(); }},
+        {"table", [](NotesEditorState& s) { s.inserting().insertTableInline(); }},
+        {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); }},
+        {"code", [](NotesEditorState& s) { s.inserting().insertCodeBlock(); }},
+        {"quote", [](NotesEditorState& s) { s.inserting().insertQuote(); }},
         {"new page", [](NotesEditorState& s) { s.addPage(); }},
         {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
         {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
@@ -321,7 +321,7 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     // Table resizes and reminder ticks are written too.
     QString id;
     auto state = openWith(pageOf(3), &id);
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     const QString table = *state->activeBlockId();
     autosave(*state);
     state->onTableResize(table, 0, 100);
@@ -798,23 +798,32 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
         bool focused;
     };
     const std::vector<Case> cases{
-        {"text", [](NotesEditorState& s) { s.insertTextBlock(); }, BlockType::text, true},
-        {"textbox", [](NotesEditorState& s) { s.insertTextBox(0xFF111111u, 0xFF222222u); },
+        {"text", [](NotesEditorState& s) { s.inserting().insertTextBlock(); }, BlockType::text,
+         true},
+        {"textbox",
+         [](NotesEditorState& s) { s.inserting().insertTextBox(0xFF111111u, 0xFF222222u); },
          BlockType::text, true},
-        {"list", [](NotesEditorState& s) { s.insertBulletList(); }, BlockType::text, true},
-        {"graph", [](NotesEditorState& s) { s.insertGraphBlock(); }, BlockType::graph, false},
-        {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart,
+        {"list", [](NotesEditorState& s) { s.inserting().insertBulletList(); }, BlockType::text,
+         true},
+        {"graph", [](NotesEditorState& s) { s.inserting().insertGraphBlock(); }, BlockType::graph,
          false},
-        {"diagram", [](NotesEditorState& s) { s.insertDiagramBlock(); }, BlockType::diagram, false},
-        {"math", [](NotesEditorState& s) { s.insertMathBlock(); }, BlockType::math, false},
-        {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); },
+        {"chart", [](NotesEditorState& s) { s.inserting().insertChartBlock(ChartType::pie); },
+         BlockType::chart, false},
+        {"diagram", [](NotesEditorState& s) { s.inserting().insertDiagramBlock(); },
+         BlockType::diagram, false},
+        {"math", [](NotesEditorState& s) { s.inserting().insertMathBlock(); }, BlockType::math,
+         false},
+        {"mindmap",
+         [](NotesEditorState& s) { s.inserting().insertMindmapBlock(MindmapMode::embedded); },
          BlockType::mindmap, false},
-        {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart,
-         false},
-        {"flashcards", [](NotesEditorState& s) { s.insertFlashcardBlock(); }, BlockType::flashcards,
-         false},
-        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }, BlockType::divider, false},
-        {"spacer", [](NotesEditorState& s) { s.insertSpacerBlock(); }, BlockType::spacer, false},
+        {"smartart", [](NotesEditorState& s) { s.inserting().insertSmartArtBlock(); },
+         BlockType::smartart, false},
+        {"flashcards", [](NotesEditorState& s) { s.inserting().insertFlashcardBlock(); },
+         BlockType::flashcards, false},
+        {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); },
+         BlockType::divider, false},
+        {"spacer", [](NotesEditorState& s) { s.inserting().insertSpacerBlock(); },
+         BlockType::spacer, false},
     };
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     for (const Case& c : cases) {
@@ -847,7 +856,7 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
 TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
 {
     auto state = openWith(pageOf(1));
-    state->insertChartBlock(ChartType::line);
+    state->inserting().insertChartBlock(ChartType::line);
     const auto* chart = dynamic_cast<const ChartContent*>(state->activeBlock()->content.get());
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->type, ChartType::line);
@@ -856,13 +865,13 @@ TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
     EXPECT_EQ(chart->series[0].name, QStringLiteral("Series 1"));
     EXPECT_EQ(chart->series[0].values, (std::vector<double>{3, 5, 2}));
 
-    state->insertGraphBlock();
+    state->inserting().insertGraphBlock();
     const auto* graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     ASSERT_EQ(graph->functions.size(), 1u);
     EXPECT_EQ(graph->functions[0].expression, QStringLiteral("x^2"));
     EXPECT_TRUE(graph->functions[0].id.startsWith(QStringLiteral("pg-graph-fn-")));
 
-    state->insertGraphTemplate(QStringLiteral("supplydemand"));
+    state->inserting().insertGraphTemplate(QStringLiteral("supplydemand"));
     const QString id = *state->activeBlockId();
     graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     ASSERT_EQ(graph->functions.size(), 2u);
@@ -872,27 +881,27 @@ TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
     EXPECT_TRUE(graph->showIntersections);
     EXPECT_EQ(graph->yMax, 12);
 
-    state->insertGraphTemplate(QStringLiteral("nothing-like-it"));
+    state->inserting().insertGraphTemplate(QStringLiteral("nothing-like-it"));
     graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     EXPECT_TRUE(graph->functions.empty());
     EXPECT_EQ(graph->xMin, -10);
 
-    state->insertMindmapBlock(MindmapMode::embedded);
+    state->inserting().insertMindmapBlock(MindmapMode::embedded);
     EXPECT_EQ(dynamic_cast<const MindmapContent*>(state->activeBlock()->content.get())->mode,
               MindmapMode::embedded);
-    state->insertTextBox(0xFF111111u, 0xFF222222u);
+    state->inserting().insertTextBox(0xFF111111u, 0xFF222222u);
     EXPECT_EQ(state->activeBlock()->text()->background, 0xFF222222u);
     EXPECT_EQ(state->activeBlock()->text()->accentColor, 0xFF111111u);
 
     // Code and quote blocks need an active block; each id is free in the document.
-    state->insertCodeBlock();
+    state->inserting().insertCodeBlock();
     EXPECT_EQ(state->activeBlock()->code()->language, kDefaultCodeLanguage);
-    state->insertQuote();
+    state->inserting().insertQuote();
     EXPECT_EQ(state->activeBlock()->type, BlockType::quote);
     clearActive(*state);
     const auto count = state->currentPage()->nodes.size();
-    state->insertCodeBlock();
-    state->insertQuote();
+    state->inserting().insertCodeBlock();
+    state->inserting().insertQuote();
     EXPECT_EQ(state->currentPage()->nodes.size(), count);
 }
 
@@ -900,7 +909,7 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
 {
     auto state = openWith(pageOf(5));
     state->onBlockFocused("b4");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-6"));
     EXPECT_EQ(state->activeBlock()->content->id(), QStringLiteral("pg-table-6-data"));
     const TableContent* table = state->activeBlock()->table();
@@ -911,12 +920,12 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
     // After a deletion the count gives 6 again, which is taken.
     state->deleteBlock("b0");
     state->onBlockFocused("b1");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-7"));
     state->deleteBlock("b1");
     state->deleteBlock("b2");
     state->onBlockFocused("b3");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-5"));
     QStringList ids = idsOf(*state->currentPage());
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
@@ -931,7 +940,7 @@ TEST_F(NotesEditorStateTest, NoTableWithoutAReferenceText)
     pages.emplace_back(QStringLiteral("pg"), QStringLiteral("P"), std::move(nodes));
     auto state = openWith(std::move(pages));
     clearActive(*state);
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
 }
 
@@ -979,7 +988,7 @@ TEST_F(NotesEditorStateTest, PageBreakLeavesTheNewTextBlockActive)
 {
     auto state = openWith(pageOf(2));
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->insertPageBreak();
+    state->inserting().insertPageBreak();
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     EXPECT_EQ(idsOf(*state->currentPage()),
               (QStringList{"b0", QStringLiteral("pg-pagebreak-%1").arg(ms),
@@ -1026,7 +1035,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         block->text()->onSlash(QStringLiteral("b0"), QString()); // already open: nothing
         EXPECT_EQ(tour.count(), 1);
 
-        state->palette().run([&] { state->insertDividerBlock(); });
+        state->palette().run([&] { state->inserting().insertDividerBlock(); });
         EXPECT_FALSE(state->palette().isOpen());
         EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
         EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
@@ -1035,7 +1044,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         EXPECT_EQ(tour.at(1).at(0).toString(), QStringLiteral("slashInserted"));
         // A command picked from the command palette is no slash insertion.
         state->palette().openCommands();
-        state->palette().run([&] { state->insertDividerBlock(); });
+        state->palette().run([&] { state->inserting().insertDividerBlock(); });
         ASSERT_EQ(tour.count(), 3);
         EXPECT_EQ(tour.at(2).at(0).toString(), QStringLiteral("commandsOpened"));
     }
@@ -1057,7 +1066,7 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
     state->onBlockFocused("b0");
     state->palette().openInsert();
     EXPECT_TRUE(state->palette().slashMode());
-    state->palette().run([&] { state->insertSpacerBlock(); });
+    state->palette().run([&] { state->inserting().insertSpacerBlock(); });
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("a/b/"));
     EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::spacer);
 }
@@ -1131,7 +1140,7 @@ TEST_F(NotesEditorStateTest, TableResizeIsClamped)
                                            {0.5, 130, -0.2, -50, 0.4, 120},
                                            {0.9, 790, 0, 50, 0.9, 800}}) {
         auto state = openWith(pageOf(1));
-        state->insertTableInline();
+        state->inserting().insertTableInline();
         TableContent* table = state->activeBlock()->table();
         table->widthFraction = c.width;
         table->height = c.height;
@@ -1188,7 +1197,7 @@ TEST_F(NotesEditorStateTest, RemindersAreTickedThenDismissed)
         const QString reminder = *state->activeBlockId();
         if (!emptyAfter)
             state->findBlockById("b0")->text()->setText(QStringLiteral("keep")); // not right after
-        state->insertTextBlock();
+        state->inserting().insertTextBlock();
         if (!emptyAfter)
             state->activeBlock()->text()->setText(QStringLiteral("kept"));
         state->toggleReminderDone(reminder);
@@ -1291,7 +1300,7 @@ TEST_F(NotesEditorStateTest, EveryPageReachedKeepsItsTextCallbacks)
     state->navigateToPage(freshId, fresh.nodes.front().id);
     EXPECT_EQ(state->currentPage()->id, freshId);
     // Enter on a list made on the new page works.
-    state->insertNumberedList();
+    state->inserting().insertNumberedList();
     state->activeBlock()->text()->onEnter();
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 

@@ -192,7 +192,7 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
     }));
 
     // The other window edits its open document, then this window deletes it before the save.
-    other.insertTextBlock();
+    other.inserting().insertTextBlock();
     ASSERT_TRUE(other.hasPendingAutosave());
     await(state->deleteDocument(first));
     EXPECT_FALSE(other.openTabs().contains(first));
