@@ -72,21 +72,8 @@ KIND_TESTS_WAITING = {
     # The document's typed getters (BlockNode::text() ...), used everywhere until callers go
     # through kinds.
     "app/src/features/notes/model/document_model.h",
-    # The views and the editor: each kind's makeView() forwards to the central renderer.
-    "app/src/features/notes/canvas/block_renderer.cpp",
-    "app/src/features/notes/canvas/canvas_area.cpp",
-    "app/src/features/notes/canvas/chart_data.cpp",
-    "app/src/features/notes/editor/navigator/navigator_model.cpp",
-    # The exports: each kind's pdfElement(), wordXml() and markdown() forward to these.
-    "app/src/features/notes/export/pdf_block_layout.cpp",
-    "app/src/features/notes/export/pdf_export.cpp",
-    "app/src/features/notes/export/pdf_rasters.cpp",
+    # The exports: each kind's wordXml() forwards to this.
     "app/src/features/notes/export/word_export.cpp",
-    "app/src/features/notes/export/markdown_export.cpp",
-    "app/src/features/notes/export/document_bundle_import.cpp",
-    # The pictures and files a document refers to.
-    "app/src/features/notes/library/note_assets.cpp",
-    "app/src/features/notes/import/pending_assets.cpp",
     # The study sites draw and publish note blocks of their own.
     "app/src/features/sites/blocks/site_blocks.cpp",
     "app/src/features/sites/publish/study_site_publishing.cpp",

@@ -230,24 +230,47 @@ void RichTextDocument::replace(int index, DocNode node)
         m_nodes[std::size_t(index)] = std::move(node);
 }
 
-void RichTextDocument::endTransaction()
+RichTextDocument& RichTextDocument::operator=(const RichTextDocument& other)
 {
-    // A listener may remove itself while being told.
-    const auto listeners = m_listeners;
-    for (const auto& [handle, listener] : listeners)
-        listener();
+    m_nodes = other.m_nodes;
+    return *this;
 }
 
-int RichTextDocument::addListener(Listener listener)
+RichTextDocument& RichTextDocument::operator=(RichTextDocument&& other) noexcept
+{
+    m_nodes = std::move(other.m_nodes);
+    return *this;
+}
+
+RichTextDocument::~RichTextDocument()
+{
+    const auto listeners = std::move(m_listeners);
+    for (const Watch& watch : listeners)
+        if (watch.gone)
+            watch.gone();
+}
+
+void RichTextDocument::endTransaction()
+{
+    // A listener may remove itself, or another one, while being told.
+    const auto listeners = m_listeners;
+    for (const Watch& watch : listeners)
+        if (std::any_of(m_listeners.begin(), m_listeners.end(),
+                        [&](const Watch& w) { return w.handle == watch.handle; }) &&
+            watch.edited)
+            watch.edited();
+}
+
+int RichTextDocument::addListener(Listener listener, Listener gone)
 {
     const int handle = m_nextListener++;
-    m_listeners.emplace_back(handle, std::move(listener));
+    m_listeners.push_back(Watch{handle, std::move(listener), std::move(gone)});
     return handle;
 }
 
 void RichTextDocument::removeListener(int handle)
 {
-    std::erase_if(m_listeners, [handle](const auto& entry) { return entry.first == handle; });
+    std::erase_if(m_listeners, [handle](const Watch& entry) { return entry.handle == handle; });
 }
 
 // ---- QtTextAdapter

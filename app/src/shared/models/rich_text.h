@@ -135,6 +135,15 @@ class RichTextDocument {
 public:
     using Listener = std::function<void()>;
 
+    RichTextDocument() = default;
+    // Listeners watch one document: a copy or a move takes the nodes only, and the source
+    // keeps its listeners.
+    RichTextDocument(const RichTextDocument& other) : m_nodes(other.m_nodes) {}
+    RichTextDocument(RichTextDocument&& other) noexcept : m_nodes(std::move(other.m_nodes)) {}
+    RichTextDocument& operator=(const RichTextDocument& other);
+    RichTextDocument& operator=(RichTextDocument&& other) noexcept;
+    ~RichTextDocument();
+
     const std::vector<DocNode>& nodes() const { return m_nodes; }
     std::vector<DocNode>& nodes() { return m_nodes; }
     int size() const { return int(m_nodes.size()); }
@@ -149,12 +158,19 @@ public:
 
     // Tells the listeners that an edit has ended.
     void endTransaction();
-    int addListener(Listener listener);
+    // `gone` runs when the document is destroyed, for a watcher that outlives it; the handle
+    // is spent then.
+    int addListener(Listener listener, Listener gone = {});
     void removeListener(int handle);
 
 private:
+    struct Watch {
+        int handle;
+        Listener edited;
+        Listener gone;
+    };
     std::vector<DocNode> m_nodes;
-    std::vector<std::pair<int, Listener>> m_listeners;
+    std::vector<Watch> m_listeners;
     int m_nextListener = 1;
 };
 

@@ -24,4 +24,13 @@ QWidget* BlockKind::makeInspector(BlockNode&, QWidget*) const
     return nullptr;
 }
 
+bool BlockKind::outlineLine(const BlockNode&, OutlineSweep&, OutlineItem&) const
+{
+    return false;
+}
+
+void BlockKind::visitAssets(BlockContent&, const AssetVisitor&) const
+{
+}
+
 } // namespace tavora::notes

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+class QImage;
 class QWidget;
 
 namespace tavora::notes {
@@ -23,8 +24,15 @@ struct BlockViewInputs;
 namespace exporting {
 class PdfBlockLayout;
 class PdfElement;
+class PdfRasterCollector;
 class WordBlockWriter;
 } // namespace exporting
+
+// The navigator's outline (blocks/block_outline.h).
+struct OutlineItem;
+class OutlineSweep;
+// The pictures and files blocks refer to (blocks/block_assets.h).
+class AssetVisitor;
 
 // One kind of block of a notes document: everything the document, the editor, the exports and
 // the search do with a block goes through its kind, so that a new kind is its folder under
@@ -87,6 +95,29 @@ public:
     // `writtenPages`: the ids of the pages the export writes, which links may point to.
     virtual QString markdown(const BlockNode& block, int listNumber,
                              const QSet<QString>& writtenPages) const = 0;
+
+    // ---- PDF export: the pictures made before any layout, the height on a free-layout page
+
+    // Puts into `rasters` the pictures the block's PDF element draws; none by default.
+    virtual void pdfRasters(const BlockContent&, exporting::PdfRasterCollector&) const {}
+    // The height the block is given on a free-layout page in a box `width` points wide.
+    virtual double pdfCanvasHeight(const BlockNode&, const QHash<QString, QImage>& /*rasters*/,
+                                   double /*width*/) const
+    {
+        return 80;
+    }
+
+    // ---- navigator outline
+
+    // Fills `line` (its block id and the sweep's level already set) and returns true where the
+    // block has a line in its page's outline; false, the default, for none.
+    virtual bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const;
+
+    // ---- assets
+
+    // Hands each picture and file reference the content holds to `visit`, which may rewrite or
+    // drop it; none, the default, for a kind that refers to nothing outside the document.
+    virtual void visitAssets(BlockContent& content, const AssetVisitor& visit) const;
 };
 
 } // namespace tavora::notes

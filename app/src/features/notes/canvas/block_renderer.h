@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "canvas_types.h"
+#include "simple_block_views.h"
 
 class QNetworkAccessManager;
 
@@ -33,9 +34,6 @@ private:
     QString m_title;
 };
 
-// "Table block", "Page break block", ...: the title of a kind's placeholder.
-QString placeholderTitle(BlockType type);
-
 // What the chrome hands the renderer, already bound to the block's id.
 struct BlockViewInputs {
     bool isSelected = false;
@@ -60,9 +58,17 @@ struct BlockViewInputs {
     std::function<void(double widthDelta, double heightDelta)> onTableResize;
     // The page's table blocks in page order, for charts that link one.
     std::function<std::vector<const BlockNode*>()> tableBlocks;
+
+    // Text blocks' keys (TextBlockView::Inputs).
+    std::function<void()> onTextEnter;
+    std::function<void()> onBackspaceAtEmpty;
+    std::function<void(const QString& typed)> onSlash;
 };
 
-// The view of `block` by the class of its content.
+// The view of `block` by its kind; a kind without a view gets a placeholder with its title.
 QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent);
+
+// What a kind's view built on SimpleBlockView takes of the inputs.
+SimpleBlockView::Inputs simpleViewInputs(const BlockNode& block, const BlockViewInputs& inputs);
 
 } // namespace tavora::notes::canvas

@@ -13,6 +13,11 @@
 #include "canvas_area.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/features/notes/blocks/code/code_block_view.h"
+#include "src/features/notes/blocks/divider/divider_block_view.h"
+#include "src/features/notes/blocks/page_break/page_break_block_view.h"
+#include "src/features/notes/blocks/quote/quote_block_view.h"
+#include "src/features/notes/blocks/spacer/spacer_block_view.h"
 #include "src/core/clock.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
@@ -68,6 +73,10 @@ protected:
             }
             refresh();
         };
+        callbacks.onTextEnter = [this](const QString& id) {
+            if (enter)
+                enter(id);
+        };
         canvas = std::make_unique<CanvasArea>(&controller, callbacks);
         canvas->resize(900, 700);
         refresh();
@@ -95,6 +104,7 @@ protected:
 
     std::deque<DocumentPageData> pages;
     std::vector<BlockNode> retired;
+    std::function<void(const QString& blockId)> enter;
     DocumentPageData* m_page = nullptr;
     CanvasController controller;
     std::unique_ptr<CanvasArea> canvas;
@@ -140,7 +150,7 @@ TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNe
     page.nodes.push_back(reminderBlock(QStringLiteral("r1"), QStringLiteral("Buy")));
     page.nodes[0].text()->background = 0xFFFFF3C4u;
     int enters = 0;
-    page.nodes[0].text()->onEnter = [&] { ++enters; };
+    enter = [&](const QString&) { ++enters; };
     show(page);
     auto* view = viewOf<ReminderBlockView>(QStringLiteral("r1"));
     ASSERT_NE(view, nullptr);
@@ -169,7 +179,7 @@ TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNe
     EXPECT_EQ(text->plainText(), QStringLiteral("Buy milk"));
 
     // Without the host's callback Enter does nothing at all.
-    page.nodes[0].text()->onEnter = nullptr;
+    enter = nullptr;
     const int reported = int(changes.size());
     QTest::keyClick(view->editor(), Qt::Key_Return);
     EXPECT_EQ(view->editor()->document()->blockCount(), 1);
@@ -223,10 +233,14 @@ TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsO
     ASSERT_FALSE(retired.empty());
     if (dropped) {
         EXPECT_FALSE(dropped->hasContent());
-        EXPECT_NE(dropped->editor()->document(), retired.back().text()->qtAdapter().document());
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas->chromeFor(QStringLiteral("a")), nullptr);
+    // The dropped view no longer follows the removed block, whose content the host keeps.
+    retired.back().text()->setText(QStringLiteral("edited elsewhere"));
+    if (dropped) {
+        EXPECT_NE(dropped->editor()->toPlainText(), QStringLiteral("edited elsewhere"));
+    }
 
     // A double tap is one gesture: "b" is marked done and stays.
     auto* other = viewOf<ReminderBlockView>(QStringLiteral("b"));

@@ -28,6 +28,7 @@
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "text_block_view.h"
+#include "src/features/notes/blocks/table/table_kind.h"
 
 namespace tavora::notes::canvas {
 
@@ -572,11 +573,23 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onImagesDroppedOnText)
             m_callbacks.onImagesDroppedOnText(id, paths, offset);
     };
+    in.onTextEnter = [this, id] {
+        if (m_callbacks.onTextEnter)
+            m_callbacks.onTextEnter(id);
+    };
+    in.onBackspaceAtEmpty = [this, id] {
+        if (m_callbacks.onBackspaceAtEmpty)
+            m_callbacks.onBackspaceAtEmpty(id);
+    };
+    in.onSlash = [this, id](const QString& typed) {
+        if (m_callbacks.onSlash)
+            m_callbacks.onSlash(id, typed);
+    };
     in.tableBlocks = [this] {
         std::vector<const BlockNode*> tables;
         if (m_state.page)
             for (const BlockNode& node : m_state.page->nodes)
-                if (dynamic_cast<const TableContent*>(node.content.get()))
+                if (node.content && node.content->kind() == &TableKind::get())
                     tables.push_back(&node);
         return tables;
     };

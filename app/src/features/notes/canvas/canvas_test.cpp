@@ -13,8 +13,8 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "canvas_geometry.h"
-#include "mindmap_block.h"
 #include "reminder_block_view.h"
+#include "src/features/notes/blocks/mindmap/mindmap_block.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -144,6 +144,18 @@ protected:
                                             const std::optional<QString>& block) {
             navigations.append(pageId + QLatin1Char('#') + block.value_or(QString()));
         };
+        callbacks.onTextEnter = [this](const QString& id) {
+            if (enter)
+                enter(id);
+        };
+        callbacks.onBackspaceAtEmpty = [this](const QString& id) {
+            if (backspaceAtEmpty)
+                backspaceAtEmpty(id);
+        };
+        callbacks.onSlash = [this](const QString& id, const QString& typed) {
+            if (slash)
+                slash(id, typed);
+        };
         canvas = std::make_unique<CanvasArea>(&controller, callbacks);
         canvas->resize(900, 700);
         refresh();
@@ -178,6 +190,9 @@ protected:
     QList<QPair<int, int>> reorders;
     QStringList titles;
     QStringList navigations;
+    std::function<void(const QString& blockId)> enter;
+    std::function<void(const QString& blockId)> backspaceAtEmpty;
+    std::function<void(const QString& blockId, const QString& typed)> slash;
     int emptyTaps = 0;
     bool reading = false;
     std::optional<QString> selected;
@@ -200,13 +215,38 @@ TEST_F(CanvasFixture, TypingReachesTheModel)
     // The model's own edits arrive in the view and are not pushed back half-done.
     TextContent* content = page.nodes[0].text();
     content->setText(QStringLiteral("Replaced"));
-    content->qtAdapter().pull();
     EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("Replaced"));
     EXPECT_EQ(content->plainText(), QStringLiteral("Replaced"));
     const qsizetype reports = changes.size();
     QTest::keyClicks(view->editor(), QStringLiteral("!"));
     EXPECT_EQ(content->plainText().size(), 9);
     EXPECT_EQ(changes.size(), reports + 1);
+}
+
+// The host removed the block and has not refreshed yet: the view lets go of the content and
+// takes no more input into it.
+TEST_F(CanvasFixture, AViewWhoseBlockIsGoneLetsGoOfItsContent)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("keep")));
+    page.nodes.push_back(textBlock(QStringLiteral("b"), QStringLiteral("goes")));
+    show(page);
+    QPointer<TextBlockView> view = canvas->textViewFor(QStringLiteral("b"));
+    ASSERT_TRUE(view);
+    view->focusAtEnd();
+    ASSERT_TRUE(view->hasContent());
+    page.nodes.erase(page.nodes.begin() + 1);
+    EXPECT_FALSE(view->hasContent());
+    EXPECT_NE(view->editor()->toPlainText(), QStringLiteral("goes"));
+    const qsizetype reports = changes.size();
+    QTest::keyClicks(view->editor(), QStringLiteral("x"));
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    EXPECT_FALSE(view->grab().isNull());
+    EXPECT_EQ(changes.size(), reports);
+    refresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(canvas->chromes().size(), 1);
+    EXPECT_EQ(page.nodes[0].text()->plainText(), QStringLiteral("keep"));
 }
 
 TEST_F(CanvasFixture, HeadingAttributionsAreDrawnLarger)
@@ -237,7 +277,13 @@ TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)
         textBlock(QStringLiteral("l1"), QStringLiteral("item"), TextBlockType::bulletList));
     page.nodes.push_back(textBlock(QStringLiteral("p1"), QStringLiteral("para")));
     int enters = 0;
-    page.nodes[0].text()->onEnter = [&] {
+    int paragraphEnters = 0;
+    enter = [&](const QString& id) {
+        if (id == QStringLiteral("p1")) {
+            ++paragraphEnters;
+            return;
+        }
+        ASSERT_EQ(id, QStringLiteral("l1"));
         ++enters;
         // The host continues the list with a new item after this one.
         page.nodes.insert(page.nodes.begin() + 1,
@@ -245,8 +291,6 @@ TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)
         refresh();
         canvas->focusBlock(QStringLiteral("l2"));
     };
-    int paragraphEnters = 0;
-    page.nodes[1].text()->onEnter = [&] { ++paragraphEnters; };
     show(page);
     canvas->focusBlock(QStringLiteral("l1"));
     QTest::keyClick(canvas->textViewFor(QStringLiteral("l1"))->editor(), Qt::Key_Return);
@@ -270,7 +314,8 @@ TEST_F(CanvasFixture, BackspaceInAnEmptyBlockThatTheHostRemovesIsSafe)
     page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("keep")));
     page.nodes.push_back(textBlock(QStringLiteral("b"), QString()));
     int calls = 0;
-    page.nodes[1].text()->onBackspaceAtEmpty = [&] {
+    backspaceAtEmpty = [&](const QString& id) {
+        ASSERT_EQ(id, QStringLiteral("b"));
         ++calls;
         page.nodes.erase(page.nodes.begin() + 1); // the content and its document go
         refresh();
@@ -289,7 +334,7 @@ TEST_F(CanvasFixture, SlashRightBeforeTheCaretAsksForThePalette)
     DocumentPageData& page = newPage();
     page.nodes.push_back(textBlock(QStringLiteral("t"), QString()));
     QStringList queries;
-    page.nodes[0].text()->onSlash = [&](const QString& id, const QString& query) {
+    slash = [&](const QString& id, const QString& query) {
         queries.append(id + QLatin1Char(':') + query);
     };
     show(page);
@@ -445,7 +490,6 @@ TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)
     pages[1].nodes.push_back(textBlock(QStringLiteral("c"), QStringLiteral("third")));
     show(pages[0]);
     EXPECT_EQ(canvas->chromes().size(), 1);
-    EXPECT_FALSE(pages[1].nodes[0].text()->hasQtAdapter());
     m_page = &pages[1];
     refresh();
     QCoreApplication::processEvents(); // the old page's views go

@@ -51,6 +51,12 @@ struct CanvasCallbacks {
     // After the canvas changed the page's strokes in place (a stroke drawn, strokes erased or
     // moved).
     std::function<void()> onInkChanged;
+
+    // Text blocks' keys: Enter in a reminder or list item, Backspace in an empty block, and a
+    // "/" typed right before the caret (with what follows it).
+    std::function<void(const QString& blockId)> onTextEnter;
+    std::function<void(const QString& blockId)> onBackspaceAtEmpty;
+    std::function<void(const QString& blockId, const QString& typed)> onSlash;
 };
 
 // The ink tool settings the host passes to the canvas.

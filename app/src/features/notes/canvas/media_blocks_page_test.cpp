@@ -8,9 +8,9 @@
 
 #include "block_chrome.h"
 #include "canvas_area.h"
-#include "file_block_views.h"
-#include "image_block_view.h"
 #include "src/core/clock.h"
+#include "src/features/notes/blocks/file/file_block_views.h"
+#include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
 #include "src/features/notes/library/app_settings.h"

@@ -20,19 +20,13 @@
 
 namespace tavora::notes::canvas {
 
-namespace {
-
-constexpr double kDefaultSpacerHeight = 80;
-// Drawn sizes only: a stored value out of reach is shown within it and stays as it is.
-constexpr double kMaxDividerThickness = 2000;
-
-QColor withOpacity(QColor color, double opacity)
+QColor blockTint(QColor color, double opacity)
 {
     color.setAlphaF(opacity);
     return color;
 }
 
-QPalette textPalette(QWidget* widget, QRgb text, const QColor& placeholder)
+QPalette blockFieldPalette(QWidget* widget, QRgb text, const QColor& placeholder)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Text, QColor::fromRgba(text));
@@ -41,9 +35,7 @@ QPalette textPalette(QWidget* widget, QRgb text, const QColor& placeholder)
     return p;
 }
 
-// Every paragraph of the editor's document at `percent` of the font's line height; new
-// paragraphs take it from the one they split.
-void setLineHeight(BlockTextEdit* editor, int percent)
+void setBlockFieldLineHeight(BlockTextEdit* editor, int percent)
 {
     QTextCursor cursor(editor->document());
     cursor.select(QTextCursor::Document);
@@ -52,9 +44,8 @@ void setLineHeight(BlockTextEdit* editor, int percent)
     cursor.mergeBlockFormat(format);
 }
 
-// A plain, growing text field over a text of the content.
-BlockTextEdit* makeField(QWidget* parent, const QString& name, const QString& hint,
-                         const QFont& font)
+BlockTextEdit* makeBlockField(QWidget* parent, const QString& name, const QString& hint,
+                              const QFont& font)
 {
     auto* editor = new BlockTextEdit(parent);
     editor->setObjectName(name);
@@ -69,8 +60,7 @@ BlockTextEdit* makeField(QWidget* parent, const QString& name, const QString& hi
     return editor;
 }
 
-// Puts `text` in the editor unless it already holds it, keeping the caret where it can.
-void setFieldText(BlockTextEdit* editor, const QString& text)
+void setBlockFieldText(BlockTextEdit* editor, const QString& text)
 {
     if (editor->toPlainText() == text)
         return;
@@ -81,12 +71,10 @@ void setFieldText(BlockTextEdit* editor, const QString& text)
     editor->setTextCursor(cursor);
 }
 
-double finiteOr(double value, double fallback)
+double finiteOrBlock(double value, double fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
-
-} // namespace
 
 // ---- SimpleBlockView
 
@@ -133,439 +121,6 @@ void SimpleBlockView::mousePressEvent(QMouseEvent* event)
 QColor SimpleBlockView::primary() const
 {
     return Theme::of(this).palette.primary;
-}
-
-// ---- CodeBlockView
-
-CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* parent)
-    : SimpleBlockView(std::move(inputs), parent), m_content(content)
-{
-    setObjectName(QStringLiteral("code-block"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    m_header = new QWidget(this);
-    auto* header = new QHBoxLayout(m_header);
-    header->setContentsMargins(12, 8, 12, 8);
-    header->setSpacing(8);
-    QPalette grey = palette();
-    grey.setColor(QPalette::WindowText, QColor::fromRgba(kBlockLabelGrey));
-    auto* icon = new QLabel(iconText(u"code"), m_header);
-    icon->setFont(iconFont(16));
-    icon->setPalette(grey);
-    header->addWidget(icon);
-    m_language = new QLabel(m_header);
-    m_language->setObjectName(QStringLiteral("code-language"));
-    m_language->setTextFormat(Qt::PlainText);
-    QFont labelFont = m_language->font();
-    labelFont.setPixelSize(12);
-    labelFont.setWeight(QFont::DemiBold);
-    m_language->setFont(labelFont);
-    m_language->setPalette(grey);
-    header->addWidget(m_language);
-    header->addStretch(1);
-    outer->addWidget(m_header);
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFixedPitch(true);
-    mono.setPixelSize(14);
-    m_editor = makeField(this, QStringLiteral("code-editor-") + blockId(),
-                         QStringLiteral("// Write code here..."), mono);
-    m_editor->setPalette(textPalette(m_editor, kCodeText, QColor::fromRgba(kCodeHint)));
-    m_editor->setLineWrapMode(QTextEdit::WidgetWidth);
-    body->addWidget(m_editor);
-    outer->addLayout(body);
-
-    m_editor->onFocusIn = [this] { select(); };
-    m_editor->onClicked = [this] { select(); };
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CodeBlockView::edited);
-    syncFromContent();
-    m_editor->fitHeight();
-}
-
-void CodeBlockView::syncFromContent()
-{
-    m_language->setText(m_content->language);
-    m_syncing = true;
-    setFieldText(m_editor, m_content->code);
-    setLineHeight(m_editor, 150);
-    m_syncing = false;
-    m_editor->fitHeight();
-    update();
-}
-
-void CodeBlockView::edited()
-{
-    if (m_syncing)
-        return;
-    const QString code = m_editor->toPlainText();
-    if (code == m_content->code)
-        return;
-    m_content->code = code;
-    reportChange(code);
-}
-
-void CodeBlockView::setReadOnly(bool readOnly)
-{
-    SimpleBlockView::setReadOnly(readOnly);
-    m_editor->setReadOnly(readOnly);
-    m_editor->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
-}
-
-void CodeBlockView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7);
-    QPainterPath frame;
-    frame.addRoundedRect(box, 8, 8);
-    painter.fillPath(frame, QColor::fromRgba(kCodePanel));
-    // The header's own corners are rounder than the panel's; the panel clips them.
-    const QRectF bar = QRectF(m_header->geometry()).intersected(box);
-    QPainterPath header;
-    header.addRoundedRect(bar.adjusted(0, 0, 0, 11), 11, 11);
-    QPainterPath cut;
-    cut.addRect(bar);
-    painter.fillPath(header.intersected(cut).intersected(frame), QColor::fromRgba(kCodeHeader));
-    if (isSelected())
-        painter.setPen(QPen(primary(), 1.4));
-    else
-        painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(frame);
-}
-
-// ---- QuoteBlockView
-
-QuoteBlockView::QuoteBlockView(QuoteContent* content, Inputs inputs, QWidget* parent)
-    : SimpleBlockView(std::move(inputs), parent), m_content(content)
-{
-    setObjectName(QStringLiteral("quote-block"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kBarWidth + 16, 6, 12, 6);
-    QFont font = this->font();
-    font.setPixelSize(16);
-    font.setItalic(true);
-    m_editor = makeField(this, QStringLiteral("quote-editor-") + blockId(),
-                         QStringLiteral("Quote or callout..."), font);
-    m_editor->setPalette(textPalette(m_editor, kQuoteText, QColor::fromRgba(kQuoteHint)));
-    layout->addWidget(m_editor);
-
-    m_editor->onFocusIn = [this] { select(); };
-    m_editor->onClicked = [this] { select(); };
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &QuoteBlockView::edited);
-    syncFromContent();
-    m_editor->fitHeight();
-}
-
-QColor QuoteBlockView::barColor() const
-{
-    return isSelected() ? primary() : QColor::fromRgba(m_content->borderColor);
-}
-
-void QuoteBlockView::syncFromContent()
-{
-    m_syncing = true;
-    setFieldText(m_editor, m_content->text);
-    setLineHeight(m_editor, 150);
-    m_syncing = false;
-    m_editor->fitHeight();
-    update();
-}
-
-void QuoteBlockView::edited()
-{
-    if (m_syncing)
-        return;
-    const QString text = m_editor->toPlainText();
-    if (text == m_content->text)
-        return;
-    m_content->text = text;
-    reportChange(text);
-}
-
-void QuoteBlockView::setReadOnly(bool readOnly)
-{
-    SimpleBlockView::setReadOnly(readOnly);
-    m_editor->setReadOnly(readOnly);
-    m_editor->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
-}
-
-void QuoteBlockView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    // Square on the bar's side, rounded on the other.
-    QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(-6, 0, 0, 0), 6, 6);
-    QPainterPath cut;
-    cut.addRect(box);
-    shape = shape.intersected(cut);
-    painter.fillPath(shape, QColor::fromRgba(m_content->backgroundColor));
-    painter.fillRect(QRectF(0, 0, kBarWidth, box.height()), barColor());
-}
-
-// ---- DividerBlockView
-
-DividerBlockView::DividerBlockView(DividerContent* content, Inputs inputs, QWidget* parent)
-    : SimpleBlockView(std::move(inputs), parent), m_content(content)
-{
-    setObjectName(QStringLiteral("divider-block"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(sizeHint().height());
-}
-
-double DividerBlockView::thickness() const
-{
-    return std::clamp(finiteOr(m_content->thickness, 1), 0.0, kMaxDividerThickness);
-}
-
-QSize DividerBlockView::sizeHint() const
-{
-    return QSize(100, int(std::ceil(thickness())) + 2 * kSpace);
-}
-
-QRectF DividerBlockView::barRect() const
-{
-    return QRectF(0, kSpace, width(), thickness());
-}
-
-QColor DividerBlockView::barColor() const
-{
-    return isSelected() ? primary() : QColor::fromRgba(m_content->color);
-}
-
-void DividerBlockView::syncFromContent()
-{
-    setFixedHeight(sizeHint().height());
-    update();
-}
-
-void DividerBlockView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = barRect();
-    const double radius = bar.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(barColor());
-    painter.drawRoundedRect(bar, radius, radius);
-}
-
-// ---- SpacerBlockView
-
-SpacerBlockView::SpacerBlockView(SpacerContent* content, Inputs inputs, QWidget* parent)
-    : SimpleBlockView(std::move(inputs), parent), m_content(content)
-{
-    setObjectName(QStringLiteral("spacer-block"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
-    fitHeight();
-}
-
-int SpacerBlockView::shownHeight() const
-{
-    const double height =
-        std::clamp(finiteOr(m_content->height, kDefaultSpacerHeight), kMinHeight, kMaxHeight);
-    return int(std::lround(height));
-}
-
-QString SpacerBlockView::label() const
-{
-    return QStringLiteral("Spacer \u00B7 %1px").arg(shownHeight());
-}
-
-QRect SpacerBlockView::handleRect() const
-{
-    return QRect(0, height() - kHandleHeight, width(), kHandleHeight);
-}
-
-QSize SpacerBlockView::sizeHint() const
-{
-    return QSize(100, shownHeight());
-}
-
-void SpacerBlockView::fitHeight()
-{
-    setFixedHeight(shownHeight());
-}
-
-void SpacerBlockView::syncFromContent()
-{
-    if (!m_dragging)
-        fitHeight();
-    update();
-}
-
-void SpacerBlockView::selectionChanged()
-{
-    if (!isSelected())
-        unsetCursor();
-    update();
-}
-
-void SpacerBlockView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && isSelected() && !isReadOnly()
-        && handleRect().contains(event->position().toPoint())) {
-        event->accept();
-        m_dragging = true;
-        m_lastY = event->globalPosition().y();
-        return;
-    }
-    SimpleBlockView::mousePressEvent(event);
-}
-
-void SpacerBlockView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging) {
-        const bool overHandle = isSelected() && !isReadOnly()
-                                && handleRect().contains(event->position().toPoint());
-        if (overHandle)
-            setCursor(Qt::SizeVerCursor);
-        else
-            unsetCursor();
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
-    const double y = event->globalPosition().y();
-    const double step = y - m_lastY;
-    m_lastY = y;
-    // A stored height out of reach starts the drag from where it is shown.
-    const double from = std::clamp(finiteOr(m_content->height, kDefaultSpacerHeight), kMinHeight,
-                                   kMaxHeight);
-    m_content->height = std::clamp(from + step, kMinHeight, kMaxHeight);
-    fitHeight();
-    update();
-}
-
-void SpacerBlockView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_dragging || event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    m_dragging = false;
-    reportChange(QString());
-}
-
-void SpacerBlockView::paintEvent(QPaintEvent*)
-{
-    if (!isSelected())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = primary();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(withOpacity(ink, 0.4), 1));
-    painter.setBrush(withOpacity(ink, 0.04));
-    painter.drawRoundedRect(box, 6, 6);
-
-    QFont font = this->font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.setPen(withOpacity(ink, 0.7));
-    painter.drawText(QRectF(rect()), Qt::AlignCenter, label());
-
-    if (!isReadOnly()) {
-        const QRectF strip(handleRect());
-        const QRectF bar(strip.center().x() - 18, strip.center().y() - 2, 36, 4);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(ink, 0.5));
-        painter.drawRoundedRect(bar, 2, 2);
-    }
-}
-
-// ---- Dashed line and page break
-
-std::vector<QLineF> dashSegments(double width)
-{
-    std::vector<QLineF> dashes;
-    if (!std::isfinite(width))
-        return dashes;
-    for (double x = 0; x < width; x += 9)
-        dashes.emplace_back(x, 0, x + 5, 0);
-    return dashes;
-}
-
-DashedLine::DashedLine(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
-{
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-bool DashedLine::setColor(const QColor& color)
-{
-    if (color == m_color)
-        return false;
-    m_color = color;
-    update();
-    return true;
-}
-
-void DashedLine::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    // Square ends: a dash covers exactly its five pixels.
-    painter.setPen(QPen(m_color, 1, Qt::SolidLine, Qt::FlatCap));
-    // The stroke is centred on the line's row of pixels.
-    painter.translate(0, 0.5);
-    const std::vector<QLineF> dashes = dashSegments(width());
-    painter.drawLines(dashes.data(), int(dashes.size()));
-}
-
-PageBreakBlockView::PageBreakBlockView(Inputs inputs, QWidget* parent)
-    : SimpleBlockView(std::move(inputs), parent)
-{
-    setObjectName(QStringLiteral("page-break-block"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 10, 0, 10);
-    row->setSpacing(0);
-    m_left = new DashedLine(inkColor(), this);
-    m_right = new DashedLine(inkColor(), this);
-    m_icon = new QLabel(iconText(u"insert_page_break"), this);
-    m_icon->setFont(iconFont(15));
-    m_text = new QLabel(QStringLiteral("Page break"), this);
-    m_text->setTextFormat(Qt::PlainText);
-    QFont font = m_text->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    m_text->setFont(font);
-    row->addWidget(m_left, 1, Qt::AlignVCenter);
-    row->addSpacing(10);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    row->addSpacing(5);
-    row->addWidget(m_text, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
-    row->addWidget(m_right, 1, Qt::AlignVCenter);
-    selectionChanged();
-}
-
-QColor PageBreakBlockView::inkColor() const
-{
-    return isSelected() ? primary() : QColor::fromRgba(kBlockLabelGrey);
-}
-
-void PageBreakBlockView::selectionChanged()
-{
-    const QColor ink = inkColor();
-    m_left->setColor(ink);
-    m_right->setColor(ink);
-    for (QLabel* label : {m_icon, m_text}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ink);
-        label->setPalette(p);
-    }
-    update();
 }
 
 } // namespace tavora::notes::canvas

@@ -225,9 +225,9 @@ bool BlockTextEdit::canInsertFromMimeData(const QMimeData* source) const
 void BlockTextEdit::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasUrls() && onImagesDropped) {
-        const QStringList kImageSuffixes = {
-            QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-            QStringLiteral("gif"), QStringLiteral("webp")};
+        const QStringList kImageSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                            QStringLiteral("png"), QStringLiteral("gif"),
+                                            QStringLiteral("webp")};
         QStringList paths;
         for (const QUrl& url : source->urls()) {
             const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
@@ -260,9 +260,10 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
 
     m_editor = new BlockTextEdit(this);
     m_editor->setObjectName(QStringLiteral("text-editor-") + m_inputs.blockId);
-    QtTextAdapter& adapter = content.qtAdapter();
-    adapter.pull();
-    attach(adapter.document());
+    m_adapter = std::make_unique<QtTextAdapter>(content.document);
+    m_synced = content.document.nodes();
+    m_watch = content.document.addListener([this] { modelEdited(); }, [this] { contentGone(); });
+    attach(m_adapter->document());
     m_editor->document()->setDocumentMargin(0);
     applyBaseStyle();
     applyLineHeights();
@@ -281,8 +282,8 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
         icon->setContentsMargins(2, 0, 6, 0);
         row->addWidget(icon, 0, Qt::AlignTop);
     }
-    if (content.blockType == TextBlockType::bulletList
-        || content.blockType == TextBlockType::numberedList) {
+    if (content.blockType == TextBlockType::bulletList ||
+        content.blockType == TextBlockType::numberedList) {
         m_marker = new QLabel(this);
         m_marker->setTextFormat(Qt::PlainText);
         m_marker->setFixedWidth(28);
@@ -350,9 +351,35 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
 
 TextBlockView::~TextBlockView()
 {
-    // The document belongs to the content's adapter and outlives this view.
-    if (m_document)
-        m_document->disconnect(this);
+    stopWatching();
+    // The editor goes after the adapter's document: it must not be left pointing at it.
+    letGo();
+}
+
+void TextBlockView::stopWatching()
+{
+    if (m_watch && !m_gone)
+        m_inputs.content->document.removeListener(m_watch);
+    m_watch = 0;
+}
+
+void TextBlockView::contentGone()
+{
+    letGo();
+    // The handle is spent and the content must not be read again.
+    m_gone = true;
+    m_watch = 0;
+}
+
+void TextBlockView::modelEdited()
+{
+    if (m_pushing || m_gone)
+        return;
+    const auto& nodes = m_inputs.content->document.nodes();
+    if (nodes == m_synced)
+        return;
+    m_synced = nodes;
+    m_adapter->pull();
 }
 
 void TextBlockView::applyBaseStyle()
@@ -369,12 +396,20 @@ void TextBlockView::applyBaseStyle()
     m_editor->document()->setDefaultFont(font);
     QTextOption option = m_editor->document()->defaultTextOption();
     switch (m_inputs.content->align) {
-    case TextAlign::center: option.setAlignment(Qt::AlignHCenter); break;
+    case TextAlign::center:
+        option.setAlignment(Qt::AlignHCenter);
+        break;
     case TextAlign::right:
-    case TextAlign::end: option.setAlignment(Qt::AlignRight); break;
-    case TextAlign::justify: option.setAlignment(Qt::AlignJustify); break;
+    case TextAlign::end:
+        option.setAlignment(Qt::AlignRight);
+        break;
+    case TextAlign::justify:
+        option.setAlignment(Qt::AlignJustify);
+        break;
     case TextAlign::left:
-    case TextAlign::start: option.setAlignment(Qt::AlignLeft); break;
+    case TextAlign::start:
+        option.setAlignment(Qt::AlignLeft);
+        break;
     }
     m_editor->document()->setDefaultTextOption(option);
     m_editor->setFont(font);
@@ -398,17 +433,17 @@ void TextBlockView::attach(QTextDocument* document)
         m_highlighter = new InlineStyleHighlighter(this);
     m_highlighter->setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::onDocumentChange);
-    connect(document, &QTextDocument::contentsChanged, this,
-            &TextBlockView::formulaSourceChanged);
+    connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::formulaSourceChanged);
     m_previewDirty = true;
-    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            m_editor, &BlockTextEdit::fitHeight);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_editor,
+            &BlockTextEdit::fitHeight);
 }
 
 void TextBlockView::detach()
 {
     // For good: a host call running now must not hand the document back afterwards.
     m_dropped = true;
+    stopWatching();
     letGo();
 }
 
@@ -437,7 +472,7 @@ bool TextBlockView::callDetached(Call&& call)
     QPointer<TextBlockView> self(this);
     letGo();
     call();
-    if (!self || !document || m_dropped)
+    if (!self || !document || m_dropped || m_gone)
         return false;
     attach(document);
     QTextCursor cursor(document);
@@ -614,11 +649,11 @@ bool TextBlockView::handleKey(QKeyEvent* event)
     const TextContent& content = *m_inputs.content;
     const int key = event->key();
     // A reminder or list item never takes a line break: Enter asks for the next one.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter)
-        && (content.isReminder || content.blockType == TextBlockType::bulletList
-            || content.blockType == TextBlockType::numberedList)) {
-        if (content.onEnter) {
-            auto onEnter = content.onEnter;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (content.isReminder || content.blockType == TextBlockType::bulletList ||
+         content.blockType == TextBlockType::numberedList)) {
+        if (m_inputs.onEnter) {
+            auto onEnter = m_inputs.onEnter;
             callDetached(onEnter);
         }
         return true;
@@ -641,8 +676,9 @@ bool TextBlockView::handleKey(QKeyEvent* event)
     }
     if (key == Qt::Key_Backspace) {
         const QTextDocument* doc = m_editor->document();
-        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty() && content.onBackspaceAtEmpty) {
-            auto onBackspace = content.onBackspaceAtEmpty;
+        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty() &&
+            m_inputs.onBackspaceAtEmpty) {
+            auto onBackspace = m_inputs.onBackspaceAtEmpty;
             // The key still reaches the editor, unless the block (and its document) is gone.
             return !callDetached(onBackspace);
         }
@@ -652,7 +688,7 @@ bool TextBlockView::handleKey(QKeyEvent* event)
 
 bool TextBlockView::hasContent() const
 {
-    return m_document && m_editor->document() == m_document;
+    return !m_gone && m_document && m_editor->document() == m_document;
 }
 
 void TextBlockView::applyLineHeights()
@@ -678,8 +714,8 @@ void TextBlockView::applyLineHeights()
         if (!(factor > 0 && std::isfinite(factor)))
             continue;
         const double percent = std::clamp(factor, 0.5, 5.0) * 100;
-        if (block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
-            && qFuzzyCompare(block.blockFormat().lineHeight(), percent))
+        if (block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight &&
+            qFuzzyCompare(block.blockFormat().lineHeight(), percent))
             continue;
         QTextBlockFormat format;
         format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
@@ -691,8 +727,7 @@ void TextBlockView::applyLineHeights()
 void TextBlockView::onDocumentChange()
 {
     // Only the user's edits go to the model: every other change of the document is the
-    // model's own content arriving (QtTextAdapter::pull), which must not be pushed back
-    // half-done.
+    // model's own content arriving (modelEdited), which must not be pushed back half-done.
     if (m_pushing || !hasContent())
         return;
     if (m_editor->userEdit == 0) {
@@ -700,7 +735,8 @@ void TextBlockView::onDocumentChange()
         return;
     }
     m_pushing = true;
-    m_inputs.content->qtAdapter().push();
+    m_adapter->push();
+    m_synced = m_inputs.content->document.nodes();
     m_pushing = false;
     QPointer<TextBlockView> self(this);
     if (m_inputs.onChanged)
@@ -712,7 +748,7 @@ void TextBlockView::onDocumentChange()
 void TextBlockView::detectSlashCommand()
 {
     const TextContent& content = *m_inputs.content;
-    if (content.document.isEmpty() || !content.onSlash)
+    if (content.document.isEmpty() || !m_inputs.onSlash)
         return;
     QTextDocument* doc = m_editor->document();
     const QTextCursor cursor = m_editor->textCursor();
@@ -734,8 +770,8 @@ void TextBlockView::detectSlashCommand()
     // The host finds the slash again by the caret: it hears of the caret first.
     if (m_inputs.onSelectionChanged)
         m_inputs.onSelectionChanged(currentSelection());
-    auto onSlash = content.onSlash;
-    onSlash(m_inputs.blockId, before.mid(slash + 1));
+    auto onSlash = m_inputs.onSlash;
+    onSlash(before.mid(slash + 1));
 }
 
 DocumentSelection TextBlockView::currentSelection() const
@@ -796,8 +832,8 @@ void TextBlockView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const bool quote = content.blockType == TextBlockType::quote && content.headingLevel == 0;
     QColor background = content.background ? QColor::fromRgba(*content.background)
-                        : m_link            ? QColor::fromRgba(kLinkBackground)
-                                            : QColor();
+                        : m_link           ? QColor::fromRgba(kLinkBackground)
+                                           : QColor();
     QColor accent = content.accentColor ? QColor::fromRgba(*content.accentColor) : QColor();
     QColor border = (m_link && !accent.isValid()) ? QColor::fromRgba(kLinkBorder) : QColor();
     paintTextFrame(painter, QRectF(rect()), background, accent, border, 1,

@@ -4,6 +4,8 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "canvas_types.h"
 
@@ -65,8 +67,8 @@ private:
     bool m_focusByClick = false;
 };
 
-// The view of an ordinary text block (not a reminder): edits the content's document through
-// its QtTextAdapter and reports every change.
+// The view of an ordinary text block (not a reminder): edits the content's document through a
+// QtTextAdapter of its own, reports every change and follows the model's own edits.
 class TextBlockView : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +83,11 @@ public:
             onNavigateToPage;
         std::function<void(const QString& blockId, const QString& text)> onChanged;
         std::function<void(const QStringList& paths, int offset)> onImagesDropped;
+        // Enter in a reminder or a list item; none: the key does nothing there.
+        std::function<void()> onEnter;
+        std::function<void()> onBackspaceAtEmpty;
+        // A "/" was typed right before the caret; `typed` is what follows it.
+        std::function<void(const QString& typed)> onSlash;
         // Typesets "$...$" while the block is not being edited; none: such text shows as
         // rejected formulas.
         const math::MathTypesetter* mathTypesetter = nullptr;
@@ -94,11 +101,11 @@ public:
     void setReadOnly(bool readOnly);
     BlockTextEdit* editor() const { return m_editor; }
     TextContent* content() const { return m_inputs.content; }
-    // False once the content's document is gone (its block was removed); the view then only
-    // waits to be deleted.
+    // False once the content is gone (its block was removed); the view then only waits to be
+    // deleted.
     bool hasContent() const;
-    // Lets go of the content's document before the view is dropped, so that a later view of
-    // the same block alone edits it.
+    // Stops editing and following the content before the view is dropped, so that a later
+    // view of the same block alone edits it.
     void detach();
     // Puts the caret at the end of the text and the focus in the editor.
     void focusAtEnd();
@@ -124,6 +131,10 @@ private:
     bool handleKey(QKeyEvent* event);
     void letGo();
     void onDocumentChange();
+    // The model was edited outside this view.
+    void modelEdited();
+    void contentGone();
+    void stopWatching();
     void onCursorChange();
     void detectSlashCommand();
     void tapped();
@@ -143,6 +154,11 @@ private:
     bool callDetached(Call&& call);
 
     Inputs m_inputs;
+    std::unique_ptr<QtTextAdapter> m_adapter;
+    // The model's nodes as this view's document last matched them.
+    std::vector<DocNode> m_synced;
+    int m_watch = 0;
+    bool m_gone = false;
     BlockTextEdit* m_editor = nullptr;
     QHBoxLayout* m_row = nullptr;
     QLabel* m_marker = nullptr;

@@ -250,12 +250,10 @@ TEST_F(TextMathPreviewFixture, TheHostsChangesReachThePreviewOfAnUnselectedBlock
     EXPECT_FALSE(shown.view->showsFormulaPreview());
 
     shown.content->setText(QStringLiteral("now $y^2$"));
-    shown.content->qtAdapter().pull();
     ASSERT_TRUE(runUntil([&] { return shown.view->showsFormulaPreview(); }));
     EXPECT_EQ(shown.preview()->document()->toPlainText(), QStringLiteral("now ") + kObject);
 
     shown.content->setText(QStringLiteral("gone again"));
-    shown.content->qtAdapter().pull();
     ASSERT_TRUE(runUntil([&] { return !shown.view->showsFormulaPreview(); }));
     EXPECT_TRUE(shown.view->editor()->isVisible());
     EXPECT_EQ(shown.view->editor()->toPlainText(), QStringLiteral("gone again"));

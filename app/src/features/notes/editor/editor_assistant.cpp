@@ -139,7 +139,6 @@ bool EditorAssistant::replaceBlockContent(BlockNode edited)
             node.type = edited.type;
             m_state.markPageChanged(p);
             ++m_state.m_generation;
-            m_state.wireAllPages();
             m_state.m_dirty = true;
             m_state.emitChanged();
             return true;

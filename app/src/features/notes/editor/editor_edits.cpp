@@ -34,8 +34,6 @@ AttributedText withoutRange(const AttributedText& text, int start, int length)
 
 void modelEdited(TextContent& text)
 {
-    if (text.hasQtAdapter())
-        text.qtAdapter().pull();
     text.document.endTransaction();
 }
 

@@ -15,7 +15,7 @@ BlockNode textBlock(const QString& id, const QString& contentId, const QString& 
                     std::optional<double> fontSize = std::nullopt);
 // The text with `length` characters from `start` removed; spans keep their characters.
 AttributedText withoutRange(const AttributedText& text, int start, int length);
-// After a model edit: the view's document follows, and listeners hear that the edit ended.
+// After a model edit: listeners (the views among them) hear that the edit ended.
 void modelEdited(TextContent& text);
 bool isList(const TextContent& text);
 

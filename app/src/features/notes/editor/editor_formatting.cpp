@@ -19,11 +19,9 @@ constexpr double kFontSizeStep = 2;
 constexpr double kMinSteppedFontSize = 8;
 constexpr double kMaxSteppedFontSize = 72;
 
-// After a model edit of attributions: the view's document follows.
+// After a model edit of attributions: the views follow.
 void pullFormatted(TextContent& text)
 {
-    if (text.hasQtAdapter())
-        text.qtAdapter().pull();
     text.document.endTransaction();
 }
 

@@ -121,8 +121,6 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
         for (int i = text->document.size() - 1; i > last; --i)
             text->document.remove(i);
         text->document.replace(last, std::move(kept));
-        if (text->hasQtAdapter())
-            text->qtAdapter().pull();
         text->document.endTransaction();
     }
     emit m_state.blockThumbnailStale(block.id);

@@ -292,7 +292,7 @@ TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
         state->onBlockFocused(QStringLiteral("b0"));
         state->onSelectionChanged(TextSelection{QStringLiteral("b0"), node, 13, node, 13});
         if (c.fromSlash)
-            block->text()->onSlash(QStringLiteral("b0"), QString());
+            state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
         else
             state->palette().openCommands();
         ASSERT_TRUE(state->palette().isOpen());

@@ -104,8 +104,6 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
     text->document.replace(nodeIndex, std::move(node));
     {
         const QScopedValueRollback quiet(m_state.m_modelEditing, true);
-        if (text->hasQtAdapter())
-            text->qtAdapter().pull();
         text->document.endTransaction();
     }
     const int after = offset + int(symbol.size());

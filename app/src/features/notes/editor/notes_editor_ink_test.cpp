@@ -163,7 +163,7 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
 {
     auto state = openWith(inkPages({}));
     // The canvas changes the strokes in place, as the screen lets it, then reports.
-    auto* page = const_cast<DocumentPageData*>(state->currentPage());
+    DocumentPageData* page = state->pageForEditing();
     ASSERT_NE(page, nullptr);
     page->inkStrokes.push_back(kStroke);
     state->ink().onInkChanged();

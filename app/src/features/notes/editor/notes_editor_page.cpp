@@ -1154,6 +1154,9 @@ void NotesEditorPage::refreshPanels()
     }
     m_toolbar->setView(bar);
 
+    // Also while hidden, so that its section never outlives the block it was made for.
+    if (m_inspector)
+        m_inspector->setKindSection(block ? m_state->findBlockById(block->id) : nullptr);
     if (m_inspectorShown) {
         const std::optional<TextSelection> selection = s.activeSelection();
         InspectorView view;
@@ -1288,6 +1291,9 @@ void NotesEditorPage::refreshCanvas()
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
     callbacks.onInkChanged = [this] { m_state->ink().onInkChanged(); };
+    callbacks.onTextEnter = host.onEnter;
+    callbacks.onBackspaceAtEmpty = host.onBackspaceAtEmpty;
+    callbacks.onSlash = host.onSlash;
     if (m_compact)
         callbacks.onToggleReadingMode = [this] {
             m_readingMode = !m_readingMode;
@@ -1296,8 +1302,7 @@ void NotesEditorPage::refreshCanvas()
     m_canvas->setCallbacks(std::move(callbacks));
 
     canvas::CanvasState state;
-    // The canvas's views edit the page's contents in place, as the state expects.
-    state.page = const_cast<DocumentPageData*>(current);
+    state.page = m_state->pageForEditing();
     state.selectedBlockId = m_state->activeBlockId();
     state.showBlockHandles = m_state->showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();

@@ -219,7 +219,6 @@ void NotesEditorState::addPage()
     current->nodes.insert(current->nodes.begin() + at, std::move(link));
     m_pages.push_back(std::move(fresh)); // may move the current page: no use of `current` below
     m_activeBlockId = linkId;
-    wireAllPages();
     emitChanged();
     emit focusRequested(linkId);
     autoSave();
@@ -237,7 +236,6 @@ void NotesEditorState::addTopLevelPage()
     m_pages.emplace_back(newPageId, kNewPage, std::move(nodes));
     m_pageIndex = int(m_pages.size()) - 1;
     m_activeBlockId = firstId;
-    wireAllPages();
     emitChanged();
     emit focusRequested(firstId);
     autoSave();
@@ -252,7 +250,6 @@ void NotesEditorState::selectPage(int index)
         return;
     m_pageIndex = index;
     m_activeBlockId = firstBlockOf(m_pages[std::size_t(index)]);
-    wireCurrentPageCallbacks();
     emitChanged();
 }
 
@@ -265,8 +262,6 @@ void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QStri
         return;
     m_pageIndex = index;
     m_activeBlockId = blockId ? blockId : firstBlockOf(m_pages[std::size_t(index)]);
-    // Blocks of a page never shown since a change elsewhere still call the state correctly.
-    wireCurrentPageCallbacks();
     emitChanged();
 }
 
@@ -394,7 +389,6 @@ bool NotesEditorState::deletePage(const QString& pageId)
     const DocumentPageData& shown = m_pages[std::size_t(m_pageIndex)];
     if (shownGoes || !m_activeBlockId || indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
-    wireAllPages();
     allPagesChanged();        // parents, children and links of other pages
     autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
@@ -486,7 +480,6 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     const DocumentPageData& shown = m_pages[std::size_t(m_pageIndex)];
     if (m_activeBlockId && indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
-    wireAllPages();
     allPagesChanged();        // parents, children and links of other pages
     autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();

@@ -70,15 +70,6 @@ QStringList danglingRefs(const DocumentPages& pages)
     return out;
 }
 
-bool allTextWired(const DocumentPages& pages)
-{
-    for (const DocumentPageData& page : pages)
-        for (const BlockNode& node : page.nodes)
-            if (const TextContent* t = node.text(); t && (!t->onBackspaceAtEmpty || !t->onSlash))
-                return false;
-    return true;
-}
-
 // What the tree of pages is, for comparing documents: per page its parent, link block,
 // children and blocks.
 QStringList shapeOf(const DocumentPages& pages)
@@ -296,7 +287,6 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
         EXPECT_EQ(fresh.nodes.front().text()->fontSize, 18);
         EXPECT_TRUE(fresh.nodes.front().text()->plainText().isEmpty());
         EXPECT_FALSE(fresh.freeLayout);
-        EXPECT_TRUE(allTextWired(state->pages()));
     }
 }
 
@@ -352,7 +342,6 @@ TEST_F(NotesEditorPagesTest, EveryPageEditIsSavedAndUndoneInOneStep)
 
         state->triggerUndo();
         EXPECT_EQ(shapeOf(state->pages()), before);
-        EXPECT_TRUE(allTextWired(state->pages()));
         state->triggerRedo();
         EXPECT_EQ(shapeOf(state->pages()), after);
     }
@@ -395,7 +384,6 @@ TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("x"));
     EXPECT_EQ(state->activeBlockId(), link);
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
-    EXPECT_TRUE(allTextWired(state->pages()));
 }
 
 // ---- Moving between pages
@@ -554,7 +542,6 @@ TEST_F(NotesEditorPagesTest, DeletingAPageTakesItsSubPagesAndEveryLinkToThem)
             EXPECT_TRUE(blockIds(*state->currentPage()).contains(*state->activeBlockId()));
         else
             EXPECT_TRUE(state->currentPage()->nodes.empty());
-        EXPECT_TRUE(allTextWired(state->pages()));
     }
 
     // The link to the sub-page was active: the page keeps an active block of its own.
@@ -678,7 +665,6 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1"));
 
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
-    EXPECT_TRUE(allTextWired(state->pages()));
     // Back from a moved page leads to its new parent's link.
     show(*state, "a12");
     state->navigateToParent();

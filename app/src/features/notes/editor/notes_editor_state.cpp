@@ -80,7 +80,6 @@ NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settin
     m_pages = seedPages();
     if (!m_pages.empty() && !m_pages.front().nodes.empty())
         m_activeBlockId = m_pages.front().nodes.front().id;
-    wireAllPages();
 }
 
 NotesEditorState::~NotesEditorState()
@@ -183,7 +182,6 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
         m_dirty = false;
         seedHistory(std::move(loaded->pageTexts));
     }
-    wireCurrentPageCallbacks();
     emitChanged();
 }
 
@@ -388,7 +386,6 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_pages = std::move(pages);
     m_pageTexts.clear();
     ++m_generation;
-    wireAllPages();
     m_findPart.documentChanged();
 }
 
@@ -408,6 +405,14 @@ const DocumentPageData* NotesEditorState::currentPage() const
     if (m_pageIndex < 0 || m_pageIndex >= int(m_pages.size()))
         return nullptr;
     return &m_pages[std::size_t(m_pageIndex)];
+}
+
+DocumentPageData* NotesEditorState::pageForEditing()
+{
+    DocumentPageData* shown = page();
+    if (shown)
+        markPageChanged(*shown);
+    return shown;
 }
 
 DocumentPageData* NotesEditorState::page()
@@ -988,10 +993,6 @@ void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
     m_pages = std::move(next);
     m_pageTexts.adopt(m_pages, texts);
     ++m_generation;
-    for (std::size_t i = 0; i < from.size(); ++i)
-        if (from[i] < 0)
-            for (BlockNode& block : m_pages[i].nodes)
-                wireBlockCallbacks(block);
     m_findPart.documentChanged();
     m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
     m_activeBlockId.reset();
@@ -1047,8 +1048,6 @@ void NotesEditorState::insertBlocks(int at, std::vector<BlockNode> blocks, const
     if (!current)
         return;
     at = std::clamp(at, 0, int(current->nodes.size()));
-    for (BlockNode& block : blocks)
-        wireBlockCallbacks(block);
     current->nodes.insert(current->nodes.begin() + at, std::make_move_iterator(blocks.begin()),
                           std::make_move_iterator(blocks.end()));
     m_activeBlockId = activeId;
@@ -1184,44 +1183,29 @@ CanvasCallbacks NotesEditorState::canvasCallbacks()
     callbacks.onNavigateToPage = [this](const QString& pageId, std::optional<QString> blockId) {
         navigateToPage(pageId, std::move(blockId));
     };
+    callbacks.onEnter = [this](const QString& id) { onEnterInBlock(id); };
+    callbacks.onBackspaceAtEmpty = [this](const QString& id) { onBackspaceAtEmptyBlock(id); };
+    callbacks.onSlash = [this](const QString& id, const QString& query) {
+        openSlashPalette(id, query);
+    };
     return callbacks;
 }
 
-void NotesEditorState::wireBlockCallbacks(BlockNode& block)
+void NotesEditorState::onEnterInBlock(const QString& blockId)
 {
-    TextContent* text = block.text();
+    const BlockNode* block = findBlockById(blockId);
+    const TextContent* text = block ? block->text() : nullptr;
     if (!text)
         return;
-    const QString id = block.id;
-    text->onBackspaceAtEmpty = [this, id] { onBackspaceAtEmptyBlock(id); };
     if (text->isReminder)
-        text->onEnter = [this, id] { insertReminder(id); };
+        insertReminder(blockId);
     else if (edits::isList(*text))
-        text->onEnter = [this, id] { insertListItemAfter(id); };
-    else
-        text->onEnter = nullptr;
-    text->onSlash = [this, id](const QString&, const QString& query) {
-        openSlashPalette(id, query);
-    };
+        insertListItemAfter(blockId);
 }
 
 void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
 {
     m_palettePart.openSlash(blockId, query);
-}
-
-void NotesEditorState::wireCurrentPageCallbacks()
-{
-    if (DocumentPageData* current = page())
-        for (BlockNode& block : current->nodes)
-            wireBlockCallbacks(block);
-}
-
-void NotesEditorState::wireAllPages()
-{
-    for (DocumentPageData& p : m_pages)
-        for (BlockNode& block : p.nodes)
-            wireBlockCallbacks(block);
 }
 
 void NotesEditorState::onSelectionChanged(const TextSelection& selection)
@@ -1333,7 +1317,6 @@ void NotesEditorState::changeBlockType(const QString& type)
     replacement.position = block.position;
     replacement.freeWidth = block.freeWidth;
     block = std::move(replacement);
-    wireBlockCallbacks(block);
     emitPageChanged();
     emit focusRequested(blockId);
     autoSave();
@@ -1351,7 +1334,6 @@ void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double
         if (blockType)
             text->blockType = *blockType;
         text->fontSize = fontSize;
-        wireBlockCallbacks(block); // Enter follows the new style
     }
     emitPageChanged();
     emit focusRequested(blockId);

@@ -59,6 +59,10 @@ struct CanvasCallbacks {
     std::function<void(const QString& blockId)> onBlockFocused;
     // A link block was followed, or the way back to the parent page was taken.
     std::function<void(const QString& pageId, std::optional<QString> blockId)> onNavigateToPage;
+    // Text blocks' keys: Enter in a reminder or list item, Backspace in an empty block, "/".
+    std::function<void(const QString& blockId)> onEnter;
+    std::function<void(const QString& blockId)> onBackspaceAtEmpty;
+    std::function<void(const QString& blockId, const QString& query)> onSlash;
 };
 
 // One key binding of the editor screen.
@@ -101,6 +105,9 @@ public:
     const DocumentPages& pages() const { return m_pages; }
     int currentPageIndex() const { return m_pageIndex; }
     const DocumentPageData* currentPage() const;
+    // The shown page for the canvas, whose views edit its blocks in place; marked for the
+    // next save.
+    DocumentPageData* pageForEditing();
     const std::optional<QString>& activeBlockId() const { return m_activeBlockId; }
     const BlockNode* activeBlock() const;
     BlockNode* findBlockById(const QString& blockId);
@@ -220,8 +227,6 @@ public:
 
     // ---- Block operations and canvas callbacks.
     CanvasCallbacks canvasCallbacks();
-    void wireBlockCallbacks(BlockNode& block);
-    void wireCurrentPageCallbacks();
     void onSelectionChanged(const TextSelection& selection);
     void onBlockFocused(const QString& blockId);
     // "h1", "h2" or "body".
@@ -230,6 +235,8 @@ public:
                          std::optional<TextBlockType> blockType = std::nullopt);
     void deleteBlock(const QString& blockId);
     void onBackspaceAtEmptyBlock(const QString& blockId);
+    // Enter in a reminder adds the next reminder, in a list item the next item.
+    void onEnterInBlock(const QString& blockId);
     void duplicateBlock(const QString& blockId);
     void duplicateActiveBlock();
     void onBlockMoved(const QString& blockId, Point topLeft);
@@ -350,7 +357,6 @@ private:
                       std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
     void retire(BlockNode block);
-    void wireAllPages();
     void cancelAutosave();
     // Writes unsaved edits without waiting.
     void flushInBackground();

@@ -956,8 +956,8 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     second->text()->lineHeight = 2;
 
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    ASSERT_TRUE(second->text()->onEnter);
-    second->text()->onEnter();
+    const CanvasCallbacks keys = state->canvasCallbacks();
+    keys.onEnter("n2");
     const qint64 us = clock.now().microsecondsSinceEpoch();
     EXPECT_EQ(idsOf(*state->currentPage()),
               (QStringList{"b0", "n1", "n2", QStringLiteral("pg-list-%1").arg(us), "n3"}));
@@ -969,8 +969,9 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     EXPECT_EQ(focus.count(), 1);
     EXPECT_TRUE(state->hasPendingAutosave());
 
-    // A body block has no Enter callback and is not continued.
-    EXPECT_FALSE(state->findBlockById("b0")->text()->onEnter);
+    // A body block is not continued.
+    keys.onEnter("b0");
+    EXPECT_EQ(state->currentPage()->nodes.size(), 5u);
     state->insertListItemAfter("b0");
     EXPECT_EQ(state->currentPage()->nodes.size(), 5u);
 
@@ -979,7 +980,7 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     const QString reminder = *state->activeBlockId();
     EXPECT_EQ(state->activeBlock()->type, BlockType::reminder);
     EXPECT_EQ(state->activeBlock()->content->id(), reminder + QStringLiteral("-data"));
-    state->activeBlock()->text()->onEnter();
+    keys.onEnter(reminder);
     EXPECT_EQ(idsOf(*state->currentPage()).indexOf(*state->activeBlockId()), 2);
     EXPECT_NE(*state->activeBlockId(), reminder);
 }
@@ -996,7 +997,6 @@ TEST_F(NotesEditorStateTest, PageBreakLeavesTheNewTextBlockActive)
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-text-%1").arg(ms));
     ASSERT_EQ(focus.count(), 1);
     EXPECT_EQ(focus.at(0).at(0).toString(), QStringLiteral("pg-text-%1").arg(ms));
-    EXPECT_TRUE(state->activeBlock()->text()->onBackspaceAtEmpty);
 }
 
 // ---- Slash palette
@@ -1026,13 +1026,13 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
-        block->text()->onSlash(QStringLiteral("b0"), c.query);
+        state->canvasCallbacks().onSlash(QStringLiteral("b0"), c.query);
         EXPECT_TRUE(state->palette().isOpen());
         EXPECT_TRUE(state->palette().slashMode());
         EXPECT_EQ(state->palette().query(), c.query);
         ASSERT_EQ(tour.count(), 1);
         EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("slashOpened"));
-        block->text()->onSlash(QStringLiteral("b0"), QString()); // already open: nothing
+        state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString()); // already open: nothing
         EXPECT_EQ(tour.count(), 1);
 
         state->palette().run([&] { state->inserting().insertDividerBlock(); });
@@ -1057,7 +1057,7 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
     block->text()->setText(QStringLiteral("x/"));
     const QString node = block->text()->paragraphNode().id;
     state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
-    block->text()->onSlash(QStringLiteral("b0"), QString());
+    state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
     state->palette().close();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
 
@@ -1085,7 +1085,7 @@ TEST_F(NotesEditorStateTest, DeleteAndBackspaceKeepThePagesLastBlock)
     state->onBackspaceAtEmptyBlock("b0"); // the first block stays
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->findBlockById("b2")->text()->onBackspaceAtEmpty();
+    state->canvasCallbacks().onBackspaceAtEmpty("b2");
     EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b1"}));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
     ASSERT_EQ(focus.count(), 1);
@@ -1110,7 +1110,6 @@ TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
     EXPECT_EQ(copy.position, (Point{124, 64}));
     EXPECT_EQ(copy.freeWidth, 300);
     EXPECT_EQ(copy.text()->plainText(), QStringLiteral("t1"));
-    EXPECT_TRUE(copy.text()->onBackspaceAtEmpty);
     EXPECT_EQ(state->activeBlockId(), copy.id);
     state->duplicateBlock("b1"); // same microsecond: still a new id
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-dup-%1").arg(us + 1));
@@ -1272,48 +1271,42 @@ TEST_F(NotesEditorStateTest, BlockStylesChangeTheActiveTextBlock)
 
     state->applyBlockLevel("b1", 0, 12, TextBlockType::bulletList);
     EXPECT_EQ(state->findBlockById("b1")->text()->blockType, TextBlockType::bulletList);
-    EXPECT_TRUE(state->findBlockById("b1")->text()->onEnter); // Enter continues the list now
+    const std::size_t before = state->currentPage()->nodes.size();
+    state->canvasCallbacks().onEnter("b1"); // Enter continues the list now
+    EXPECT_EQ(state->currentPage()->nodes.size(), before + 1);
 }
 
-// ---- Pages keep their callbacks
+// ---- Pages reached later answer their text keys
 
-TEST_F(NotesEditorStateTest, EveryPageReachedKeepsItsTextCallbacks)
+TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
 {
-    const auto wired = [](const DocumentPageData& page) {
-        for (const BlockNode& node : page.nodes)
-            if (const TextContent* t = node.text(); t && (!t->onBackspaceAtEmpty || !t->onSlash))
-                return false;
-        return true;
-    };
     DocumentPages pages = pageOf(2, "first");
     pages.push_back(std::move(pageOf(2, "second").front()));
     auto state = openWith(std::move(pages));
-    EXPECT_TRUE(wired(state->pages()[0]));
-    EXPECT_TRUE(wired(state->pages()[1]));
 
     state->addPage();
     const DocumentPageData& fresh = state->pages().back();
-    EXPECT_TRUE(wired(fresh));
-    EXPECT_TRUE(wired(state->pages()[0])); // the link block too
     const QString freshId = fresh.id;
     const QString link = *state->activeBlockId();
     state->navigateToPage(freshId, fresh.nodes.front().id);
     EXPECT_EQ(state->currentPage()->id, freshId);
     // Enter on a list made on the new page works.
     state->inserting().insertNumberedList();
-    state->activeBlock()->text()->onEnter();
+    state->canvasCallbacks().onEnter(*state->activeBlockId());
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 
     // Back to the parent: its link block becomes active again.
     state->navigateToPage(*state->currentPage()->parentPageId, state->currentPage()->sourceBlockId);
     EXPECT_EQ(state->activeBlockId(), link);
-    EXPECT_TRUE(wired(*state->currentPage()));
 
+    // Blocks an undo step decoded again take the keys as well.
     autosave(*state);
     state->onBlockTextChanged("b0", "x");
     state->triggerUndo();
-    for (const DocumentPageData& page : state->pages())
-        EXPECT_TRUE(wired(page));
+    const std::size_t before = state->currentPage()->nodes.size();
+    ASSERT_GE(before, 2u);
+    state->canvasCallbacks().onBackspaceAtEmpty(state->currentPage()->nodes[1].id);
+    EXPECT_EQ(state->currentPage()->nodes.size(), before - 1);
 }
 
 TEST_F(NotesEditorStateTest, KeyBindingsUseControl)

@@ -11,6 +11,7 @@
 #include "src/core/json.h"
 #include "src/core/log.h"
 #include "src/core/zip_archive.h"
+#include "src/features/notes/blocks/block_assets.h"
 #include "src/features/notes/import/pending_assets.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
@@ -145,19 +146,10 @@ void bundleRewriteDocument(Json& document, const BundlePathMapper& map)
 // mean something on the receiving machine.
 void bundleDropLocalAttachments(DocumentPages& pages)
 {
-    for (DocumentPageData& page : pages) {
-        for (BlockNode& node : page.nodes) {
-            auto* cards = dynamic_cast<FlashcardContent*>(node.content.get());
-            if (cards == nullptr)
-                continue;
-            for (NoteFlashcard& card : cards->cards) {
-                card.attachments.removeIf([](const CardAttachment& attachment) {
-                    return !bundleIsRemote(attachment.path) &&
-                           !attachment.path.startsWith(QLatin1String("data:"));
-                });
-            }
-        }
-    }
+    visitDocumentAssets(pages, AssetVisitor([](QString& reference, AssetUse use) {
+                            return use != AssetUse::cardAttachment || bundleIsRemote(reference) ||
+                                   reference.startsWith(QLatin1String("data:"));
+                        }));
 }
 
 // What the manifest says: a foreign "format" refuses the bundle, a blank "name" leaves the

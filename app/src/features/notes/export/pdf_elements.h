@@ -48,6 +48,8 @@ public:
     // A kept element moves whole to the next page when it does not fit; it is only cut when
     // it is taller than a page.
     virtual bool keepTogether() const { return true; }
+    // The flow starts a new page where this element stands; it paints nothing itself.
+    virtual bool breaksPage() const { return false; }
 
 protected:
     QSizeF m_size;
@@ -59,6 +61,14 @@ class PdfSpace final : public PdfElement {
 public:
     PdfSpace(double width, double height) : PdfElement(QSizeF(width, height)) {}
     void paintBand(QPainter&, const QPointF&, double, double) const override {}
+};
+
+// Where a page break block ends the page.
+class PdfPageBreak final : public PdfElement {
+public:
+    PdfPageBreak() : PdfElement(QSizeF()) {}
+    void paintBand(QPainter&, const QPointF&, double, double) const override {}
+    bool breaksPage() const override { return true; }
 };
 
 // Drawn by a function given the painter and the element's rectangle.

@@ -103,25 +103,6 @@ QRectF freeBox(const BlockNode& block, int index)
                   std::clamp(w, kMinFreeWidth, kMaxFreeWidth), 0);
 }
 
-bool isPictureBlock(const BlockContent* content)
-{
-    return dynamic_cast<const DiagramContent*>(content) ||
-           dynamic_cast<const DrawingContent*>(content) ||
-           dynamic_cast<const MindmapContent*>(content) ||
-           dynamic_cast<const SmartArtContent*>(content);
-}
-
-QString pictureKeyOf(const BlockContent& content)
-{
-    if (dynamic_cast<const DiagramContent*>(&content))
-        return diagramKey(content.id());
-    if (dynamic_cast<const DrawingContent*>(&content))
-        return drawingKey(content.id());
-    if (dynamic_cast<const SmartArtContent*>(&content))
-        return smartArtKey(content.id());
-    return mindmapKey(content.id());
-}
-
 // The writer's sheets in order and the one painter that draws all of them.
 class PdfPageWriter {
 public:
@@ -385,17 +366,12 @@ std::vector<PdfFlowItem> buildPageWidgets(const DocumentPageData& page, const Pd
 PdfElementPtr freeChild(const BlockNode& block, const DocumentPageData& page, const PdfTheme& theme,
                         const PdfRasterMap& rasters, double width)
 {
-    const BlockContent* content = block.content.get();
-    if (!content || dynamic_cast<const PageBreakContent*>(content))
+    const PdfBlockLayout layout(theme, rasters, width, PdfLayoutMode::freeCanvas);
+    PdfElementPtr element = layout.blockElement(block, page);
+    // A page break means nothing on a canvas.
+    if (element && element->breaksPage())
         return nullptr;
-    if (isPictureBlock(content)) {
-        const auto raster = rasters.constFind(pictureKeyOf(*content));
-        if (raster != rasters.constEnd() && !raster->isNull() && raster->width() > 0 &&
-            raster->height() > 0)
-            return std::make_unique<PdfPicture>(
-                *raster, QSizeF(width, width * raster->height() / raster->width()));
-    }
-    return PdfBlockLayout(theme, rasters, width).blockElement(block, page);
+    return element;
 }
 
 PdfFreeCanvas buildFreePage(const DocumentPageData& page, const PdfTheme& theme,

@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../canvas/image_block_view.h"
 #include "../canvas/smartart_painter.h"
 #include "../library/image_store.h"
 #include "export_keys.h"
 #include "export_look.h"
 #include "export_painters.h"
 #include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/math/math_typesetter.h"
 #include "widget_raster_service.h"
 
@@ -93,113 +94,6 @@ double finiteOrPdfDefault(double value, double otherwise)
 {
     return std::isfinite(value) ? value : otherwise;
 }
-
-// Builds the map; holds what one export shares between its pictures.
-class PdfRasterCollector {
-public:
-    explicit PdfRasterCollector(const PdfRasterSources& sources) : m_sources(sources) {}
-
-    PdfRasterMap take() { return std::move(m_map); }
-
-    void collectPage(const DocumentPageData& page)
-    {
-        for (const BlockNode& node : page.nodes)
-            if (node.content)
-                collectBlock(*node.content);
-        if (!page.inkStrokes.empty())
-            put(inkKey(page.id), rasterInk(page));
-    }
-
-private:
-    void put(const QString& key, std::optional<QImage> image)
-    {
-        if (image && !image->isNull())
-            m_map.insert(key, std::move(*image));
-    }
-
-    void collectBlock(const BlockContent& content)
-    {
-        if (const auto* map = dynamic_cast<const MindmapContent*>(&content)) {
-            put(mindmapKey(map->id()), rasterMindMap(*map, m_sources));
-        } else if (const auto* math = dynamic_cast<const MathContent*>(&content)) {
-            if (!math->latex.trimmed().isEmpty() && withinFormulaBudget())
-                put(mathKey(math->id()), rasterMath(*math, m_sources.typesetter));
-        } else if (const auto* image = dynamic_cast<const ImageContent*>(&content)) {
-            for (const QString& path : image->imagePaths)
-                putPicture(path);
-        } else if (const auto* text = dynamic_cast<const TextContent*>(&content)) {
-            const QStringList formulas = inlineFormulas(*text);
-            const double size = pdfTextSize(*text);
-            for (qsizetype n = 0; n < formulas.size(); ++n)
-                putFormula(inlineMathKey(text->id(), int(n)), formulas.at(n), size);
-        } else if (const auto* table = dynamic_cast<const TableContent*>(&content)) {
-            for (std::size_t r = 0; r < table->cells.size(); ++r) {
-                const std::vector<QString>& row = table->cells[r];
-                for (std::size_t c = 0; c < row.size(); ++c)
-                    if (const auto body = mathCellBody(row[c]))
-                        putFormula(tableMathKey(table->id(), int(r), int(c)), *body, 12);
-            }
-        } else if (const auto* drawing = dynamic_cast<const DrawingContent*>(&content)) {
-            put(drawingKey(drawing->id()), rasterDrawing(*drawing));
-        } else if (const auto* diagram = dynamic_cast<const DiagramContent*>(&content)) {
-            put(diagramKey(diagram->id()), rasterDiagram(*diagram));
-        } else if (const auto* art = dynamic_cast<const SmartArtContent*>(&content)) {
-            put(smartArtKey(art->id()), rasterSmartArt(*art, m_sources));
-        }
-    }
-
-    bool withinFormulaBudget()
-    {
-        if (m_formulaRasters >= kMaxFormulaRasters)
-            return false;
-        ++m_formulaRasters;
-        return true;
-    }
-
-    // Equal formulas at one size share one picture (a QImage copy shares its pixels).
-    void putFormula(const QString& key, const QString& latex, double size)
-    {
-        const QString cacheKey = QString::number(size) + u'|' + latex.trimmed();
-        if (const auto found = m_formulas.constFind(cacheKey); found != m_formulas.cend()) {
-            put(key, *found);
-            return;
-        }
-        if (!withinFormulaBudget())
-            return;
-        std::optional<QImage> image = rasterLatex(latex, size, m_sources.typesetter);
-        m_formulas.insert(cacheKey, image);
-        put(key, std::move(image));
-    }
-
-    void putPicture(const QString& path)
-    {
-        const QString key = imageKey(path);
-        if (m_triedPictures.contains(key))
-            return;
-        m_triedPictures.insert(key);
-        if (!m_sources.imageStore)
-            return;
-        const std::optional<QByteArray> bytes = m_sources.imageStore->readBytes(path);
-        if (!bytes || bytes->isEmpty())
-            return;
-        // Decoded whatever the format, so that the writer embeds every picture Qt can read;
-        // undecodable bytes leave the key absent and the layout shows its placeholder.
-        const int side =
-            m_picturePixels < kExportPicturePixels ? kExportPictureSide : kExportPictureSmallSide;
-        QImage image = canvas::decodeScaled(*bytes, side);
-        if (image.isNull())
-            return;
-        m_picturePixels += qint64(image.width()) * image.height();
-        m_map.insert(key, std::move(image));
-    }
-
-    const PdfRasterSources& m_sources;
-    PdfRasterMap m_map;
-    QHash<QString, std::optional<QImage>> m_formulas;
-    QSet<QString> m_triedPictures;
-    int m_formulaRasters = 0;
-    qint64 m_picturePixels = 0;
-};
 
 } // namespace
 
@@ -303,6 +197,65 @@ std::optional<QImage> rasterSmartArt(const SmartArtContent& content,
     };
     return WidgetRasterService::toImage(PaintedView{{}, paint},
                                         {.logicalSize = size, .background = Qt::white});
+}
+
+void PdfRasterCollector::collectPage(const DocumentPageData& page)
+{
+    for (const BlockNode& node : page.nodes)
+        if (const BlockKind* kind = node.content ? node.content->kind() : nullptr)
+            kind->pdfRasters(*node.content, *this);
+    if (!page.inkStrokes.empty())
+        put(inkKey(page.id), rasterInk(page));
+}
+
+void PdfRasterCollector::put(const QString& key, std::optional<QImage> image)
+{
+    if (image && !image->isNull())
+        m_map.insert(key, std::move(*image));
+}
+
+bool PdfRasterCollector::takeFormulaSlot()
+{
+    if (m_formulaRasters >= kMaxFormulaRasters)
+        return false;
+    ++m_formulaRasters;
+    return true;
+}
+
+void PdfRasterCollector::putFormula(const QString& key, const QString& latex, double size)
+{
+    const QString cacheKey = QString::number(size) + u'|' + latex.trimmed();
+    if (const auto found = m_formulas.constFind(cacheKey); found != m_formulas.cend()) {
+        put(key, *found);
+        return;
+    }
+    if (!takeFormulaSlot())
+        return;
+    std::optional<QImage> image = rasterLatex(latex, size, m_sources.typesetter);
+    m_formulas.insert(cacheKey, image);
+    put(key, std::move(image));
+}
+
+void PdfRasterCollector::putPicture(const QString& path)
+{
+    const QString key = imageKey(path);
+    if (m_triedPictures.contains(key))
+        return;
+    m_triedPictures.insert(key);
+    if (!m_sources.imageStore)
+        return;
+    const std::optional<QByteArray> bytes = m_sources.imageStore->readBytes(path);
+    if (!bytes || bytes->isEmpty())
+        return;
+    // Decoded whatever the format, so that the writer embeds every picture Qt can read;
+    // undecodable bytes leave the key absent and the layout shows its placeholder.
+    const int side =
+        m_picturePixels < kExportPicturePixels ? kExportPictureSide : kExportPictureSmallSide;
+    QImage image = canvas::decodeScaled(*bytes, side);
+    if (image.isNull())
+        return;
+    m_picturePixels += qint64(image.width()) * image.height();
+    m_map.insert(key, std::move(image));
 }
 
 PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources)

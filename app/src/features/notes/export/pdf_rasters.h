@@ -6,7 +6,9 @@
 // the pictures of image blocks.
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSizeF>
 #include <functional>
 #include <optional>
@@ -55,6 +57,34 @@ inline constexpr int kMaxFormulaRasters = 2000;
 // diagram without shapes. Picture files in any format Qt reads (GIF, WebP, ...) are decoded,
 // so the PDF writer never meets bytes it cannot embed.
 PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources);
+
+// Makes one export's raster map page by page: each block's kind puts its pictures in through
+// pdfRasters(), so that the export's budgets and its shared formulas hold across all kinds.
+class PdfRasterCollector {
+public:
+    explicit PdfRasterCollector(const PdfRasterSources& sources) : m_sources(sources) {}
+
+    const PdfRasterSources& sources() const { return m_sources; }
+    void collectPage(const DocumentPageData& page);
+    PdfRasterMap take() { return std::move(m_map); }
+
+    // Nothing goes in for no image or a null one.
+    void put(const QString& key, std::optional<QImage> image);
+    // One formula picture of the export's kMaxFormulaRasters: false once they are spent.
+    bool takeFormulaSlot();
+    // An inline or cell formula at `size`; equal formulas at one size share one picture.
+    void putFormula(const QString& key, const QString& latex, double size);
+    // An image block's picture file under imageKey(path), decoded within the export's pixels.
+    void putPicture(const QString& path);
+
+private:
+    const PdfRasterSources& m_sources;
+    PdfRasterMap m_map;
+    QHash<QString, std::optional<QImage>> m_formulas;
+    QSet<QString> m_triedPictures;
+    int m_formulaRasters = 0;
+    qint64 m_picturePixels = 0;
+};
 
 // A formula block: display style at 22 with 6 logical pixels around it, at most 1400 wide, on
 // white; none for blank LaTeX.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "src/features/notes/blocks/block_assets.h"
 #include "src/features/notes/library/image_store.h"
 
 namespace tavora::notes::importing {
@@ -17,16 +18,11 @@ void storePendingAssets(DocumentPages& pages, PendingAssets& assets, ImageStore&
     }
     assets.clear();
     const auto placed = [&](const QString& path) { return copies.value(path, path); };
-    for (DocumentPageData& page : pages) {
-        for (BlockNode& node : page.nodes) {
-            if (auto* image = dynamic_cast<ImageContent*>(node.content.get())) {
-                for (QString& path : image->imagePaths)
-                    path = placed(path);
-            } else if (auto* file = dynamic_cast<FileContent*>(node.content.get())) {
-                file->filePath = placed(file->filePath);
-            }
-        }
-    }
+    visitDocumentAssets(pages, AssetVisitor([&placed](QString& reference, AssetUse use) {
+                            if (use != AssetUse::cardAttachment)
+                                reference = placed(reference);
+                            return true;
+                        }));
 }
 
 } // namespace tavora::notes::importing

@@ -12,6 +12,7 @@
 #include "library_files.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/features/notes/blocks/block_assets.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
@@ -391,28 +392,12 @@ bool NoteAssets::resolve(DocumentPages& pages)
             changed = true;
         }
     };
-    for (DocumentPageData& page : pages) {
-        for (BlockNode& node : page.nodes) {
-            if (auto* image = dynamic_cast<ImageContent*>(node.content.get())) {
-                for (QString& path : image->imagePaths)
-                    fix(path);
-            } else if (auto* file = dynamic_cast<FileContent*>(node.content.get())) {
-                fix(file->filePath);
-            } else if (auto* art = dynamic_cast<SmartArtContent*>(node.content.get())) {
-                std::vector<smartart::SmartArtNode*> pending;
-                for (smartart::SmartArtNode& item : art->data.nodes)
-                    pending.push_back(&item);
-                while (!pending.empty()) {
-                    smartart::SmartArtNode* item = pending.back();
-                    pending.pop_back();
-                    if (item->imageRef)
-                        fix(*item->imageRef);
-                    for (smartart::SmartArtNode& child : item->children)
-                        pending.push_back(&child);
-                }
-            }
-        }
-    }
+    // Only the blocks' own pictures and files are note assets; card attachments keep their paths.
+    visitDocumentAssets(pages, AssetVisitor([&fix](QString& reference, AssetUse use) {
+                            if (use != AssetUse::cardAttachment)
+                                fix(reference);
+                            return true;
+                        }));
     return changed;
 }
 

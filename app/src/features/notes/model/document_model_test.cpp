@@ -183,8 +183,7 @@ TEST(NotesModel, QtAdapterMapsBothWaysAndKeepsIds)
     text.document.append(second);
     const std::vector<DocNode> before = text.document.nodes();
 
-    EXPECT_FALSE(text.hasQtAdapter());
-    QtTextAdapter& adapter = text.qtAdapter();
+    QtTextAdapter adapter(text.document);
     QTextDocument* doc = adapter.document();
     EXPECT_EQ(doc->toPlainText(), QStringLiteral("Bold and red\ntwo"));
     EXPECT_EQ(doc->begin().next().blockFormat().indent(), 2);
@@ -221,8 +220,9 @@ TEST(NotesModel, QtAdapterMapsBothWaysAndKeepsIds)
     EXPECT_NE(text.document.nodes()[2].id, QStringLiteral("p2"));
     EXPECT_FALSE(text.document.nodes()[2].id.isEmpty());
 
-    // Model edits reach the editor through pull (setText pulls itself).
+    // Model edits reach the editor through pull.
     text.setText(QStringLiteral("plain"));
+    adapter.pull();
     EXPECT_TRUE(doc->toPlainText().startsWith(QStringLiteral("plain\n")));
 }
 
@@ -244,8 +244,8 @@ TEST(NotesDuplicate, TextBlocksGetNewParagraphIdsAndOnlyParagraphs)
     AttributedText third(QStringLiteral("two"));
     third.addAttribution(ColorAttribution{5}, 1, 2);
     content->document.append(DocNode::paragraph(QStringLiteral("x"), third));
-    content->document.append(DocNode::paragraph(QStringLiteral("y"), AttributedText(QStringLiteral("three"))));
-    content->onEnter = [] {};
+    content->document.append(
+        DocNode::paragraph(QStringLiteral("y"), AttributedText(QStringLiteral("three"))));
     BlockNode source(QStringLiteral("b"), std::move(content));
     source.position = Point{1, 2};
     source.freeWidth = 100;
@@ -261,7 +261,6 @@ TEST(NotesDuplicate, TextBlocksGetNewParagraphIdsAndOnlyParagraphs)
     EXPECT_TRUE(t->reminderDone);
     EXPECT_EQ(t->fontSize, 20.0);
     EXPECT_EQ(t->linkPageId, QStringLiteral("p9"));
-    EXPECT_FALSE(t->onEnter);
     ASSERT_EQ(t->document.size(), 3);
     const QStringList ids{t->document.nodes()[0].id, t->document.nodes()[1].id, t->document.nodes()[2].id};
     EXPECT_EQ(ids, (QStringList{"Y-paragraph", "Y-paragraph-1", "Y-paragraph-2"}));
@@ -417,17 +416,55 @@ TEST(NotesDuplicate, InnerIdsFollowTheirRules)
     EXPECT_EQ(pb.type, BlockType::pageBreak);
 }
 
-TEST(NotesModel, DisposeEmptiesDrawingsAndDropsTheEditorDocument)
+// A view watches the document of its block: copies (undo steps, duplicates) never call it, and
+// it hears when the document goes.
+TEST(NotesModel, DocumentListenersWatchOneDocument)
+{
+    QStringList heard;
+    auto original = std::make_unique<RichTextDocument>();
+    original->append(DocNode::paragraph(QStringLiteral("n"), AttributedText(QStringLiteral("a"))));
+    const int first = original->addListener([&] { heard << "edit"; }, [&] { heard << "gone"; });
+    int second = 0;
+    // A listener told first may remove a later one, which is then not told.
+    original->addListener([&] {
+        heard << "remover";
+        original->removeListener(second);
+    });
+    second = original->addListener([&] { heard << "removed"; });
+
+    RichTextDocument copy(*original);
+    RichTextDocument assigned;
+    assigned = *original;
+    RichTextDocument moved(std::move(copy));
+    EXPECT_EQ(moved.nodes(), original->nodes());
+    EXPECT_EQ(assigned.nodes(), original->nodes());
+    moved.endTransaction();
+    assigned.endTransaction();
+    EXPECT_TRUE(heard.isEmpty());
+
+    original->endTransaction();
+    EXPECT_EQ(heard, (QStringList{"edit", "remover"}));
+    heard.clear();
+    original->removeListener(first);
+    original->endTransaction();
+    EXPECT_EQ(heard, QStringList{"remover"});
+
+    heard.clear();
+    original->addListener({}, [&] { heard << "gone"; });
+    original.reset();
+    EXPECT_EQ(heard, QStringList{"gone"});
+}
+
+TEST(NotesModel, DisposeEmptiesDrawingsAndKeepsText)
 {
     DocumentPageData page(QStringLiteral("p"), QStringLiteral("t"));
     auto drawing = std::make_unique<DrawingContent>(QStringLiteral("d"));
     drawing->strokes = {{{1, 1}}};
     page.nodes.emplace_back(QStringLiteral("b1"), std::move(drawing));
-    page.nodes.emplace_back(QStringLiteral("b2"), std::make_unique<TextContent>("t", QStringLiteral("x")));
-    page.nodes[1].text()->qtAdapter();
+    page.nodes.emplace_back(QStringLiteral("b2"),
+                            std::make_unique<TextContent>("t", QStringLiteral("x")));
     page.dispose();
     EXPECT_TRUE(dynamic_cast<const DrawingContent&>(*page.nodes[0].content).strokes.empty());
-    EXPECT_FALSE(page.nodes[1].text()->hasQtAdapter());
     EXPECT_EQ(page.nodes[1].text()->plainText(), QStringLiteral("x"));
 }
 

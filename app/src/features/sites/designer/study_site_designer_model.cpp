@@ -325,8 +325,6 @@ void applyDesignerBlockEdit(notes::BlockNode& node, const QStringList& values)
         notes::DocNode edited = paragraph;
         edited.text = replaceKeepingAttributions(paragraph.text, values[0]);
         text->document.replace(index, std::move(edited));
-        if (text->hasQtAdapter())
-            text->qtAdapter().pull();
         text->document.endTransaction();
     } else if (notes::QuoteContent* quote = node.quote()) {
         quote->text = values[0];

@@ -1,14 +1,14 @@
 #include "src/features/notes/blocks/chart/chart_kind.h"
 
 #include "src/features/notes/export/markdown_export.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString ChartKind::markdown(const BlockNode& block, int listNumber,
-                            const QSet<QString>& writtenPages) const
+QString ChartKind::markdown(const BlockNode& block, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return exporting::markdown::placeholder(QStringLiteral("Chart"),
+                                            static_cast<const ChartContent&>(*block.content).title);
 }
 
 } // namespace tavora::notes

@@ -27,6 +27,15 @@ public:
                     exporting::WordBlockWriter& word) const override;
     QString markdown(const BlockNode& block, int listNumber,
                      const QSet<QString>& writtenPages) const override;
+
+    // PDF export: pictures and free-layout height
+    void pdfRasters(const BlockContent& content,
+                    exporting::PdfRasterCollector& rasters) const override;
+    double pdfCanvasHeight(const BlockNode& block, const QHash<QString, QImage>& rasters,
+                           double width) const override;
+
+    // OUTLINE
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override;
 };
 
 } // namespace tavora::notes

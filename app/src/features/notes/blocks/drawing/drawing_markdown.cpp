@@ -4,11 +4,9 @@
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString DrawingKind::markdown(const BlockNode& block, int listNumber,
-                              const QSet<QString>& writtenPages) const
+QString DrawingKind::markdown(const BlockNode&, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return exporting::markdown::placeholder(QStringLiteral("Drawing"), QString());
 }
 
 } // namespace tavora::notes

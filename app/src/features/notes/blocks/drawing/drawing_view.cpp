@@ -4,11 +4,10 @@
 
 namespace tavora::notes {
 
-// Forwards to the central renderer until the view's body moves here.
-QWidget* DrawingKind::makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
-                               QWidget* parent) const
+QWidget* DrawingKind::makeView(BlockNode&, const canvas::BlockViewInputs&, QWidget* parent) const
 {
-    return canvas::makeBlockView(block, inputs, parent);
+    // A drawing has no view of its own: the box is all there is.
+    return new canvas::PlaceholderBlockView(title(), QString(), parent);
 }
 
 } // namespace tavora::notes

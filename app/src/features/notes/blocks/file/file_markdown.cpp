@@ -1,14 +1,15 @@
 #include "src/features/notes/blocks/file/file_kind.h"
 
 #include "src/features/notes/export/markdown_export.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString FileKind::markdown(const BlockNode& block, int listNumber,
-                           const QSet<QString>& writtenPages) const
+QString FileKind::markdown(const BlockNode& block, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    const auto& file = static_cast<const FileContent&>(*block.content);
+    return u'[' + file.fileName + QStringLiteral("](") +
+           exporting::markdown::destination(file.filePath) + u')';
 }
 
 } // namespace tavora::notes

@@ -4,12 +4,12 @@
 
 namespace tavora::notes {
 
-// Forwards to the central PDF layout until the element's body moves here.
+// Cards are studied in the app; the PDF leaves them out.
 std::unique_ptr<exporting::PdfElement>
-FlashcardsKind::pdfElement(const BlockNode& block, const DocumentPageData& page,
-                           const exporting::PdfBlockLayout& layout) const
+FlashcardsKind::pdfElement(const BlockNode&, const DocumentPageData&,
+                           const exporting::PdfBlockLayout&) const
 {
-    return layout.blockElement(block, page);
+    return nullptr;
 }
 
 } // namespace tavora::notes

@@ -1,14 +1,17 @@
 #include "src/features/notes/blocks/flashcards/flashcards_kind.h"
 
+#include "src/features/notes/blocks/flashcards/flashcard_block_view.h"
+#include "src/features/notes/blocks/flashcards/flashcards_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
 
 namespace tavora::notes {
 
-// Forwards to the central renderer until the view's body moves here.
 QWidget* FlashcardsKind::makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                                   QWidget* parent) const
 {
-    return canvas::makeBlockView(block, inputs, parent);
+    return new canvas::FlashcardBlockView(static_cast<FlashcardContent*>(block.content.get()),
+                                          canvas::simpleViewInputs(block, inputs),
+                                          inputs.flashRepository, parent);
 }
 
 } // namespace tavora::notes

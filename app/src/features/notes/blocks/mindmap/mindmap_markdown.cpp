@@ -1,14 +1,15 @@
 #include "src/features/notes/blocks/mindmap/mindmap_kind.h"
 
 #include "src/features/notes/export/markdown_export.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString MindmapKind::markdown(const BlockNode& block, int listNumber,
-                              const QSet<QString>& writtenPages) const
+QString MindmapKind::markdown(const BlockNode& block, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return exporting::markdown::placeholder(
+        QStringLiteral("Mind map"),
+        static_cast<const MindmapContent&>(*block.content).mapData.title);
 }
 
 } // namespace tavora::notes

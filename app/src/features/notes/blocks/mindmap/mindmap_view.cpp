@@ -1,14 +1,16 @@
 #include "src/features/notes/blocks/mindmap/mindmap_kind.h"
 
+#include "src/features/notes/blocks/mindmap/mindmap_block.h"
+#include "src/features/notes/blocks/mindmap/mindmap_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
 
 namespace tavora::notes {
 
-// Forwards to the central renderer until the view's body moves here.
 QWidget* MindmapKind::makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                                QWidget* parent) const
 {
-    return canvas::makeBlockView(block, inputs, parent);
+    return new canvas::MindmapBlock(static_cast<MindmapContent*>(block.content.get()),
+                                    canvas::simpleViewInputs(block, inputs), parent);
 }
 
 } // namespace tavora::notes

@@ -4,11 +4,9 @@
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString PageBreakKind::markdown(const BlockNode& block, int listNumber,
-                                const QSet<QString>& writtenPages) const
+QString PageBreakKind::markdown(const BlockNode&, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return QStringLiteral("---");
 }
 
 } // namespace tavora::notes

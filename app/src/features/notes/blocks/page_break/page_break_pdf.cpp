@@ -4,12 +4,11 @@
 
 namespace tavora::notes {
 
-// Forwards to the central PDF layout until the element's body moves here.
 std::unique_ptr<exporting::PdfElement>
-PageBreakKind::pdfElement(const BlockNode& block, const DocumentPageData& page,
-                          const exporting::PdfBlockLayout& layout) const
+PageBreakKind::pdfElement(const BlockNode&, const DocumentPageData&,
+                          const exporting::PdfBlockLayout&) const
 {
-    return layout.blockElement(block, page);
+    return std::make_unique<exporting::PdfPageBreak>();
 }
 
 } // namespace tavora::notes

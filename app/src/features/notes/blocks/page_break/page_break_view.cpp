@@ -1,14 +1,14 @@
 #include "src/features/notes/blocks/page_break/page_break_kind.h"
 
 #include "src/features/notes/canvas/block_renderer.h"
+#include "src/features/notes/blocks/page_break/page_break_block_view.h"
 
 namespace tavora::notes {
 
-// Forwards to the central renderer until the view's body moves here.
 QWidget* PageBreakKind::makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                                  QWidget* parent) const
 {
-    return canvas::makeBlockView(block, inputs, parent);
+    return new canvas::PageBreakBlockView(canvas::simpleViewInputs(block, inputs), parent);
 }
 
 } // namespace tavora::notes

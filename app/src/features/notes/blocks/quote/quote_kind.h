@@ -27,6 +27,8 @@ public:
                     exporting::WordBlockWriter& word) const override;
     QString markdown(const BlockNode& block, int listNumber,
                      const QSet<QString>& writtenPages) const override;
+    // OUTLINE
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override;
 };
 
 } // namespace tavora::notes

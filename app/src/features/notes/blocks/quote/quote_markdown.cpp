@@ -1,14 +1,17 @@
 #include "src/features/notes/blocks/quote/quote_kind.h"
 
 #include "src/features/notes/export/markdown_export.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString QuoteKind::markdown(const BlockNode& block, int listNumber,
-                            const QSet<QString>& writtenPages) const
+QString QuoteKind::markdown(const BlockNode& block, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    const QString text = static_cast<const QuoteContent&>(*block.content).text.trimmed();
+    if (text.isEmpty())
+        return {};
+    return exporting::markdown::prefixedLines(text.split(u'\n'), QStringLiteral("> "),
+                                              QStringLiteral("\n"));
 }
 
 } // namespace tavora::notes

@@ -1,14 +1,16 @@
 #include "src/features/notes/blocks/smartart/smartart_kind.h"
 
 #include "src/features/notes/export/markdown_export.h"
+#include "src/features/notes/model/document_model.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString SmartArtKind::markdown(const BlockNode& block, int listNumber,
-                               const QSet<QString>& writtenPages) const
+// No picture files are written beside the text, so a reader gets the diagram's items.
+QString SmartArtKind::markdown(const BlockNode& block, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return smartart::SmartArtParser::toMarkdown(
+        static_cast<const SmartArtContent&>(*block.content).data.nodes);
 }
 
 } // namespace tavora::notes

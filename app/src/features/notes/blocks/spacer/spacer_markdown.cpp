@@ -1,14 +1,11 @@
 #include "src/features/notes/blocks/spacer/spacer_kind.h"
 
-#include "src/features/notes/export/markdown_export.h"
-
 namespace tavora::notes {
 
-// Forwards to the central Markdown writer until the text's body moves here.
-QString SpacerKind::markdown(const BlockNode& block, int listNumber,
-                             const QSet<QString>& writtenPages) const
+// A reader of the text gets nothing from this block.
+QString SpacerKind::markdown(const BlockNode&, int, const QSet<QString>&) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+    return {};
 }
 
 } // namespace tavora::notes

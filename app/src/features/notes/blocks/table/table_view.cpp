@@ -1,14 +1,20 @@
 #include "src/features/notes/blocks/table/table_kind.h"
 
+#include "src/features/notes/blocks/table/table_block_view.h"
+#include "src/features/notes/blocks/table/table_content.h"
 #include "src/features/notes/canvas/block_renderer.h"
 
 namespace tavora::notes {
 
-// Forwards to the central renderer until the view's body moves here.
 QWidget* TableKind::makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                              QWidget* parent) const
 {
-    return canvas::makeBlockView(block, inputs, parent);
+    canvas::TableBlockView::Services services;
+    services.typesetter = inputs.mathTypesetter;
+    services.onResize = inputs.onTableResize;
+    return new canvas::TableBlockView(static_cast<TableContent*>(block.content.get()),
+                                      canvas::simpleViewInputs(block, inputs), std::move(services),
+                                      parent);
 }
 
 } // namespace tavora::notes

@@ -3,10 +3,13 @@
 // A block kind that exists only in tests: it shows that the codec, the editor, the exports and
 // the search take a new kind with no change outside its folder and its registration.
 
+#include <QLabel>
 #include <optional>
 
 #include "src/features/notes/blocks/block_codec.h"
 #include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/blocks/block_outline.h"
+#include "src/features/notes/export/pdf_block_layout.h"
 #include "src/features/notes/export/pdf_elements.h"
 #include "src/features/notes/model/document_model.h"
 
@@ -73,15 +76,21 @@ public:
     {
         return static_cast<const StickerContent&>(content).label;
     }
-    QWidget* makeView(BlockNode&, const canvas::BlockViewInputs&, QWidget*) const override
+    QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs&,
+                      QWidget* parent) const override
     {
-        return nullptr;
+        auto* view = new QLabel(static_cast<const StickerContent&>(*block.content).label, parent);
+        view->setObjectName(QStringLiteral("sticker"));
+        view->setTextFormat(Qt::PlainText);
+        return view;
     }
     std::unique_ptr<exporting::PdfElement>
-    pdfElement(const BlockNode&, const DocumentPageData&,
-               const exporting::PdfBlockLayout&) const override
+    pdfElement(const BlockNode& block, const DocumentPageData&,
+               const exporting::PdfBlockLayout& layout) const override
     {
-        return nullptr;
+        const auto& sticker = static_cast<const StickerContent&>(*block.content);
+        return exporting::pdfLabel(sticker.label, layout.theme().sans(11), layout.theme(),
+                                   layout.width());
     }
     QString wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const override
     {
@@ -90,6 +99,15 @@ public:
     QString markdown(const BlockNode& block, int, const QSet<QString>&) const override
     {
         return plainText(*block.content);
+    }
+    bool outlineLine(const BlockNode& block, OutlineSweep& sweep, OutlineItem& line) const override
+    {
+        const int n = sweep.next(QStringLiteral("sticker"));
+        const QString label = static_cast<const StickerContent&>(*block.content).label.trimmed();
+        setOutlineLine(line,
+                       label.isEmpty() ? numberedOutlineTitle(QStringLiteral("Sticker"), n) : label,
+                       QStringLiteral("sell"), OutlineTint::orange);
+        return true;
     }
 };
 

@@ -29,11 +29,6 @@ TextContent::TextContent(QString id, std::vector<DocNode> nodes, Style style)
 
 TextContent::~TextContent() = default;
 
-void TextContent::dispose()
-{
-    m_adapter.reset();
-}
-
 TextContent::Style TextContent::style() const
 {
     return Style{fontSize,     align,      lineHeight,        headingLevel, blockType,  isReminder,
@@ -58,8 +53,6 @@ void TextContent::setText(const QString& plainText)
     node.text = AttributedText(plainText);
     document.remove(index);
     document.insert(index, std::move(node));
-    if (m_adapter)
-        m_adapter->pull();
     document.endTransaction();
 }
 
@@ -71,13 +64,6 @@ QString TextContent::plainText() const
             lines.append(node.text.text());
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-QtTextAdapter& TextContent::qtAdapter()
-{
-    if (!m_adapter)
-        m_adapter = std::make_unique<QtTextAdapter>(document);
-    return *m_adapter;
 }
 
 } // namespace tavora::notes

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,8 +15,8 @@ enum class TextBlockType { body, quote, code, bulletList, numberedList };
 QString textBlockTypeName(TextBlockType type);
 TextBlockType textBlockTypeFromStored(QStringView name); // unknown gives body
 
-// Rich text of text and reminder blocks. The editor's focus handle and composer are not part of
-// the model; the editor owns them.
+// Rich text of text and reminder blocks. The editor's text document, focus handle and key hooks
+// are not part of the model; its views own them.
 class TextContent final : public BlockContent {
 public:
     struct Style {
@@ -54,7 +52,6 @@ public:
 
     const char* typeName() const override { return "TextContent"; }
     const BlockKind* kind() const override;
-    void dispose() override;
 
     RichTextDocument document;
 
@@ -70,11 +67,6 @@ public:
     std::optional<Argb> background;
     std::optional<Argb> accentColor;
 
-    // Set by the editor shell; copies and freshly read blocks have none.
-    std::function<void()> onEnter;
-    std::function<void()> onBackspaceAtEmpty;
-    std::function<void(const QString& blockId, const QString& typed)> onSlash;
-
     Style style() const;
 
     // The first node that is a paragraph itself, or a detached empty paragraph named
@@ -85,15 +77,6 @@ public:
     void setText(const QString& plainText);
     // Texts of the text nodes, joined by new lines.
     QString plainText() const;
-
-    // The document as a QTextDocument for the editor, built on first call and kept in step
-    // with `document` through the adapter (pull() after model edits, push() after editor
-    // edits).
-    QtTextAdapter& qtAdapter();
-    bool hasQtAdapter() const { return m_adapter != nullptr; }
-
-private:
-    std::unique_ptr<QtTextAdapter> m_adapter;
 };
 
 } // namespace tavora::notes

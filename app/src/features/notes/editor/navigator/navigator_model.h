@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "src/core/timestamp.h"
+#include "src/features/notes/blocks/block_outline.h"
 #include "src/features/notes/library/document_meta.h"
 #include "src/features/notes/model/document_model.h"
 
@@ -14,45 +15,13 @@
 
 namespace tavora::notes {
 
-// The colour family of an outline line's icon; the look file picks the shade.
-enum class OutlineTint {
-    deepPurple,
-    purple,
-    blue,
-    teal,
-    brown,
-    green,
-    pink,
-    indigo,
-    orange,
-    grey,
-    blueGrey
-};
-
-// One line of a page's outline.
-struct OutlineItem {
-    QString title;
-    std::optional<QString> subtitle;
-    int level = 0; // 16 logical pixels of indent each
-    QString icon;  // an icon-font name
-    OutlineTint tint = OutlineTint::deepPurple;
-    QString blockId;
-    bool isHeading = false;
-    bool showThumbnail = false; // a visual block: its cached picture stands in for the icon
-
-    bool operator==(const OutlineItem&) const = default;
-};
-
-// One line per block that describes itself, in block order, indented under the last heading.
+// One line per block whose kind gives one, in block order, indented under the last heading.
 QList<OutlineItem> buildOutline(const DocumentPageData& page);
-// Whether buildOutline() would give at least one line, without building it.
+// Whether buildOutline() would give at least one line; blocks are described only up to the
+// first that has one.
 bool hasOutlineLines(const DocumentPageData& page);
 // The first non-empty text block's text, cut to 20 characters and "..."; else "Empty page".
 QString pagePreview(const DocumentPageData& page);
-// "basicProcess" -> "Basic Process".
-QString humanise(const QString& text);
-QString chartIconName(std::optional<ChartType> type);
-QString fileIconName(const QString& fileName);
 
 // One row of the navigator's page list, with the outline the row may unfold.
 struct PageRowModel {

@@ -15,6 +15,7 @@
 
 #include "../notes_editor_state.h"
 #include "panels_look.h"
+#include "src/features/notes/blocks/block_kind.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -219,6 +220,14 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     selectionColumn->addWidget(m_blockType);
     column->addWidget(titledGroup(QStringLiteral("Selection"), selection));
 
+    // The active block's kind's own section.
+    m_kindHost = new QWidget(content);
+    m_kindHost->setObjectName(QStringLiteral("inspector.kindSection"));
+    auto* kindColumn = new QVBoxLayout(m_kindHost);
+    kindColumn->setContentsMargins(0, 0, 0, 0);
+    m_kindHost->hide();
+    column->addWidget(m_kindHost);
+
     // Document.
     auto* document = new QWidget(content);
     auto* documentColumn = new QVBoxLayout(document);
@@ -422,6 +431,26 @@ QToolButton* InspectorPanel::miniButton(const QString& name, const QString& icon
     styleMiniButton(button, false);
     m_buttons.insert(name, button);
     return button;
+}
+
+void InspectorPanel::setKindSection(BlockNode* block)
+{
+    const BlockContent* content = block ? block->content.get() : nullptr;
+    const QString blockId = block ? block->id : QString();
+    if (content == m_kindContent && blockId == m_kindBlockId)
+        return;
+    m_kindContent = content;
+    m_kindBlockId = blockId;
+    // Later: the change may come from inside the old section's own handler.
+    if (m_kindSection) {
+        m_kindSection->hide();
+        m_kindSection->deleteLater();
+    }
+    const BlockKind* kind = content ? content->kind() : nullptr;
+    m_kindSection = kind ? kind->makeInspector(*block, m_kindHost) : nullptr;
+    if (m_kindSection)
+        m_kindHost->layout()->addWidget(m_kindSection);
+    m_kindHost->setVisible(m_kindSection != nullptr);
 }
 
 void InspectorPanel::setView(const InspectorView& view)

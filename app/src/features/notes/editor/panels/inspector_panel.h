@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -84,6 +85,10 @@ public:
     explicit InspectorPanel(InspectorActions actions, QWidget* parent = nullptr);
 
     void setView(const InspectorView& view);
+    // The active block's own section, made by its kind, under the selection; none: the common
+    // sections alone. Made again only when the active block or its content object changes.
+    void setKindSection(BlockNode* block);
+    QWidget* kindSection() const { return m_kindSection; }
     const InspectorView& view() const { return m_view; }
 
     // For tests: the controls by name ("selection", "document", "typographyHint", "fontSize",
@@ -115,6 +120,11 @@ private:
     QSlider* m_lineHeightSlider = nullptr;
     QWidget* m_typography = nullptr;
     QWidget* m_layout = nullptr;
+    QWidget* m_kindHost = nullptr;
+    QPointer<QWidget> m_kindSection;
+    // What the section was made for; compared, never read through.
+    QString m_kindBlockId;
+    const BlockContent* m_kindContent = nullptr;
 };
 
 } // namespace tavora::notes
