@@ -25,10 +25,10 @@
 #include "ink_layer.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/features/notes/blocks/table/table_kind.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "text_block_view.h"
-#include "src/features/notes/blocks/table/table_kind.h"
 
 namespace tavora::notes::canvas {
 
