@@ -341,7 +341,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         call(hooks.insertFile);
         break;
     case EditorCommand::newPage:
-        s.addPage();
+        s.navigation().addPage();
         break;
     case EditorCommand::textBlock:
         s.inserting().insertTextBlock();

@@ -73,7 +73,7 @@ void EditorFind::revealCurrentMatch()
         return;
     const QString blockId = match->blockId;
     const std::optional<TextSelection> selection = currentMatchSelection();
-    m_state.jumpToBlock(match->pageIndex, blockId);
+    m_state.navigation().jumpToBlock(match->pageIndex, blockId);
     if (selection)
         emit matchSelected(*selection);
 }

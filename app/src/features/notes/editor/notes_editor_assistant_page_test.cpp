@@ -154,7 +154,7 @@ TEST_F(AssistantPageTest, MarkdownFoldsSeveralPagesIntoOneAndUndoBringsThemBack)
 {
     const QString id = store(QStringLiteral("Biology"), assistantPages(3));
     ASSERT_TRUE(openStored(id));
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     EXPECT_EQ(apply(askMirel(), QStringLiteral("- one\n- two")), std::nullopt);
 
     ASSERT_EQ(state->pages().size(), 1u);

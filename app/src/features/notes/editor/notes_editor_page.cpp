@@ -499,9 +499,11 @@ void NotesEditorPage::buildNavigator()
 {
     NotesEditorState& s = *m_state;
     PageSidebarActions docked;
-    docked.onJumpToBlock = [&s](int page, const QString& blockId) { s.jumpToBlock(page, blockId); };
-    docked.onSelectPage = [&s](int page) { s.selectPage(page); };
-    docked.onAddPage = [&s] { s.addPage(); };
+    docked.onJumpToBlock = [&s](int page, const QString& blockId) {
+        s.navigation().jumpToBlock(page, blockId);
+    };
+    docked.onSelectPage = [&s](int page) { s.navigation().selectPage(page); };
+    docked.onAddPage = [&s] { s.navigation().addPage(); };
     docked.onClose = [&s] { s.setNavigatorShown(false); };
     docked.onToggleDock = [this] {
         m_navigatorDocked = !m_navigatorDocked;
@@ -510,11 +512,11 @@ void NotesEditorPage::buildNavigator()
     PageSidebarActions floating = docked;
     // Choosing a place from the floating card puts the card away.
     floating.onJumpToBlock = [&s](int page, const QString& blockId) {
-        s.jumpToBlock(page, blockId);
+        s.navigation().jumpToBlock(page, blockId);
         s.setNavigatorShown(false);
     };
     floating.onSelectPage = [&s](int page) {
-        s.selectPage(page);
+        s.navigation().selectPage(page);
         s.setNavigatorShown(false);
     };
     docked.onSwitchDocument = [&s](const QString& id) {
@@ -663,7 +665,7 @@ void NotesEditorPage::buildToolbar()
     if (m_options.tutorial && !isSmallScreen())
         a.onOpenTutorial = [this] { openTutorial(); };
     a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
-    a.onAddPage = [&s] { s.addPage(); };
+    a.onAddPage = [&s] { s.navigation().addPage(); };
     a.onInsertSmartArt = [&s] { s.inserting().insertSmartArtBlock(); };
     a.onInsertTable = [&s] { s.inserting().insertTableInline(); };
     a.onInsertEquation = [&s] { s.inserting().insertMathBlock(); };
@@ -1280,14 +1282,14 @@ void NotesEditorPage::refreshCanvas()
     };
     callbacks.onNavigateToPage = [this](const QString& pageId,
                                         const std::optional<QString>& blockId) {
-        m_state->navigateToPage(pageId, blockId);
+        m_state->navigation().navigateToPage(pageId, blockId);
     };
     callbacks.onBlockTextChanged = host.onBlockTextChanged;
     callbacks.onTableResize = host.onTableResize;
     callbacks.onReorderBlocks = host.onReorderBlocks;
     callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
-    if (m_state->canNavigateToParent())
-        callbacks.onBack = [this] { m_state->navigateToParent(); };
+    if (m_state->navigation().canNavigateToParent())
+        callbacks.onBack = [this] { m_state->navigation().navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
     callbacks.onInkChanged = [this] { m_state->ink().onInkChanged(); };

@@ -111,10 +111,10 @@ TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
     ASSERT_TRUE(runUntil([&] { return parentBar->maximum() > 1000; }));
     parentBar->setValue(parentBar->maximum());
     state.onBlockFocused(firstId);
-    state.addPage();
+    state.navigation().addPage();
     const QString subId = state.pages().back().id;
     QCoreApplication::processEvents();
-    state.navigateToPage(subId, subId + QStringLiteral("-text-1"));
+    state.navigation().navigateToPage(subId, subId + QStringLiteral("-text-1"));
     ASSERT_TRUE(runUntil([&] {
         canvas::CanvasArea* canvas = page->canvasArea();
         return canvas && canvas->textViewFor(subId + QStringLiteral("-text-1"));
@@ -398,7 +398,7 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     auto page = open(1000);
     NotesEditorState& state = page->state();
     const QString parentId = state.currentPage()->id;
-    state.addPage();
+    state.navigation().addPage();
     const QString linkId = state.activeBlockId().value_or(QString());
     const QString subId = state.pages().back().id;
     ASSERT_TRUE(linkId.contains(QStringLiteral("-link-")));

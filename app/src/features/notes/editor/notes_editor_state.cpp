@@ -1181,7 +1181,7 @@ CanvasCallbacks NotesEditorState::canvasCallbacks()
     callbacks.onSelectionChanged = [this](const TextSelection& s) { onSelectionChanged(s); };
     callbacks.onBlockFocused = [this](const QString& id) { onBlockFocused(id); };
     callbacks.onNavigateToPage = [this](const QString& pageId, std::optional<QString> blockId) {
-        navigateToPage(pageId, std::move(blockId));
+        m_pagesPart.navigateToPage(pageId, std::move(blockId));
     };
     callbacks.onEnter = [this](const QString& id) { onEnterInBlock(id); };
     callbacks.onBackspaceAtEmpty = [this](const QString& id) { onBackspaceAtEmptyBlock(id); };

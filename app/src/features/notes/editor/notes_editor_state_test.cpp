@@ -301,7 +301,7 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
         {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); }},
         {"code", [](NotesEditorState& s) { s.inserting().insertCodeBlock(); }},
         {"quote", [](NotesEditorState& s) { s.inserting().insertQuote(); }},
-        {"new page", [](NotesEditorState& s) { s.addPage(); }},
+        {"new page", [](NotesEditorState& s) { s.navigation().addPage(); }},
         {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
         {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
         {"reminder", [](NotesEditorState& s) { s.insertReminder("b0"); }},
@@ -350,24 +350,24 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
 {
     QString id;
     auto state = openWith(pagesOf(2, 3), &id);
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     type(*state, "p2-b1", QStringLiteral("typed on the third page"));
     autosave(*state);
     // The page shown at the opening and the one typed on; the others keep their texts as read.
     EXPECT_EQ(state->pagesEncodedLastTime(), 2);
 
     // Another page renamed from here, and the links to it.
-    state->renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
+    state->navigation().renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
     autosave(*state);
     EXPECT_EQ(state->pagesEncodedLastTime(), 2);
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
     // Pages added, moved and deleted.
-    state->addTopLevelPage();
+    state->navigation().addTopLevelPage();
     autosave(*state);
-    ASSERT_TRUE(state->movePage(QStringLiteral("p1"), std::nullopt, 0));
+    ASSERT_TRUE(state->navigation().movePage(QStringLiteral("p1"), std::nullopt, 0));
     autosave(*state);
-    ASSERT_TRUE(state->deletePage(QStringLiteral("p3")));
+    ASSERT_TRUE(state->navigation().deletePage(QStringLiteral("p3")));
     autosave(*state);
     ASSERT_EQ(stored(id).size(), 4u);
 
@@ -386,9 +386,9 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
     // An edit, and another page shown before its autosave runs.
-    state->selectPage(0);
+    state->navigation().selectPage(0);
     state->applyBlockLevel("b1", 1, 22);
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     autosave(*state);
     EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
 }
@@ -571,12 +571,12 @@ TEST_F(NotesEditorStateTest, UndoToFewerPagesShowsTheLastOne)
     for (int i = 0; i < 3; ++i)
         pages.push_back(std::move(pageOf(1, QStringLiteral("p%1").arg(i)).front()));
     auto state = openWith(std::move(pages));
-    state->selectPage(2);
-    state->addPage();
-    state->addPage();
+    state->navigation().selectPage(2);
+    state->navigation().addPage();
+    state->navigation().addPage();
     ASSERT_EQ(state->pages().size(), 5u);
     autosave(*state);
-    state->selectPage(4);
+    state->navigation().selectPage(4);
     state->triggerUndo();
     EXPECT_EQ(state->pages().size(), 3u);
     EXPECT_EQ(state->currentPageIndex(), 2);
@@ -726,8 +726,8 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     }));
 
     // Another page's title names only that page; a cleared title is "Untitled".
-    state->addPage();
-    state->selectPage(1);
+    state->navigation().addPage();
+    state->navigation().selectPage(1);
     state->onTitleChanged(QStringLiteral("Second"));
     state->onTitleChanged(QStringLiteral("   "));
     EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
@@ -738,7 +738,7 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     // Blank names become "Untitled" and stop the automatic naming.
     await(state->renameDocument(fresh.id, QStringLiteral("   ")));
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
-    state->selectPage(0);
+    state->navigation().selectPage(0);
     state->onTitleChanged(QStringLiteral("Not a name"));
     clock.advance(1s);
     drainEvents();
@@ -1284,11 +1284,11 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
     pages.push_back(std::move(pageOf(2, "second").front()));
     auto state = openWith(std::move(pages));
 
-    state->addPage();
+    state->navigation().addPage();
     const DocumentPageData& fresh = state->pages().back();
     const QString freshId = fresh.id;
     const QString link = *state->activeBlockId();
-    state->navigateToPage(freshId, fresh.nodes.front().id);
+    state->navigation().navigateToPage(freshId, fresh.nodes.front().id);
     EXPECT_EQ(state->currentPage()->id, freshId);
     // Enter on a list made on the new page works.
     state->inserting().insertNumberedList();
@@ -1296,7 +1296,8 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 
     // Back to the parent: its link block becomes active again.
-    state->navigateToPage(*state->currentPage()->parentPageId, state->currentPage()->sourceBlockId);
+    state->navigation().navigateToPage(*state->currentPage()->parentPageId,
+                                       state->currentPage()->sourceBlockId);
     EXPECT_EQ(state->activeBlockId(), link);
 
     // Blocks an undo step decoded again take the keys as well.
@@ -1367,7 +1368,7 @@ TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
         {"a pen colour", {}, [](auto& s) { s.ink().setPenColor(EditorInk::penColors()[2]); }, ""},
         {"find opened", {}, [](auto& s) { s.find().open(); }, ""},
         {"the command palette", {}, [](auto& s) { s.palette().openCommands(); }, ""},
-        {"another page shown", {}, [](auto& s) { s.selectPage(1); }, "whole"},
+        {"another page shown", {}, [](auto& s) { s.navigation().selectPage(1); }, "whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
