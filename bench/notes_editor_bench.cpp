@@ -5,17 +5,18 @@
 // NotesEditor/OpenFirstPaint: wall time from creating the editor page over a window's
 // document library holding a note of 200 pages (100 blocks each: mostly styled text, some
 // lists, tables, code and quotes) to the end of the first paint of its canvas, with the
-// document read, decoded and its first page built; mean of the rounds. `ready_ms`: until the
+// document read, decoded and the views of its first page's blocks in view built
+// (`blocks_built`; the rest follow after the paint); mean of the rounds. `ready_ms`: until the
 // editor state had the document; `read_ms`, `decode_ms`, `encode_ms`: the library's read of
 // the text (file thread), its decode and one encode of the pages (the history's first
 // snapshot), each timed on its own, fastest of 3.
 // NotesEditor/Keystroke: one character typed into a text block in the middle of a page of 500
-// blocks: the key event and then each turn of the event loop until the text block's model,
-// the editor state (autosave restarted, not run: the clock stands still) and the view (height,
-// layout and repaint) have followed it. `handler_ms` is the key event alone (mean),
-// `longest_ms` the worst keystroke.
-// NotesEditor/FirstPaint/<pages>: the same open for notes of 60 and 200 pages, each round in
-// turn with a QTextEdit given the note's text read from a file, to the end of its first paint
+// blocks, all of their views built: the key event and then each turn of the event loop until the
+// text block's model, the editor state (autosave restarted, not run: the clock stands still) and
+// the view (height, layout and repaint) have followed it. `handler_ms` is the key event alone
+// (mean), `longest_ms` the worst keystroke. NotesEditor/FirstPaint/<pages>: the same open for notes
+// of 60 and 200 pages, each round in turn with a QTextEdit given the note's text read from a file,
+// to the end of its first paint
 // (`textedit_ms`); `ratio` is the mean of the note over the mean of the QTextEdit.
 // NotesEditor/Autosave/<pages>: the window thread's CPU time of the autosave after one letter
 // typed into a text block of the first page, from the autosave timer until the file is written
@@ -261,11 +262,13 @@ void keystroke(benchmark::State& state, Fixture& fixture)
 {
     auto page = fixture.open(fixture.longId);
     canvas::CanvasArea* area = page->canvasArea();
-    const QList<canvas::BlockChrome*> chromes = area->chromes();
+    // Every view built, as after the page has been open a moment.
+    test::runUntil([&] { return !area->buildingPending(); });
+    const std::vector<BlockNode>& nodes = page->state().currentPage()->nodes;
     canvas::TextBlockView* view = nullptr;
-    for (int i = int(chromes.size()) / 2; i < int(chromes.size()) && !view; ++i)
-        view = qobject_cast<canvas::TextBlockView*>(chromes[i]->view());
-    if (chromes.size() != kTypingBlocks || !view) {
+    for (std::size_t i = nodes.size() / 2; i < nodes.size() && !view; ++i)
+        view = area->textViewFor(nodes[i].id);
+    if (area->chromes().size() != kTypingBlocks || !view) {
         state.SkipWithError("the page has no text block in its middle");
         return;
     }
@@ -333,9 +336,11 @@ void firstPaintAgainstTextEdit(benchmark::State& state, Fixture& fixture)
 // The editor page over the note, with the keyboard in a text block of the first page.
 canvas::TextBlockView* typingView(NotesEditorPage& page)
 {
-    const QList<canvas::BlockChrome*> chromes = page.canvasArea()->chromes();
-    for (int i = int(chromes.size()) / 2; i < int(chromes.size()); ++i)
-        if (auto* view = qobject_cast<canvas::TextBlockView*>(chromes[i]->view())) {
+    // The views still to build after the open would count in the measures that follow.
+    test::runUntil([&] { return !page.canvasArea()->buildingPending(); });
+    const std::vector<BlockNode>& nodes = page.state().currentPage()->nodes;
+    for (std::size_t i = nodes.size() / 2; i < nodes.size(); ++i)
+        if (auto* view = page.canvasArea()->textViewFor(nodes[i].id)) {
             page.canvasArea()->scrollArea()->ensureWidgetVisible(view);
             view->focusAtEnd();
             test::drainEvents();

@@ -1,8 +1,10 @@
 #include "src/shell/mirel_owl_scatter.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "src/providers/home_state.h"
@@ -14,6 +16,33 @@ namespace tavora {
 namespace {
 
 constexpr auto kAuroraBackdropId = "aurora_mirel";
+
+// Any thread: the scatter's pictures at `size`, in one transparent layer.
+QImage drawOwlLayer(int seed, int count, QSize size, qreal ratio,
+                    const QHash<QString, QImage>& pictures)
+{
+    QImage layer(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(MirelOwlScatter::kOpacity);
+    for (const OwlPlacement& p : mirelOwlScatterLayout(seed, count, QSizeF(size))) {
+        const QImage picture = pictures.value(p.asset);
+        if (picture.isNull())
+            continue;
+        const double height = p.width * picture.height() / picture.width();
+        painter.save();
+        painter.translate(p.left + p.width / 2, p.top + height / 2);
+        painter.rotate(qRadiansToDegrees(p.turn));
+        if (p.mirrored)
+            painter.scale(-1, 1);
+        painter.drawImage(QRectF(-p.width / 2, -height / 2, p.width, height), picture);
+        painter.restore();
+    }
+    return layer;
+}
 
 } // namespace
 
@@ -88,7 +117,28 @@ bool MirelOwlScatter::active() const
 void MirelOwlScatter::followDesign()
 {
     setVisible(active());
+    if (active())
+        preparePictures();
     update();
+}
+
+void MirelOwlScatter::preparePictures()
+{
+    if (m_pictures.valid())
+        return;
+    // Which pictures the seed shows does not depend on the size.
+    QStringList assets;
+    for (const OwlPlacement& p : mirelOwlScatterLayout(m_seed, m_count, QSizeF(1, 1)))
+        assets.append(p.asset);
+    auto decoded = std::make_shared<std::promise<QHash<QString, QImage>>>();
+    m_pictures = decoded->get_future().share();
+    QThreadPool::globalInstance()->start([decoded, assets] {
+        QHash<QString, QImage> pictures;
+        for (const QString& asset : assets)
+            pictures.insert(asset, mirelAuroraPicture(asset).convertToFormat(
+                                       QImage::Format_ARGB32_Premultiplied));
+        decoded->set_value(std::move(pictures));
+    });
 }
 
 QList<OwlPlacement> MirelOwlScatter::placements() const
@@ -98,30 +148,21 @@ QList<OwlPlacement> MirelOwlScatter::placements() const
     return mirelOwlScatterLayout(m_seed, m_count, QSizeF(size()));
 }
 
-QImage MirelOwlScatter::renderLayer(QSize size) const
+void MirelOwlScatter::resizeEvent(QResizeEvent* event)
 {
-    const qreal ratio = devicePixelRatioF();
-    QImage layer(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(kOpacity);
-    for (const OwlPlacement& p : mirelOwlScatterLayout(m_seed, m_count, QSizeF(size))) {
-        const QImage picture = mirelAuroraPicture(p.asset);
-        if (picture.isNull())
-            continue;
-        const double height = p.width * picture.height() / picture.width();
-        painter.save();
-        painter.translate(p.left + p.width / 2, p.top + height / 2);
-        painter.rotate(qRadiansToDegrees(p.turn));
-        if (p.mirrored)
-            painter.scale(-1, 1);
-        painter.drawImage(QRectF(-p.width / 2, -height / 2, p.width, height), picture);
-        painter.restore();
-    }
-    return layer;
+    QWidget::resizeEvent(event);
+    if (!active() || size().isEmpty())
+        return;
+    // Drawn on the pool once the size is known, long before the page above is first painted.
+    preparePictures();
+    auto layer = std::make_shared<std::promise<QImage>>();
+    m_nextLayer = layer->get_future();
+    m_nextSize = size();
+    m_nextRatio = devicePixelRatioF();
+    QThreadPool::globalInstance()->start([layer, pictures = m_pictures, seed = m_seed,
+                                          count = m_count, size = m_nextSize, ratio = m_nextRatio] {
+        layer->set_value(drawOwlLayer(seed, count, size, ratio, pictures.get()));
+    });
 }
 
 void MirelOwlScatter::paintEvent(QPaintEvent*)
@@ -129,9 +170,15 @@ void MirelOwlScatter::paintEvent(QPaintEvent*)
     if (!active() || size().isEmpty())
         return;
     // The pictures stay put while the page above them repaints: draw them once per size.
-    if (m_layer.deviceIndependentSize() != QSizeF(size()) ||
-        m_layer.devicePixelRatio() != devicePixelRatioF())
-        m_layer = renderLayer(size());
+    const qreal ratio = devicePixelRatioF();
+    if (m_layer.deviceIndependentSize() != QSizeF(size()) || m_layer.devicePixelRatio() != ratio) {
+        if (m_nextLayer.valid() && m_nextSize == size() && m_nextRatio == ratio) {
+            m_layer = m_nextLayer.get();
+        } else {
+            preparePictures();
+            m_layer = drawOwlLayer(m_seed, m_count, size(), ratio, m_pictures.get());
+        }
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, m_layer);
 }

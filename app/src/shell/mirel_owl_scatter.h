@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
+#include <future>
 
 namespace tavora {
 
@@ -51,16 +52,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followDesign();
     bool active() const;
-    QImage renderLayer(QSize size) const;
+    // Decodes the pictures this seed shows on a pool thread, once, so that the first paint
+    // only draws them.
+    void preparePictures();
 
     QPointer<WindowLook> m_look;
     int m_seed;
     int m_count;
     QImage m_layer;
+    std::shared_future<QHash<QString, QImage>> m_pictures;
+    // The layer for the last size, drawn on the pool.
+    std::future<QImage> m_nextLayer;
+    QSize m_nextSize;
+    qreal m_nextRatio = 0;
 };
 
 } // namespace tavora

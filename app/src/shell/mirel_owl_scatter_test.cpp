@@ -114,6 +114,23 @@ TEST_F(MirelOwlScatterTest, PaintsTheSameForASeedAndDifferentlyForAnother)
     EXPECT_LT(painted, 90 * 60);
 }
 
+// A shown scatter draws its layer on the pool when it gets its size; a paint takes that
+// layer only for the size it was drawn at.
+TEST_F(MirelOwlScatterTest, ALayerDrawnAheadPaintsAsOneDrawnAtThePaint)
+{
+    const QImage atOnce = render(0);
+    QWidget window;
+    window.resize(900, 600);
+    auto* scatter = new MirelOwlScatter(home->look(), 0, 10, &window);
+    scatter->resize(700, 500);
+    window.show();
+    scatter->resize(900, 600);
+    QImage image(scatter->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    scatter->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image, atOnce);
+}
+
 TEST_F(MirelOwlScatterTest, PointerInputReachesWhatLiesBehind)
 {
     QWidget host;

@@ -126,4 +126,13 @@ void styleOnDark(QLabel* label)
     label->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 }
 
+void styleLabelInk(QLabel* label, QRgb ink)
+{
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                             .arg(qRed(ink))
+                             .arg(qGreen(ink))
+                             .arg(qBlue(ink))
+                             .arg(qAlpha(ink)));
+}
+
 } // namespace tavora::notes

@@ -105,5 +105,8 @@ void styleEditorTopBar(QWidget* bar);
 void styleSavingMark(QLabel* mark, bool saving);
 // White text on the full-screen viewer's black.
 void styleOnDark(QLabel* label);
+// A label's own colour: the window's style sheet gives every label the body colour, and a
+// palette cannot override a style sheet.
+void styleLabelInk(QLabel* label, QRgb ink);
 
 } // namespace tavora::notes

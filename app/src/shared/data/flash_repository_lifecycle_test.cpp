@@ -325,6 +325,28 @@ TEST_F(FlashRepositoryTest, AStartRewritesAFileInAnotherForm)
     EXPECT_EQ(fileBytes(), compact);
 }
 
+TEST_F(FlashRepositoryTest, TheLibraryArrivesBeforeItsFileIsCheckedAndSettlingFinishesTheCheck)
+{
+    auto& first = start();
+    first.createSet(QStringLiteral("Verbs"));
+    settle();
+    const QByteArray compact = fileBytes();
+    const QByteArray spaced = QByteArray::fromStdString(dumpJson(parseJson(compact), 2));
+    writeFile(spaced);
+    const quint64 written = writes();
+
+    engine.reset();
+    engine = makeEngine(QStringLiteral("restarted"));
+    await(repo().ensureInitialized());
+    EXPECT_EQ(repo().sets().size(), 1);
+    EXPECT_TRUE(repo().hasPendingFileWork());
+    EXPECT_EQ(fileBytes(), spaced);
+    settle();
+    EXPECT_FALSE(repo().hasPendingFileWork());
+    EXPECT_EQ(writes(), written + 1);
+    EXPECT_EQ(fileBytes(), compact);
+}
+
 TEST_F(FlashRepositoryTest, OverlappingInitialisationsShareOneLoad)
 {
     auto first = repo().ensureInitialized();

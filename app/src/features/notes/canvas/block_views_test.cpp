@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "../notes_look.h"
 #include "block_chrome.h"
 #include "canvas_area.h"
 #include "reminder_block_view.h"
@@ -25,6 +27,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 #include "tests/support/test_support.h"
 #include "text_block_view.h"
@@ -311,6 +314,52 @@ TEST_F(BlockViewsFixture, StoredBlocksBuildTheirViewsAndLanguagesShowAsStored)
     auto* pageBreak = viewOf<PageBreakBlockView>(QStringLiteral("b"));
     ASSERT_NE(pageBreak, nullptr);
     EXPECT_EQ(pageBreak->textLabel()->text(), QStringLiteral("Page break"));
+}
+
+TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.emplace_back(QStringLiteral("c"),
+                            std::make_unique<CodeContent>(QStringLiteral("cd"), QStringLiteral("x"),
+                                                          QStringLiteral("python")),
+                            BlockType::code);
+    auto link = std::make_unique<TextContent>(QStringLiteral("ld"), QStringLiteral("Sub"));
+    link->linkPageId = QStringLiteral("p2");
+    page.nodes.emplace_back(QStringLiteral("l"), std::move(link), BlockType::text);
+    auto file = std::make_unique<FileContent>(QStringLiteral("fd"));
+    file->fileName = QStringLiteral("notes.txt");
+    file->sizeBytes = 17;
+    page.nodes.emplace_back(QStringLiteral("f"), std::move(file), BlockType::file);
+    show(page);
+    // The window's style sheet gives every label the dark body colour.
+    Theme::light().applyTo(canvas.get());
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char* block;
+        QString text;
+        QRgb ink;
+    };
+    const Case cases[] = {
+        {"c", iconText(u"code"), kBlockLabelGrey},
+        {"c", QStringLiteral("python"), kBlockLabelGrey},
+        {"l", iconText(u"article"), kLinkIcon},
+        {"f", QStringLiteral("notes.txt"), kFileName},
+        {"f", QStringLiteral("17 B"), kFileDetail},
+        {"f", iconText(u"open_in_new"), kFileOpenMark},
+    };
+    for (const Case& c : cases) {
+        BlockChrome* chrome = canvas->chromeFor(QString::fromLatin1(c.block));
+        ASSERT_NE(chrome, nullptr) << c.block;
+        QLabel* label = nullptr;
+        for (QLabel* candidate : chrome->view()->findChildren<QLabel*>())
+            if (candidate->text() == c.text)
+                label = candidate;
+        ASSERT_NE(label, nullptr) << c.block << " " << c.text.toStdString();
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor::fromRgba(c.ink))
+            << c.block << " " << c.text.toStdString();
+    }
 }
 
 TEST_F(BlockViewsFixture, CodeAndQuoteEditsReachTheModelAndTheHost)

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -25,12 +27,43 @@
 #include "ink_layer.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/features/notes/blocks/block_kind.h"
 #include "src/features/notes/blocks/table/table_kind.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
+
+namespace {
+
+// Views built in one turn of the event loop after the first paint: well inside a frame.
+constexpr qint64 kSliceMs = 6;
+// The rows built with the view when it is shown smaller (or not yet laid out); beyond the
+// first screen a quarter of the view more on each side, so that a short scroll meets built
+// blocks.
+constexpr int kMinWantedRows = 800;
+
+// The height a block's view will roughly take at `width`, from its text: the scroll bar is
+// about right before the view exists.
+int estimatedHeight(const BlockNode& node, int width)
+{
+    const BlockContent* content = node.content.get();
+    const BlockKind* kind = content ? content->kind() : nullptr;
+    const QString text = kind ? kind->plainText(*content) : QString();
+    const TextContent* textContent = node.text();
+    const double points = textContent ? std::clamp(textContent->fontSize, 6.0, 96.0) : 12.0;
+    const double spacing = textContent ? std::clamp(textContent->lineHeight, 1.0, 3.0) : 1.4;
+    const double line = points * 4.0 / 3.0 * spacing;
+    const double perLine = std::max(1.0, double(std::max(width, 80)) / (points * 0.62));
+    double lines = 0;
+    for (const QStringView paragraph : QStringView(text).split(u'\n'))
+        lines += std::max(1.0, std::ceil(double(paragraph.size()) / perLine));
+    const int extra = textContent ? 12 : 48;
+    return int(std::clamp(lines * line + extra, 24.0, 2000.0));
+}
+
+} // namespace
 
 // The sheet of paper; a press that no block took is a tap on the empty page.
 class SheetWidget : public QWidget {
@@ -184,6 +217,16 @@ CanvasArea::CanvasArea(CanvasController* controller, CanvasCallbacks callbacks, 
     m_host = new CanvasBackdrop;
     m_scroll->setWidget(m_host);
     m_scroll->viewport()->installEventFilter(this);
+    m_host->installEventFilter(this);
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &CanvasArea::buildSlice);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Not while the canvas itself moves the bar.
+        if (!m_settling && !m_inRelayout)
+            buildNearView();
+    });
 
     m_sheet = new SheetWidget(m_host);
     m_sheet->setObjectName(QStringLiteral("canvasSheet"));
@@ -282,8 +325,9 @@ CanvasArea::CanvasArea(CanvasController* controller, CanvasCallbacks callbacks, 
 CanvasArea::~CanvasArea()
 {
     for (BlockChrome* chrome : std::as_const(m_chromes))
-        if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
-            text->detach();
+        if (chrome)
+            if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
+                text->detach();
     // They hold the gestures, which go before the child widgets would.
     delete m_inkInput;
     delete m_inkSurface;
@@ -301,18 +345,31 @@ QAbstractButton* CanvasArea::readingChip() const
 
 QList<BlockChrome*> CanvasArea::chromes() const
 {
-    return m_chromes;
-}
-
-BlockChrome* CanvasArea::chromeFor(const QString& blockId) const
-{
+    QList<BlockChrome*> built;
+    built.reserve(m_chromes.size());
     for (BlockChrome* chrome : m_chromes)
-        if (chrome->blockId() == blockId)
-            return chrome;
-    return nullptr;
+        if (chrome)
+            built.append(chrome);
+    return built;
 }
 
-TextBlockView* CanvasArea::textViewFor(const QString& blockId) const
+bool CanvasArea::isBuilt(const QString& blockId) const
+{
+    const int i = indexOf(blockId);
+    return i >= 0 && i < m_chromes.size() && m_chromes[i];
+}
+
+bool CanvasArea::buildingPending() const
+{
+    return m_chromes.contains(nullptr);
+}
+
+BlockChrome* CanvasArea::chromeFor(const QString& blockId)
+{
+    return ensureBuilt(blockId);
+}
+
+TextBlockView* CanvasArea::textViewFor(const QString& blockId)
 {
     BlockChrome* chrome = chromeFor(blockId);
     return chrome ? qobject_cast<TextBlockView*>(chrome->view()) : nullptr;
@@ -374,8 +431,10 @@ void CanvasArea::refreshNow(const CanvasState& state)
     if (!page) {
         syncInk();
         for (BlockChrome* chrome : std::as_const(m_chromes))
-            dropChrome(chrome);
+            if (chrome)
+                dropChrome(chrome);
         m_chromes.clear();
+        m_buildTimer->stop();
         return;
     }
     if (otherPage || page->title != m_lastTitle) {
@@ -387,7 +446,8 @@ void CanvasArea::refreshNow(const CanvasState& state)
     // A switch between flow and free layout builds every block anew.
     if (m_lastFreeLayout && *m_lastFreeLayout != page->freeLayout) {
         for (BlockChrome* chrome : std::as_const(m_chromes))
-            dropChrome(chrome);
+            if (chrome)
+                dropChrome(chrome);
         m_chromes.clear();
     }
     m_lastFreeLayout = page->freeLayout;
@@ -430,8 +490,23 @@ void CanvasArea::rebuildBlocks()
 {
     DocumentPageData& page = *m_state.page;
     const auto mode = page.freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow;
+    // Free pages place every block by hand and stay small: all are built.
+    const bool lazy = mode == BlockChrome::Mode::flow;
+    // The first screen paints sooner without the rows beyond it.
+    const auto [wantedTop, wantedBottom] = wantedRows(false);
+    const SheetGeometry sheet = sheetGeometry(m_scroll->viewport()->width());
+    const int width =
+        m_blocks->width() > 100 ? m_blocks->width() : int(sheet.width - 2 * sheet.padding);
+    QSet<QString> hadView;
+    QList<BlockChrome*> old;
+    for (BlockChrome* chrome : std::as_const(m_chromes))
+        if (chrome) {
+            old.append(chrome);
+            hadView.insert(chrome->blockId());
+        }
     QList<BlockChrome*> kept;
-    QList<BlockChrome*> old = m_chromes;
+    QList<int> gaps; // estimated heights, for the blocks left waiting
+    int y = 0;
     for (std::size_t i = 0; i < page.nodes.size(); ++i) {
         BlockNode& node = page.nodes[i];
         BlockChrome* found = nullptr;
@@ -442,11 +517,19 @@ void CanvasArea::rebuildBlocks()
                 break;
             }
         }
-        if (found)
+        int height = 0;
+        if (found) {
             old.removeOne(found);
-        else
-            found = makeChrome(node, int(i));
+            height = found->height();
+        } else {
+            height = estimatedHeight(node, width);
+            // A block that had a view keeps one, so that its caret and focus stay in place.
+            if (!lazy || hadView.contains(node.id) || (y + height >= wantedTop && y < wantedBottom))
+                found = makeChrome(node, int(i));
+        }
         kept.append(found);
+        gaps.append(found ? 0 : height);
+        y += height + m_flow->spacing();
     }
     for (BlockChrome* chrome : std::as_const(old))
         dropChrome(chrome);
@@ -455,15 +538,25 @@ void CanvasArea::rebuildBlocks()
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
     for (int i = 0; i < m_chromes.size(); ++i) {
+        BlockChrome* chrome = m_chromes[i];
+        if (!chrome) {
+            // Gaps take no spacing of the column: theirs is in the height.
+            m_flow->addSpacerItem(new QSpacerItem(0, gaps[i] + m_flow->spacing(),
+                                                  QSizePolicy::Minimum, QSizePolicy::Fixed));
+            continue;
+        }
         if (mode == BlockChrome::Mode::flow)
-            m_flow->addWidget(m_chromes[i]);
-        syncChrome(m_chromes[i], i);
+            m_flow->addWidget(chrome);
+        applyState(chrome, i);
+        chrome->show();
     }
     if (mode == BlockChrome::Mode::flow)
         m_blocks->setMinimumHeight(0), m_blocks->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!buildingPending())
+        m_buildTimer->stop();
 }
 
-void CanvasArea::syncChrome(BlockChrome* chrome, int index)
+void CanvasArea::applyState(BlockChrome* chrome, int index)
 {
     const DocumentPageData& page = *m_state.page;
     const BlockNode& node = page.nodes[std::size_t(index)];
@@ -483,7 +576,6 @@ void CanvasArea::syncChrome(BlockChrome* chrome, int index)
         simple->setReadOnly(m_state.readingMode);
         simple->syncFromContent();
     }
-    chrome->show();
 }
 
 void CanvasArea::refreshBlocks(const QStringList& blockIds)
@@ -499,15 +591,17 @@ void CanvasArea::refreshBlocks(const QStringList& blockIds)
     bool whole = m_chromes.size() != int(page.nodes.size());
     for (const QString& id : blockIds) {
         const int i = whole ? -1 : indexOf(id);
-        if (i < 0 || m_chromes[i]->blockId() != id) {
+        if (i < 0) {
             whole = true;
             break;
         }
-        const BlockNode& node = page.nodes[std::size_t(i)];
         BlockChrome* chrome = m_chromes[i];
+        if (!chrome)
+            continue; // built from the block as it is when it is wanted
+        const BlockNode& node = page.nodes[std::size_t(i)];
         // A block that needs a view of another make goes through the whole pass.
-        if (chrome->content() != node.content.get() || chrome->mode() != mode ||
-            m_styleKeys.value(chrome) != styleKey(node)) {
+        if (chrome->blockId() != id || chrome->content() != node.content.get() ||
+            chrome->mode() != mode || m_styleKeys.value(chrome) != styleKey(node)) {
             whole = true;
             break;
         }
@@ -519,13 +613,139 @@ void CanvasArea::refreshBlocks(const QStringList& blockIds)
     }
     m_refreshing = true;
     for (int i : std::as_const(indexes))
-        syncChrome(m_chromes[i], i);
+        applyState(m_chromes[i], i);
     relayout();
     m_refreshing = false;
     if (m_pendingRefresh) {
         const CanvasState next = *std::exchange(m_pendingRefresh, std::nullopt);
         refresh(next);
     }
+}
+
+BlockChrome* CanvasArea::buildAt(int index)
+{
+    if (!m_state.page || index < 0 || index >= m_chromes.size() ||
+        std::size_t(index) >= m_state.page->nodes.size())
+        return nullptr;
+    if (m_chromes[index])
+        return m_chromes[index];
+    BlockChrome* chrome = makeChrome(m_state.page->nodes[std::size_t(index)], index);
+    m_chromes[index] = chrome;
+    delete m_flow->takeAt(index);
+    m_flow->insertWidget(index, chrome);
+    applyState(chrome, index);
+    chrome->show();
+    return chrome;
+}
+
+BlockChrome* CanvasArea::ensureBuilt(const QString& blockId)
+{
+    const int index = indexOf(blockId);
+    if (index < 0 || index >= m_chromes.size())
+        return nullptr;
+    if (m_chromes[index])
+        return m_chromes[index];
+    const auto anchor = viewAnchor();
+    BlockChrome* chrome = buildAt(index);
+    settleBuilt(anchor);
+    return chrome;
+}
+
+std::pair<int, int> CanvasArea::wantedRows(bool ahead) const
+{
+    const int top = m_scroll->verticalScrollBar()->value() - m_blocks->mapTo(m_host, QPoint()).y();
+    const int rows = std::max(m_scroll->viewport()->height(), kMinWantedRows);
+    const int margin = ahead ? rows / 4 : 0;
+    return {top - margin, top + rows + margin};
+}
+
+QRect CanvasArea::slotRect(int index) const
+{
+    if (m_chromes[index])
+        return m_chromes[index]->geometry();
+    QLayoutItem* item = index < m_flow->count() ? m_flow->itemAt(index) : nullptr;
+    return item ? item->geometry() : QRect();
+}
+
+std::optional<std::pair<int, int>> CanvasArea::viewAnchor() const
+{
+    // The first block reaching into the view, and how far below the view's top it starts.
+    const int top = m_scroll->verticalScrollBar()->value() - m_blocks->mapTo(m_host, QPoint()).y();
+    if (m_scroll->verticalScrollBar()->value() == 0)
+        return std::nullopt;
+    for (int i = 0; i < m_chromes.size(); ++i) {
+        const QRect place = slotRect(i);
+        if (place.isValid() && place.bottom() >= top)
+            return std::pair{i, place.top() - top};
+    }
+    return std::nullopt;
+}
+
+void CanvasArea::settleBuilt(std::optional<std::pair<int, int>> anchor)
+{
+    m_settling = true;
+    relayout();
+    if (anchor && anchor->first < m_chromes.size()) {
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        const int top =
+            slotRect(anchor->first).top() - anchor->second + m_blocks->mapTo(m_host, QPoint()).y();
+        const int shift = top - bar->value();
+        if (shift != 0) {
+            bar->setValue(top);
+            // A scroll under way ends where its block has moved to.
+            if (m_scrollAnimation) {
+                m_scrollAnimation->setStartValue(m_scrollAnimation->startValue().toInt() + shift);
+                m_scrollAnimation->setEndValue(m_scrollAnimation->endValue().toInt() + shift);
+            }
+        }
+    }
+    m_settling = false;
+}
+
+void CanvasArea::buildNearView()
+{
+    if (!m_state.page || !buildingPending())
+        return;
+    const auto [top, bottom] = wantedRows(true);
+    const auto anchor = viewAnchor();
+    bool built = false;
+    for (int i = 0; i < m_chromes.size(); ++i) {
+        if (m_chromes[i])
+            continue;
+        const QRect place = slotRect(i);
+        if (place.isValid() && place.bottom() >= top && place.top() <= bottom) {
+            buildAt(i);
+            built = true;
+        }
+    }
+    if (built)
+        settleBuilt(anchor);
+}
+
+void CanvasArea::buildSlice()
+{
+    if (!m_state.page || !buildingPending())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    const auto anchor = viewAnchor();
+    // Below the view first, where reading goes on.
+    const int top = wantedRows(true).first;
+    std::optional<int> next;
+    do {
+        next.reset();
+        for (int i = 0; i < m_chromes.size() && !next; ++i)
+            if (!m_chromes[i] && slotRect(i).top() >= top)
+                next = i;
+        for (int i = int(m_chromes.size()) - 1; i >= 0 && !next; --i)
+            if (!m_chromes[i])
+                next = i;
+        if (next)
+            buildAt(*next);
+    } while (next && spent.elapsed() < kSliceMs);
+    settleBuilt(anchor);
+    if (buildingPending())
+        m_buildTimer->start();
 }
 
 QNetworkAccessManager* CanvasArea::network()
@@ -632,8 +852,8 @@ void CanvasArea::handleReleased(const QString& blockId, int globalY)
     const int y = m_blocks->mapFromGlobal(QPoint(0, globalY)).y();
     // The slot among the blocks before the dragged one is taken out.
     int slot = 0;
-    for (BlockChrome* chrome : std::as_const(m_chromes))
-        if (chrome->geometry().center().y() < y)
+    for (int i = 0; i < m_chromes.size(); ++i)
+        if (slotRect(i).center().y() < y)
             ++slot;
     if (slot == oldIndex || slot == oldIndex + 1)
         return;
@@ -649,6 +869,8 @@ void CanvasArea::layoutFree()
     m_blocks->setFixedHeight(int(freeLayoutHeight(page)));
     for (int i = 0; i < m_chromes.size(); ++i) {
         BlockChrome* chrome = m_chromes[i];
+        if (!chrome)
+            continue;
         const QRectF place = freeBlockPlace(page.nodes[std::size_t(i)], i, width);
         const int w = int(place.width());
         const int h = chrome->layout()->hasHeightForWidth()
@@ -661,6 +883,7 @@ void CanvasArea::layoutFree()
 
 void CanvasArea::relayout()
 {
+    const QScopedValueRollback inRelayout(m_inRelayout, true);
     ++m_relayouts;
     const SheetGeometry g = sheetGeometry(m_scroll->viewport()->width());
     m_compact = g.compact;
@@ -672,6 +895,8 @@ void CanvasArea::relayout()
                                                        : QStringLiteral("Handles off"));
     const int sheetWidth = int(g.width);
     m_sheet->setFixedWidth(sheetWidth);
+    // The column of blocks first: the sheet's measure would otherwise use its last size.
+    m_flow->activate();
     m_column->activate();
     const int contentHeight = m_column->totalHeightForWidth(sheetWidth) > 0
                                   ? m_column->totalHeightForWidth(sheetWidth)
@@ -692,9 +917,13 @@ void CanvasArea::syncInk()
     m_inkInput->setGeometry(whole);
     m_inkSurface->setGeometry(whole);
     QRegion blockAreas(m_titleRow->geometry());
-    for (BlockChrome* chrome : std::as_const(m_chromes))
-        if (chrome->isVisible())
+    for (int i = 0; i < m_chromes.size(); ++i) {
+        BlockChrome* chrome = m_chromes[i];
+        if (chrome && chrome->isVisible())
             blockAreas += QRect(chrome->mapTo(m_sheet, QPoint(0, 0)), chrome->size());
+        else if (!chrome)
+            blockAreas += slotRect(i).translated(m_blocks->mapTo(m_sheet, QPoint(0, 0)));
+    }
     m_inkInput->sync(blockAreas);
     m_inkInput->raise();
     m_inkSurface->raise();
@@ -731,6 +960,10 @@ bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         relayout();
+    // The rest of the page is built once the first screen has painted.
+    if (watched == m_host && event->type() == QEvent::Paint && buildingPending() &&
+        !m_buildTimer->isActive())
+        m_buildTimer->start();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -741,7 +974,7 @@ void CanvasArea::scrollToTarget()
     const auto target = m_controller->targetBlockId();
     if (!target)
         return;
-    BlockChrome* chrome = chromeFor(*target);
+    BlockChrome* chrome = ensureBuilt(*target);
     if (!chrome || !chrome->isVisible())
         return;
     const int top = chrome->mapTo(m_host, QPoint(0, 0)).y();
@@ -752,6 +985,7 @@ void CanvasArea::scrollToTarget()
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(bar->value());
     animation->setEndValue(std::clamp(goal, bar->minimum(), bar->maximum()));
+    m_scrollAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -778,9 +1012,9 @@ void CanvasArea::setTypingStyle(const QString& blockId,
         view->setTypingStyle(attributions);
 }
 
-std::optional<QByteArray> CanvasArea::captureBlock(const QString& blockId) const
+std::optional<QByteArray> CanvasArea::captureBlock(const QString& blockId)
 {
-    BlockChrome* chrome = chromeFor(blockId);
+    BlockChrome* chrome = ensureBuilt(blockId);
     if (!chrome || !chrome->isVisible() || chrome->width() <= 0 || chrome->height() <= 0)
         return std::nullopt;
     const QPixmap shot = chrome->grab();

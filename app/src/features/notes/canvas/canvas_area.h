@@ -10,6 +10,8 @@
 #include "canvas_types.h"
 
 class QLineEdit;
+class QPropertyAnimation;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 class QAbstractButton;
@@ -56,9 +58,11 @@ private:
 };
 
 // The editing surface of one page: the page as a sheet of paper with its title row and its
-// blocks in flow or free layout. Only the shown page is built. The canvas changes nothing of
-// the page itself: it reports through the callbacks, and the host changes the page and calls
-// refresh().
+// blocks in flow or free layout. Only the shown page is built, and of a page in flow layout
+// first only the views in and near the view: the others stand as gaps of their estimated
+// height and are built after the first paint, a few per turn of the event loop, or at once when
+// scrolled to or asked for. The canvas changes nothing of the page itself: it reports through
+// the callbacks, and the host changes the page and calls refresh().
 class CanvasArea : public QWidget {
     Q_OBJECT
 public:
@@ -92,12 +96,16 @@ public:
     // The style of text typed next at the caret of a text block.
     void setTypingStyle(const QString& blockId, const std::vector<Attribution>& attributions);
     // A PNG of the block's view at half size, or nothing when it has no view on screen.
-    std::optional<QByteArray> captureBlock(const QString& blockId) const;
+    std::optional<QByteArray> captureBlock(const QString& blockId);
 
-    // For tests and the page.
-    BlockChrome* chromeFor(const QString& blockId) const;
-    TextBlockView* textViewFor(const QString& blockId) const;
+    // For tests and the page. The block's chrome, built now if it was still waiting.
+    BlockChrome* chromeFor(const QString& blockId);
+    TextBlockView* textViewFor(const QString& blockId);
+    // The chromes built so far, in page order.
     QList<BlockChrome*> chromes() const;
+    bool isBuilt(const QString& blockId) const;
+    // Some blocks of the page still wait for their views.
+    bool buildingPending() const;
     QLineEdit* titleField() const { return m_title; }
     QAbstractButton* handlesChip() const;
     QAbstractButton* readingChip() const;
@@ -118,9 +126,21 @@ protected:
 private:
     void refreshNow(const CanvasState& state);
     void rebuildBlocks();
-    // Brings a kept view in line with its block at `index`.
-    void syncChrome(BlockChrome* chrome, int index);
     BlockChrome* makeChrome(BlockNode& block, int index);
+    // Selection, handles, list number and reading mode from the state.
+    void applyState(BlockChrome* chrome, int index);
+    // Builds the waiting block at `index` into its place in the column.
+    BlockChrome* buildAt(int index);
+    BlockChrome* ensureBuilt(const QString& blockId);
+    // The scrolled area's rows (in the blocks' coordinates) worth building now; `ahead` adds
+    // some on each side.
+    std::pair<int, int> wantedRows(bool ahead) const;
+    QRect slotRect(int index) const;
+    void buildSlice();
+    void buildNearView();
+    // Lays out after views were built, keeping what is at the top of the view where it was.
+    void settleBuilt(std::optional<std::pair<int, int>> anchor);
+    std::optional<std::pair<int, int>> viewAnchor() const;
     void relayout();
     void layoutFree();
     void scrollToTarget();
@@ -159,7 +179,11 @@ private:
     QWidget* m_blocks = nullptr; // flow: a column; free: placed by hand
     QVBoxLayout* m_flow = nullptr;
     QWidget* m_trailing = nullptr;
-    QList<BlockChrome*> m_chromes; // in page order
+    QList<BlockChrome*> m_chromes; // in page order; null while a block waits for its view
+    QTimer* m_buildTimer = nullptr;
+    bool m_settling = false;
+    bool m_inRelayout = false;
+    QPointer<QPropertyAnimation> m_scrollAnimation;
     QHash<BlockChrome*, QString> m_styleKeys;
     std::unique_ptr<InkGestures> m_ink;
     InkSurface* m_inkSurface = nullptr; // over the blocks

@@ -276,9 +276,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
     if (m_link) {
         auto* icon = new QLabel(iconText(u"article"), this);
         icon->setFont(iconFont(16));
-        QPalette p = icon->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgba(kLinkIcon));
-        icon->setPalette(p);
+        styleLabelInk(icon, kLinkIcon);
         icon->setContentsMargins(2, 0, 6, 0);
         row->addWidget(icon, 0, Qt::AlignTop);
     }

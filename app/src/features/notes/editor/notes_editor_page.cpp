@@ -701,6 +701,20 @@ void NotesEditorPage::buildToolbar()
 
 void NotesEditorPage::buildInspector()
 {
+    auto* card = new QFrame(m_area);
+    styleFloatingCard(card);
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(10, 10, 10, 10);
+    card->hide();
+    m_floatingCard = card;
+}
+
+InspectorPanel* NotesEditorPage::inspector()
+{
+    // Made when first wanted: most openings never show it, and it is a good part of the
+    // screen's own widgets.
+    if (m_inspector)
+        return m_inspector;
     NotesEditorState& s = *m_state;
     InspectorActions a;
     a.onFontSize = [&s](double size) { s.formatting().setFontSize(size); };
@@ -723,12 +737,7 @@ void NotesEditorPage::buildInspector()
     m_inspector = new InspectorPanel(std::move(a), m_area);
     m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
     m_inspector->hide();
-    auto* card = new QFrame(m_area);
-    styleFloatingCard(card);
-    auto* inside = new QVBoxLayout(card);
-    inside->setContentsMargins(10, 10, 10, 10);
-    card->hide();
-    m_floatingCard = card;
+    return m_inspector;
 }
 
 void NotesEditorPage::buildFormattingBar()
@@ -769,15 +778,20 @@ void NotesEditorPage::placeInspector()
 {
     // A handwritten page shows the pen inspector in the inspector's place.
     const bool pen = m_state->ink().currentPageHandwritten();
-    QWidget* panel = pen ? static_cast<QWidget*>(m_penInspector) : m_inspector;
+    QWidget* panel = pen                ? static_cast<QWidget*>(m_penInspector)
+                     : m_inspectorShown ? inspector()
+                                        : m_inspector;
     QWidget* other = pen ? static_cast<QWidget*>(m_inspector) : m_penInspector;
-    other->hide();
-    if (other->parentWidget() == m_floatingCard)
-        m_floatingCard->layout()->removeWidget(other);
-    else
-        m_area->layout()->removeWidget(other);
+    if (other) {
+        other->hide();
+        if (other->parentWidget() == m_floatingCard)
+            m_floatingCard->layout()->removeWidget(other);
+        else
+            m_area->layout()->removeWidget(other);
+    }
     if (!m_inspectorShown) {
-        panel->hide();
+        if (panel)
+            panel->hide();
         m_floatingCard->hide();
         return;
     }
@@ -1184,7 +1198,7 @@ void NotesEditorPage::refreshPanels()
         view.background = s.formatting().pageBackground();
         // A docked choice in a narrow area still offers "Undock".
         view.docked = inspectorIsDocked() || m_inspectorDocked;
-        m_inspector->setView(view);
+        inspector()->setView(view);
     }
 
     m_formattingBar->setVisible(m_compact && !s.galleryShown());

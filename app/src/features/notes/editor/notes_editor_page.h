@@ -112,7 +112,7 @@ public:
     CanvasFrame* canvasFrame() const { return m_frame; }
     // The canvas with the docked inspector beside it and the floating one over it.
     QWidget* editingArea() const { return m_area; }
-    InspectorPanel* inspector() const { return m_inspector; }
+    InspectorPanel* inspector();
     PenToolbar* penToolbar() const { return m_penToolbar; }
     PenInspector* penInspector() const { return m_penInspector; }
     InkActionColumn* inkActions() const { return m_inkActions; }

@@ -326,7 +326,13 @@ QCoro::Task<> DocumentLibrary::setCurrent(Folder folder, std::optional<QString> 
     const Timestamp now = m_clock.now();
     auto running = onFileThread<bool>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
         files::ensureDir(dir);
+        const bool existed = QFileInfo::exists(files::indexPath(dir));
         LibraryIndex index = readNoting(dir, folder, now, notes);
+        // Opening the note that is current already writes nothing: the write waits for the
+        // disk, and the open waits for the write.
+        if (existed && id && index.current == id && notes.kept.isEmpty() &&
+            notes.rebuiltIds.isEmpty())
+            return true;
         index.current = id;
         writeIndex(dir, index);
         return true;

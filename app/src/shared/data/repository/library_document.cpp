@@ -47,7 +47,7 @@ Json LibraryDocument::toJson(const std::optional<QString>& userId, const Library
 }
 
 FileContent LibraryDocument::encode(const std::optional<QString>& userId,
-                                    const LibraryRecords& records)
+                                    const LibraryRecords& records, bool inParallel)
 {
     // The small members come from the one document builder, so key order and presence
     // rules live in one place; only the folder and set lists are encoded apart.
@@ -62,9 +62,11 @@ FileContent LibraryDocument::encode(const std::optional<QString>& userId,
     std::vector<std::pair<std::string, JsonPieces>> members;
     for (const auto& [key, value] : outline.items()) {
         if (key == "folders")
-            members.emplace_back(key, encodeArrayInParallel(records.folders, writeFolderText));
+            members.emplace_back(
+                key, encodeArrayInParallel(records.folders, writeFolderText, inParallel));
         else if (key == "sets")
-            members.emplace_back(key, encodeArrayInParallel(records.sets, writeSetText));
+            members.emplace_back(key,
+                                 encodeArrayInParallel(records.sets, writeSetText, inParallel));
         else
             members.emplace_back(key, JsonPieces{dumpJson(value)});
     }

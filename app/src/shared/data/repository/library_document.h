@@ -28,9 +28,10 @@ public:
 
     // The document of `records`, the user id first when there is one.
     static Json toJson(const std::optional<QString>& userId, const LibraryRecords& records);
-    // The same document as compact text, the long lists encoded on several threads. Blocks:
-    // runs inside the writer's produce function.
-    static FileContent encode(const std::optional<QString>& userId, const LibraryRecords& records);
+    // The same document as compact text, the long lists encoded on several threads unless
+    // `inParallel` is false. Blocks: runs inside the writer's produce function.
+    static FileContent encode(const std::optional<QString>& userId, const LibraryRecords& records,
+                              bool inParallel = true);
     // The records of a document; throws JsonTypeError on anything it cannot read.
     static LibraryRecords fromJson(const Json& document);
     // A file that belongs to another user than `currentUser` is stale; one written signed out

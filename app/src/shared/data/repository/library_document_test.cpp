@@ -811,6 +811,8 @@ TEST(LibraryDocumentText, IsWrittenByteForByteAsTheDocumentsTreeWritesIt)
         const std::string expected = treeText(userId, library);
         ASSERT_EQ(written.size(), qsizetype(expected.size()));
         EXPECT_TRUE(written == QByteArray::fromStdString(expected));
+        // The same text when the writer's thread encodes it alone.
+        EXPECT_TRUE(LibraryDocument::encode(userId, library, false).joined() == written);
     }
     LibraryRecords empty;
     EXPECT_EQ(LibraryDocument::encode(std::nullopt, empty).joined().toStdString(),

@@ -1,12 +1,14 @@
 #include "src/shared/data/repository/library_persistence.h"
 
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <utility>
 
+#include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/data/repository/library_document.h"
@@ -20,6 +22,9 @@ namespace tavora {
 namespace {
 
 using Loaded = LibraryDocument::Loaded;
+
+// Long enough for the window to paint what the library brings.
+constexpr int kDeferredCheckMs = 1500;
 
 const QString kDefaultFolderName = QStringLiteral("My Library");
 const QString kDefaultFolderSubtitle = QStringLiteral("Personal collections");
@@ -109,6 +114,19 @@ QCoro::Task<> LibraryPersistence::load()
     m_tracksFile = true;
     ++m_epoch;
 
+    if (m_mayMatchFile) {
+        // Encoding the whole library only to find the file as it was holds back neither its
+        // arrival nor the paints that show it; settled() and any change write at once.
+        m_saveAgain = true;
+        m_checkDeferred = true;
+        QTimer::singleShot(kDeferredCheckMs, this, [this] {
+            if (std::exchange(m_checkDeferred, false) && !m_fileBusy) {
+                m_quietCheck = true;
+                detach(runFileLoop(), QStringLiteral("FlashRepository._save"));
+            }
+        });
+        co_return;
+    }
     auto saving = save();
     co_await std::move(saving);
 }
@@ -142,12 +160,13 @@ bool LibraryPersistence::mergeDue() const
 
 bool LibraryPersistence::hasPendingWork() const
 {
-    return m_fileBusy || mergeDue();
+    return m_fileBusy || m_checkDeferred || mergeDue();
 }
 
 QCoro::Task<> LibraryPersistence::runFileLoop()
 {
     m_fileBusy = true;
+    m_checkDeferred = false;
     const ObjectGuard alive(this);
     for (;;) {
         // Never write over a file this window has not seen.
@@ -185,17 +204,20 @@ QCoro::Task<> LibraryPersistence::writeSnapshot()
     LibraryFileHub* hub = m_hub;
     const QString path = m_filePath;
 
-    std::function<FileContent()> produce = [snapshot, userId, expected, stale, hub, path] {
+    const WriteMode mode =
+        std::exchange(m_mayMatchFile, false) ? WriteMode::unlessUnchanged : WriteMode::always;
+    // Checking a file just read is not urgent: it leaves the other cores to the window.
+    const bool inParallel = !std::exchange(m_quietCheck, false);
+    std::function<FileContent()> produce = [snapshot, userId, expected, stale, hub, path,
+                                            inParallel] {
         // The writer thread runs the process's writes one by one, so nothing can land
         // between this check and the write.
         if (expected && hub->generation(path) != *expected) {
             stale->store(true);
             throw std::runtime_error("the file changed since it was last read");
         }
-        return LibraryDocument::encode(userId, snapshot);
+        return LibraryDocument::encode(userId, snapshot, inParallel);
     };
-    const WriteMode mode =
-        std::exchange(m_mayMatchFile, false) ? WriteMode::unlessUnchanged : WriteMode::always;
     auto writing = m_storage->write(std::move(produce), mode);
     const WriteResult result = co_await std::move(writing);
     if (!alive)

@@ -69,8 +69,10 @@ private:
     // One loop at a time writes and merges.
     bool m_fileBusy = false;
     bool m_saveAgain = false;
-    bool m_tracksFile = false; // merges are on (from the first load to replaceWithEmpty)
-    bool m_mayMatchFile = false; // the next write may find the file holding its text already
+    bool m_tracksFile = false;    // merges are on (from the first load to replaceWithEmpty)
+    bool m_mayMatchFile = false;  // the next write may find the file holding its text already
+    bool m_checkDeferred = false; // that write waits for the window's first paints
+    bool m_quietCheck = false;    // and then encodes on the writer's thread alone
     quint64 m_knownGeneration = 0;
     std::uint64_t m_epoch = 0; // bumped whenever the library is replaced wholesale
     LibraryRecords m_base;     // what the file held after our last write or merge

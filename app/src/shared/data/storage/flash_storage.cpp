@@ -74,7 +74,7 @@ QCoro::Task<WriteResult> FlashStorage::write(QByteArray text)
     return writeProduced([text = std::move(text)] { return text; }, WriteMode::always);
 }
 
-void runSlicesInParallel(int slices, const std::function<void(int slice)>& work)
+void runSlicesInParallel(int slices, const std::function<void(int slice)>& work, bool inParallel)
 {
     if (slices <= 0)
         return;
@@ -104,7 +104,7 @@ void runSlicesInParallel(int slices, const std::function<void(int slice)>& work)
                 shared->allDone.wakeAll();
         }
     };
-    const int helpers = std::min(slices, QThread::idealThreadCount()) - 1;
+    const int helpers = inParallel ? std::min(slices, QThread::idealThreadCount()) - 1 : 0;
     for (int i = 0; i < helpers; ++i)
         QThreadPool::globalInstance()->start(drain);
     drain();

@@ -146,7 +146,9 @@ std::unique_ptr<FlashStorage> createFlashStorage(LibraryPlace place);
 // Runs work(0) ... work(slices - 1) on Qt's shared pool and on the calling thread, and
 // returns when all have run; rethrows the first exception of any slice. The calling
 // thread takes every slice no pool thread has started, so a busy pool only makes it slower.
-void runSlicesInParallel(int slices, const std::function<void(int slice)>& work);
+// Without `inParallel` the calling thread runs them all, leaving the cores to others.
+void runSlicesInParallel(int slices, const std::function<void(int slice)>& work,
+                         bool inParallel = true);
 
 // A JSON text in consecutive pieces, written without being joined (see FileContent).
 using JsonPieces = std::vector<std::string>;
@@ -154,27 +156,30 @@ using JsonPieces = std::vector<std::string>;
 // The JSON array of `items`, each written by write(JsonOutput&, item, LocalZoneCache&), encoded
 // in slices on several threads. Blocks: call it inside a write's produce function.
 template <typename List, typename Write>
-JsonPieces encodeArrayInParallel(const List& items, Write write)
+JsonPieces encodeArrayInParallel(const List& items, Write write, bool inParallel = true)
 {
     const qsizetype count = qsizetype(items.size());
     constexpr qsizetype kPerSlice = 64;
     const int slices = int(std::min<qsizetype>((count + kPerSlice - 1) / kPerSlice, 256));
     std::vector<JsonPieces> written(static_cast<std::size_t>(slices));
-    runSlicesInParallel(slices, [&](int slice) {
-        const qsizetype begin = count * slice / slices;
-        const qsizetype end = count * (slice + 1) / slices;
-        JsonOutput out;
-        LocalZoneCache zone;
-        // No slice is empty: there are never more slices than items.
-        if (slice > 0)
-            out.raw(',');
-        for (qsizetype i = begin; i < end; ++i) {
-            if (i > begin)
+    runSlicesInParallel(
+        slices,
+        [&](int slice) {
+            const qsizetype begin = count * slice / slices;
+            const qsizetype end = count * (slice + 1) / slices;
+            JsonOutput out;
+            LocalZoneCache zone;
+            // No slice is empty: there are never more slices than items.
+            if (slice > 0)
                 out.raw(',');
-            write(out, items[i], zone);
-        }
-        written[std::size_t(slice)] = out.takePieces();
-    });
+            for (qsizetype i = begin; i < end; ++i) {
+                if (i > begin)
+                    out.raw(',');
+                write(out, items[i], zone);
+            }
+            written[std::size_t(slice)] = out.takePieces();
+        },
+        inParallel);
     JsonPieces pieces{"["};
     for (JsonPieces& slice : written)
         std::move(slice.begin(), slice.end(), std::back_inserter(pieces));

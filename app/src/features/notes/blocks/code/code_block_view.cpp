@@ -27,11 +27,9 @@ CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* paren
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(12, 8, 12, 8);
     header->setSpacing(8);
-    QPalette grey = palette();
-    grey.setColor(QPalette::WindowText, QColor::fromRgba(kBlockLabelGrey));
     auto* icon = new QLabel(iconText(u"code"), m_header);
     icon->setFont(iconFont(16));
-    icon->setPalette(grey);
+    styleLabelInk(icon, kBlockLabelGrey);
     header->addWidget(icon);
     m_language = new QLabel(m_header);
     m_language->setObjectName(QStringLiteral("code-language"));
@@ -40,7 +38,7 @@ CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* paren
     labelFont.setPixelSize(12);
     labelFont.setWeight(QFont::DemiBold);
     m_language->setFont(labelFont);
-    m_language->setPalette(grey);
+    styleLabelInk(m_language, kBlockLabelGrey);
     header->addWidget(m_language);
     header->addStretch(1);
     outer->addWidget(m_header);

@@ -34,9 +34,7 @@ QLabel* plainLabel(QWidget* parent, int pixelSize, QFont::Weight weight, QRgb co
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(p);
+    styleLabelInk(label, color);
     return label;
 }
 
@@ -44,9 +42,7 @@ QLabel* iconLabel(QWidget* parent, const QString& name, int pixelSize, QRgb colo
 {
     auto* label = new QLabel(iconText(name), parent);
     label->setFont(iconFont(pixelSize));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(p);
+    styleLabelInk(label, color);
     return label;
 }
 

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
