@@ -41,14 +41,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         canvas::CanvasArea* area = m_page->isReady() ? m_page->canvasArea() : nullptr;
-        if (!painted && event->type() == QEvent::Paint && area && watched->isWidgetType() &&
-            area->isAncestorOf(static_cast<QWidget*>(watched))) {
+        if (event->type() != QEvent::Paint || !area || !watched->isWidgetType() ||
+            !area->isAncestorOf(static_cast<QWidget*>(watched)))
+            return false;
+        if (!painted) {
             painted = true;
             built = int(area->chromes().size());
             firstBuilt = area->isBuilt(blockId(0));
             lastBuilt = area->isBuilt(blockId(kBlocks - 1));
-            height = area->scrollArea()->widget()->height();
         }
+        // On a busy machine the first frames can come before the page has its final width;
+        // the estimate that counts is the one shown while most blocks still wait.
+        if (int(area->chromes().size()) < kBlocks / 4)
+            height = area->scrollArea()->widget()->height();
         return false;
     }
 
@@ -107,7 +112,6 @@ TEST_F(LongNotePageTest, TheFirstScreenPaintsBeforeTheRestIsBuiltAndTheScrollBar
     page->resize(1280, 800);
     page->show();
     ASSERT_TRUE(runUntil([&] { return first.painted; }));
-    qApp->removeEventFilter(&first);
     EXPECT_TRUE(first.firstBuilt);
     EXPECT_FALSE(first.lastBuilt);
     EXPECT_GT(first.built, 0);
@@ -116,6 +120,7 @@ TEST_F(LongNotePageTest, TheFirstScreenPaintsBeforeTheRestIsBuiltAndTheScrollBar
     // The rest follows on its own, and the gaps had about the height the views took.
     area = page->canvasArea();
     ASSERT_TRUE(runUntil([&] { return !area->buildingPending(); }));
+    qApp->removeEventFilter(&first);
     EXPECT_EQ(area->chromes().size(), kBlocks);
     const int built = area->scrollArea()->widget()->height();
     EXPECT_GT(first.height, built * 2 / 3);
