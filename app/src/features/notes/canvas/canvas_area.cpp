@@ -28,10 +28,10 @@
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
 #include "src/features/notes/blocks/block_kind.h"
+#include "src/features/notes/blocks/table/table_kind.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "text_block_view.h"
-#include "src/features/notes/blocks/table/table_kind.h"
 
 namespace tavora::notes::canvas {
 
@@ -947,11 +947,16 @@ void CanvasArea::scrollToTarget()
 
 bool CanvasArea::focusBlock(const QString& blockId)
 {
-    TextBlockView* view = textViewFor(blockId);
-    if (!view || !view->hasContent())
-        return false;
-    view->focusAtEnd();
-    return true;
+    BlockChrome* chrome = chromeFor(blockId);
+    QWidget* view = chrome ? chrome->view() : nullptr;
+    if (auto* text = qobject_cast<TextBlockView*>(view)) {
+        if (!text->hasContent())
+            return false;
+        text->focusAtEnd();
+        return true;
+    }
+    auto* simple = qobject_cast<SimpleBlockView*>(view);
+    return simple && simple->takeTyping();
 }
 
 bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelection& selection,

@@ -1279,7 +1279,7 @@ void NotesEditorState::insertMathBlock()
             return BlockNode(id, std::make_unique<MathContent>(contentId, QString()),
                              BlockType::math);
         },
-        false);
+        true);
 }
 
 void NotesEditorState::insertDiagramBlock()
@@ -1367,7 +1367,7 @@ void NotesEditorState::insertTwoStamped(const QString& kind, const ContentMaker&
         pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
     std::vector<BlockNode> blocks;
     blocks.push_back(make(id, contentId));
-    insertBlocks(at, std::move(blocks), id, std::nullopt);
+    insertBlocks(at, std::move(blocks), id, id);
 }
 
 void NotesEditorState::insertDividerBlock()

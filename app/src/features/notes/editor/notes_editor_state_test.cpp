@@ -805,7 +805,7 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
         {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart,
          false},
         {"diagram", [](NotesEditorState& s) { s.insertDiagramBlock(); }, BlockType::diagram, false},
-        {"math", [](NotesEditorState& s) { s.insertMathBlock(); }, BlockType::math, false},
+        {"math", [](NotesEditorState& s) { s.insertMathBlock(); }, BlockType::math, true},
         {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); },
          BlockType::mindmap, false},
         {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart,
