@@ -72,11 +72,6 @@ KIND_TESTS_WAITING = {
     # The document's typed getters (BlockNode::text() ...), used everywhere until callers go
     # through kinds.
     "app/src/features/notes/model/document_model.h",
-    # The exports: each kind's wordXml() forwards to this.
-    "app/src/features/notes/export/word_export.cpp",
-    # The study sites draw and publish note blocks of their own.
-    "app/src/features/sites/blocks/site_blocks.cpp",
-    "app/src/features/sites/publish/study_site_publishing.cpp",
 }
 
 

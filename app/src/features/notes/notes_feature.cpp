@@ -130,9 +130,9 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         engine.service<DocumentLibrary>(), engine.service<AppSettings>(), engine.clock(),
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
-    state->setAudioRecorder(std::make_unique<QtAudioRecorder>());
+    state->media().setAudioRecorder(std::make_unique<QtAudioRecorder>());
     // Beside the pictures, where their upload to the user's other devices finds them.
-    state->setRecordingsDir(engine.service<ImageStore>().assetsDir());
+    state->media().setRecordingsDir(engine.service<ImageStore>().assetsDir());
     QPointer<BackendClient> client = engine.optionalService<BackendClient>();
     return new NotesEditorPage(
         state,

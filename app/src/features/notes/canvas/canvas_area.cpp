@@ -578,6 +578,50 @@ void CanvasArea::applyState(BlockChrome* chrome, int index)
     }
 }
 
+void CanvasArea::refreshBlocks(const QStringList& blockIds)
+{
+    if (m_refreshing || !m_state.page) {
+        if (m_refreshing)
+            m_pendingRefresh = m_state;
+        return;
+    }
+    const DocumentPageData& page = *m_state.page;
+    const auto mode = page.freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow;
+    QList<int> indexes;
+    bool whole = m_chromes.size() != int(page.nodes.size());
+    for (const QString& id : blockIds) {
+        const int i = whole ? -1 : indexOf(id);
+        if (i < 0) {
+            whole = true;
+            break;
+        }
+        BlockChrome* chrome = m_chromes[i];
+        if (!chrome)
+            continue; // built from the block as it is when it is wanted
+        const BlockNode& node = page.nodes[std::size_t(i)];
+        // A block that needs a view of another make goes through the whole pass.
+        if (chrome->blockId() != id || chrome->content() != node.content.get() ||
+            chrome->mode() != mode || m_styleKeys.value(chrome) != styleKey(node)) {
+            whole = true;
+            break;
+        }
+        indexes.append(i);
+    }
+    if (whole) {
+        refresh(m_state);
+        return;
+    }
+    m_refreshing = true;
+    for (int i : std::as_const(indexes))
+        applyState(m_chromes[i], i);
+    relayout();
+    m_refreshing = false;
+    if (m_pendingRefresh) {
+        const CanvasState next = *std::exchange(m_pendingRefresh, std::nullopt);
+        refresh(next);
+    }
+}
+
 BlockChrome* CanvasArea::buildAt(int index)
 {
     if (!m_state.page || index < 0 || index >= m_chromes.size() ||

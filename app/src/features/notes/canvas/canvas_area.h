@@ -83,6 +83,9 @@ public:
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
+    // Only these blocks of the page changed: their views follow, the others are left alone.
+    // A block whose view must be made anew refreshes the whole page.
+    void refreshBlocks(const QStringList& blockIds);
 
     // Caret at the end of the block's text (a text block's, or the field a code, quote or
     // math block types into), focus in it; false without such a view.

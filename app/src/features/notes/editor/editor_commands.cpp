@@ -266,16 +266,16 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
     };
     switch (action.command) {
     case EditorCommand::openCommandPalette:
-        s.openCommandPalette();
+        s.palette().openCommands();
         break;
     case EditorCommand::openFind:
-        s.openFind();
+        s.find().open();
         break;
     case EditorCommand::duplicateBlock:
         s.duplicateActiveBlock();
         break;
     case EditorCommand::insertInlineMindmap:
-        s.insertMindmapBlock(MindmapMode::diagram);
+        s.inserting().insertMindmapBlock(MindmapMode::diagram);
         break;
     case EditorCommand::undo:
         s.triggerUndo();
@@ -290,19 +290,19 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         call(hooks.toggleInspector);
         break;
     case EditorCommand::bold:
-        s.toggleBold();
+        s.formatting().toggleBold();
         break;
     case EditorCommand::italic:
-        s.toggleItalic();
+        s.formatting().toggleItalic();
         break;
     case EditorCommand::underline:
-        s.toggleUnderline();
+        s.formatting().toggleUnderline();
         break;
     case EditorCommand::increaseFontSize:
-        s.increaseFontSize();
+        s.formatting().increaseFontSize();
         break;
     case EditorCommand::decreaseFontSize:
-        s.decreaseFontSize();
+        s.formatting().decreaseFontSize();
         break;
     case EditorCommand::heading1:
         s.changeBlockType(QStringLiteral("h1"));
@@ -314,47 +314,47 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.changeBlockType(QStringLiteral("body"));
         break;
     case EditorCommand::bulletList:
-        s.insertBulletList();
+        s.inserting().insertBulletList();
         break;
     case EditorCommand::numberedList:
-        s.insertNumberedList();
+        s.inserting().insertNumberedList();
         break;
     case EditorCommand::codeBlock:
-        s.insertCodeBlock();
+        s.inserting().insertCodeBlock();
         break;
     case EditorCommand::quote:
-        s.insertQuote();
+        s.inserting().insertQuote();
         break;
     case EditorCommand::divider:
-        s.insertDividerBlock();
+        s.inserting().insertDividerBlock();
         break;
     case EditorCommand::reminder:
-        s.insertReminderAtActive();
+        s.inserting().insertReminderAtActive();
         break;
     case EditorCommand::image:
         call(hooks.insertImage);
         break;
     case EditorCommand::table:
-        s.insertTableInline();
+        s.inserting().insertTableInline();
         break;
     case EditorCommand::file:
         call(hooks.insertFile);
         break;
     case EditorCommand::newPage:
-        s.addPage();
+        s.navigation().addPage();
         break;
     case EditorCommand::textBlock:
-        s.insertTextBlock();
+        s.inserting().insertTextBlock();
         break;
     case EditorCommand::textColor:
         if (action.color)
-            s.setTextColor(*action.color);
+            s.formatting().setTextColor(*action.color);
         break;
     case EditorCommand::highlight:
-        s.setHighlight(action.color);
+        s.formatting().setHighlight(action.color);
         break;
     case EditorCommand::background:
-        s.setBackground(action.color);
+        s.formatting().setBackground(action.color);
         break;
     }
 }

@@ -80,8 +80,8 @@ protected:
     // The first text block active, its whole text selected, and the keyboard in it.
     canvas::TextBlockView* focusText()
     {
-        if (state->paletteOpen())
-            state->closePalette();
+        if (state->palette().isOpen())
+            state->palette().close();
         QCoreApplication::processEvents();
         canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
         if (!view)
@@ -132,9 +132,9 @@ protected:
         return document + QStringLiteral("|nav=%1|insp=%2|pal=%3|hist=%4|find=%5")
                               .arg(state->navigatorShown())
                               .arg(page->inspectorShown())
-                              .arg(state->paletteOpen())
+                              .arg(state->palette().isOpen())
                               .arg(state->history().position())
-                              .arg(state->findOpen());
+                              .arg(state->find().isOpen());
     }
 
     ImageStore store{clock, docs};
@@ -152,7 +152,7 @@ TEST_F(EditorKeysTest, EveryBindingReachesItsCommandOnThePage)
     using C = EditorCommand;
     // What a command needs so that running it shows.
     const auto edited = [this] {
-        state->insertSpacerBlock();
+        state->inserting().insertSpacerBlock();
         ASSERT_TRUE(savedNow());
     };
     const std::map<C, std::function<void()>> prepare = {
@@ -190,8 +190,8 @@ TEST_F(EditorKeysTest, CtrlKOpensTheEditorsPaletteInsideAndTheWindowsOutside)
     QSignalSpy tour(state, &NotesEditorState::tutorialEvent);
     ASSERT_NE(focusText(), nullptr);
     press(QKeyCombination(Qt::ControlModifier, Qt::Key_K));
-    EXPECT_TRUE(state->paletteOpen());
-    EXPECT_FALSE(state->slashMode());
+    EXPECT_TRUE(state->palette().isOpen());
+    EXPECT_FALSE(state->palette().slashMode());
     ASSERT_TRUE(
         runUntil([&] { return page->commandPalette() && page->commandPalette()->isVisible(); }));
     EXPECT_EQ(tour.count(), 1);
@@ -199,7 +199,7 @@ TEST_F(EditorKeysTest, CtrlKOpensTheEditorsPaletteInsideAndTheWindowsOutside)
     // Inside the open palette the key does nothing, and still not the window's.
     ASSERT_TRUE(runUntil([&] { return page->commandPalette()->searchField()->hasFocus(); }));
     press(QKeyCombination(Qt::ControlModifier, Qt::Key_K));
-    EXPECT_TRUE(state->paletteOpen());
+    EXPECT_TRUE(state->palette().isOpen());
     EXPECT_EQ(windowKeys.count(), 0);
 
     // An extra key held fires nothing of the editor's.
@@ -214,7 +214,7 @@ TEST_F(EditorKeysTest, CtrlKOpensTheEditorsPaletteInsideAndTheWindowsOutside)
     QCoreApplication::processEvents();
     QTest::keyClick(outside, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(windowKeys.count(), 1);
-    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_FALSE(state->palette().isOpen());
 }
 
 TEST_F(EditorKeysTest, FieldsOfTheirOwnUndoTheirOwnTyping)
@@ -242,8 +242,8 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
     canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("/"));
-    ASSERT_TRUE(state->paletteOpen());
-    ASSERT_TRUE(state->slashMode());
+    ASSERT_TRUE(state->palette().isOpen());
+    ASSERT_TRUE(state->palette().slashMode());
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
         palette = page->commandPalette();
@@ -260,7 +260,7 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
-    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_FALSE(state->palette().isOpen());
     EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide"));
     const auto& nodes = state->currentPage()->nodes;
     ASSERT_GE(nodes.size(), 2u);
@@ -275,7 +275,7 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
 
     // From the toolbar's palette the same choice is no slash insertion.
     tour.clear();
-    state->openCommandPalette();
+    state->palette().openCommands();
     ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
     QTest::keyClicks(page->commandPalette()->searchField(), QStringLiteral("divider"));
     QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Return);
@@ -303,9 +303,9 @@ TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
     QTest::keyClicks(palette->searchField(), QStringLiteral("zzz"));
     EXPECT_TRUE(palette->emptyLabel()->isVisible());
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
-    EXPECT_TRUE(state->paletteOpen());
+    EXPECT_TRUE(state->palette().isOpen());
     QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_FALSE(state->palette().isOpen());
     EXPECT_TRUE(runUntil([&] { return !page->commandPalette(); }));
 }
 
@@ -319,7 +319,7 @@ TEST_F(EditorKeysTest, EscapeLeavesTheSlashAndGivesTheKeyboardBack)
         return page->commandPalette() && page->commandPalette()->searchField()->hasFocus();
     }));
     QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
-    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_FALSE(state->palette().isOpen());
     EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide/"));
     view = page->canvasArea()->textViewFor(textId);
     ASSERT_NE(view, nullptr);
@@ -350,7 +350,7 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
     const std::vector<Case> cases{
         {"code from the palette",
          [&] {
-             state->openCommandPalette();
+             state->palette().openCommands();
              choose(QStringLiteral("code block"), QStringLiteral("Code block"));
          },
          BlockType::code, [](const BlockNode& b) { return b.code()->code; }},
@@ -397,7 +397,7 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
 TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
 {
     ASSERT_TRUE(open());
-    state->openCommandPalette();
+    state->palette().openCommands();
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
         palette = page->commandPalette();
@@ -444,7 +444,7 @@ TEST_F(EditorKeysTest, TheShortcutsSheetOpensAfterThePaletteClosesAndShowsTheBin
     ASSERT_TRUE(open());
     for (const bool fromRow : {true, false}) {
         SCOPED_TRACE(fromRow ? "the palette's row" : "the palette's command");
-        state->openCommandPalette();
+        state->palette().openCommands();
         CommandPalette* palette = nullptr;
         ASSERT_TRUE(runUntil([&] {
             palette = page->commandPalette();
@@ -457,7 +457,7 @@ TEST_F(EditorKeysTest, TheShortcutsSheetOpensAfterThePaletteClosesAndShowsTheBin
             QTest::keyClicks(palette->searchField(), QStringLiteral("keyboard shortcuts"));
             QTest::keyClick(palette->searchField(), Qt::Key_Return);
         }
-        EXPECT_FALSE(state->paletteOpen());
+        EXPECT_FALSE(state->palette().isOpen());
         KeyboardShortcutsSheet* sheet = nullptr;
         ASSERT_TRUE(runUntil([&] {
             sheet = host->findChild<KeyboardShortcutsSheet*>();

@@ -123,7 +123,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
 
     // What the titles depend on.
     const bool selected = (state.savedSelection() && !state.savedSelection()->isCollapsed()) ||
-                          state.lastExpandedSelection().has_value();
+                          state.formatting().lastExpandedSelection().has_value();
     const QString target = selected ? QStringLiteral("selected text") : QStringLiteral("this line");
     const DocumentPageData* page = state.currentPage();
     const bool freeLayout = page && page->freeLayout;
@@ -156,29 +156,34 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
                    kInsertAccent, plain(C::image), ctrlShift(Qt::Key_P), true);
     list.add(
         QStringLiteral("Function graph"), words({"plot", "f(x)", "curve", "maths"}),
-        QStringLiteral("show_chart"), kInsertAccent, [s] { s->insertGraphBlock(); }, true);
+        QStringLiteral("show_chart"), kInsertAccent, [s] { s->inserting().insertGraphBlock(); },
+        true);
     list.add(
         QStringLiteral("Data chart"),
         words({"bar", "pie", "line", "scatter", "statistics", "graph"}),
-        QStringLiteral("bar_chart"), kInsertAccent, [s] { s->insertChartBlock(); }, true);
+        QStringLiteral("bar_chart"), kInsertAccent, [s] { s->inserting().insertChartBlock(); },
+        true);
     list.add(
         QStringLiteral("SmartArt"),
         words({"smart art", "diagram", "process", "cycle", "hierarchy", "pyramid", "list"}),
-        QStringLiteral("account_tree"), kInsertAccent, [s] { s->insertSmartArtBlock(); }, true);
+        QStringLiteral("account_tree"), kInsertAccent,
+        [s] { s->inserting().insertSmartArtBlock(); }, true);
     list.add(
         QStringLiteral("Mind map (inline)"), words({"mindmap", "mind map", "brainstorm", "nodes"}),
-        QStringLiteral("hub"), kInsertAccent, [s] { s->insertMindmapBlock(MindmapMode::diagram); },
-        true);
+        QStringLiteral("hub"), kInsertAccent,
+        [s] { s->inserting().insertMindmapBlock(MindmapMode::diagram); }, true);
     list.add(
         QStringLiteral("Diagram (shapes)"), words({"shape", "arrow", "flowchart", "canvas"}),
-        QStringLiteral("category"), kInsertAccent, [s] { s->insertDiagramBlock(); }, true);
+        QStringLiteral("category"), kInsertAccent, [s] { s->inserting().insertDiagramBlock(); },
+        true);
     list.bound(QStringLiteral("Quote"), words({"callout", "blockquote"}),
                QStringLiteral("chat_bubble_outline"), kInsertAccent, plain(C::quote),
                ctrlShift(Qt::Key_Q), true);
     list.add(
             QStringLiteral("Text box"),
             words({"textbox", "text box", "callout", "colour", "color", "recolour", "background"}),
-            QStringLiteral("crop_square"), kInsertAccent, [s] { s->showTextBoxColors(); }, true)
+            QStringLiteral("crop_square"), kInsertAccent,
+            [s] { s->formatting().showTextBoxColors(); }, true)
         .subtitle = QStringLiteral("Choose a colour, then add or recolour a text box");
     list.bound(QStringLiteral("Code block"), words({"snippet", "monospace"}),
                QStringLiteral("code"), kInsertAccent, plain(C::codeBlock), ctrlShift(Qt::Key_C),
@@ -194,24 +199,26 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         words({"equation", "greek", "math", "pi", "sigma", "sqrt", "arrow", "character"}),
         QStringLiteral("functions"), kInsertAccent,
         [s] {
-            if (!s->symbolPaletteShown())
-                s->toggleSymbolPalette();
+            if (!s->symbols().shown())
+                s->symbols().toggle();
         },
         true);
     list.add(
         QStringLiteral("Spacer"), words({"space", "gap", "blank"}), QStringLiteral("swap_vert"),
-        kInsertAccent, [s] { s->insertSpacerBlock(); }, true);
+        kInsertAccent, [s] { s->inserting().insertSpacerBlock(); }, true);
     list.add(
             QStringLiteral("Page break"),
             words({"page", "break", "new page", "second page", "next page"}),
-            QStringLiteral("insert_page_break"), kInsertAccent, [s] { s->insertPageBreak(); }, true)
+            QStringLiteral("insert_page_break"), kInsertAccent,
+            [s] { s->inserting().insertPageBreak(); }, true)
         .subtitle = QStringLiteral("Start a new page (here and in PDF export)");
-    if (state.audioRecorder())
+    if (state.media().audioRecorder())
         list.add(
-                state.isRecording() ? QStringLiteral("Stop audio recording")
-                                    : QStringLiteral("Record audio"),
+                state.media().isRecording() ? QStringLiteral("Stop audio recording")
+                                            : QStringLiteral("Record audio"),
                 words({"audio", "record", "voice", "mic", "microphone", "sound", "dictaphone"}),
-                QStringLiteral("mic"), kInsertAccent, [s] { s->toggleAudioRecording(); }, true)
+                QStringLiteral("mic"), kInsertAccent, [s] { s->media().toggleAudioRecording(); },
+                true)
             .subtitle = QStringLiteral("Record a voice clip into the note");
     if (screen.commands.insertFile)
         list.add(QStringLiteral("Attach file"),
@@ -271,8 +278,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             selected ? QStringLiteral("Colour selected text ") + name
                      : QStringLiteral("Start text in ") + name,
             {QStringLiteral("colour"), QStringLiteral("color"), name, QStringLiteral("text")},
-            QStringLiteral("format_color_text"), color, [s, color] { s->setTextColor(color); },
-            selected);
+            QStringLiteral("format_color_text"), color,
+            [s, color] { s->formatting().setTextColor(color); }, selected);
     }
     static constexpr Named kHighlights[] = {{"yellow", kPaletteHighlightYellow},
                                             {"green", kPaletteHighlightGreen},
@@ -283,10 +290,12 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const Argb color = c.color;
         list.add(QStringLiteral("Highlight ") + target + QLatin1Char(' ') + name,
                  {QStringLiteral("highlight"), QStringLiteral("marker"), name},
-                 QStringLiteral("brush"), color, [s, color] { s->setHighlight(color); });
+                 QStringLiteral("brush"), color,
+                 [s, color] { s->formatting().setHighlight(color); });
     }
     list.add(QStringLiteral("Clear highlight"), words({"highlight", "remove", "none"}),
-             QStringLiteral("block"), kClearAccent, [s] { s->setHighlight(std::nullopt); });
+             QStringLiteral("block"), kClearAccent,
+             [s] { s->formatting().setHighlight(std::nullopt); });
     struct Background {
         const char* name;
         std::optional<Argb> color;
@@ -304,7 +313,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QStringLiteral("Page background ") + name,
                  {QStringLiteral("background"), QStringLiteral("page"), QStringLiteral("colour"),
                   QStringLiteral("color"), name},
-                 QStringLiteral("palette"), b.accent, [s, color] { s->setBackground(color); });
+                 QStringLiteral("palette"), b.accent,
+                 [s, color] { s->formatting().setBackground(color); });
     }
 
     // ---- Charts and SmartArt layouts.
@@ -326,7 +336,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QString::fromLatin1(c.title),
                  {QStringLiteral("chart"), QString::fromLatin1(c.word), QStringLiteral("data")},
                  QStringLiteral("bar_chart"), kInsertAccent,
-                 [s, type] { s->insertChartBlock(type); });
+                 [s, type] { s->inserting().insertChartBlock(type); });
     }
     for (const smartart::SmartArtLayoutInfo& info : smartart::smartArtCatalogue()) {
         QStringList keywords = {QStringLiteral("smartart"), QStringLiteral("smart art"),
@@ -336,14 +346,14 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const smartart::SmartArtLayout layout = info.layout;
         list.add(QStringLiteral("SmartArt: ") + info.title, std::move(keywords),
                  familyIcon(info.family), kInsertAccent,
-                 [s, layout] { s->insertSmartArtBlock(layout); })
+                 [s, layout] { s->inserting().insertSmartArtBlock(layout); })
             .subtitle = info.description;
     }
 
     // ---- Further commands.
     list.add(QStringLiteral("Mind map (embedded)"), words({"mindmap", "mind map", "embed", "full"}),
              QStringLiteral("hub"), kInsertAccent,
-             [s] { s->insertMindmapBlock(MindmapMode::embedded); });
+             [s] { s->inserting().insertMindmapBlock(MindmapMode::embedded); });
     struct Template {
         const char* title;
         QStringList keywords;
@@ -358,20 +368,20 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     for (const Template& t : templates) {
         const QString name = QString::fromLatin1(t.name);
         list.add(QString::fromUtf8(t.title), t.keywords, QStringLiteral("functions"), kInsertAccent,
-                 [s, name] { s->insertGraphTemplate(name); });
+                 [s, name] { s->inserting().insertGraphTemplate(name); });
     }
     list.bound(QStringLiteral("Body text"), words({"paragraph", "normal"}), QStringLiteral("notes"),
                kFormatAccent, plain(C::bodyText), ctrlShift(Qt::Key_0));
     list.add(QStringLiteral("Toggle handwritten mode"), words({"pen", "draw", "grid"}),
-             QStringLiteral("gesture"), kViewAccent, [s] { s->toggleHandwritten(); });
-    list.add(state.penMode() ? QStringLiteral("Turn off pen / drawing")
-                             : QStringLiteral("Pen / drawing"),
+             QStringLiteral("gesture"), kViewAccent, [s] { s->ink().toggleHandwritten(); });
+    list.add(state.ink().penMode() ? QStringLiteral("Turn off pen / drawing")
+                                   : QStringLiteral("Pen / drawing"),
              words({"pen", "draw", "ink", "sketch", "annotate", "highlight"}),
-             QStringLiteral("edit"), kViewAccent, [s] { s->togglePenMode(); })
+             QStringLiteral("edit"), kViewAccent, [s] { s->ink().togglePenMode(); })
         .subtitle = QStringLiteral("Draw over the page with the stylus/pen");
     list.add(QStringLiteral("Clear ink on this page"),
              words({"erase", "ink", "drawing", "clear", "remove"}),
-             QStringLiteral("delete_outline"), kViewAccent, [s] { s->clearInk(); });
+             QStringLiteral("delete_outline"), kViewAccent, [s] { s->ink().clearInk(); });
     if (screen.toggleReadingMode)
         list.add(screen.readingMode ? QStringLiteral("Turn off reading mode")
                                     : QStringLiteral("Reading mode"),

@@ -48,8 +48,8 @@ protected:
         state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         ASSERT_TRUE(state->isLoaded());
-        state->setAudioRecorder(std::make_unique<SilentRecorder>());
-        state->setRecordingsDir(dir.path());
+        state->media().setAudioRecorder(std::make_unique<SilentRecorder>());
+        state->media().setRecordingsDir(dir.path());
         screen.commands.insertImage = [this] { ++imagesPicked; };
         screen.commands.insertFile = [this] { ++filesPicked; };
         screen.commands.toggleInspector = [] {};
@@ -229,13 +229,13 @@ TEST_F(EditorPaletteEntriesTest, KeyLabelsAreKeysThatRunTheSameCommand)
 TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
 {
     entry(QStringLiteral("Record audio"))->action();
-    EXPECT_TRUE(state->isRecording());
+    EXPECT_TRUE(state->media().isRecording());
     ASSERT_TRUE(entry(QStringLiteral("Stop audio recording")).has_value());
     entry(QStringLiteral("Stop audio recording"))->action();
-    EXPECT_FALSE(state->isRecording());
+    EXPECT_FALSE(state->media().isRecording());
 
     entry(QStringLiteral("Pen / drawing"))->action();
-    EXPECT_TRUE(state->penMode());
+    EXPECT_TRUE(state->ink().penMode());
     EXPECT_TRUE(entry(QStringLiteral("Turn off pen / drawing")).has_value());
 
     entry(QStringLiteral("Free layout"))->action();
@@ -248,9 +248,9 @@ TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
 
     // Choosing the cream background twice leaves the page without one.
     entry(QStringLiteral("Page background cream"))->action();
-    EXPECT_EQ(state->pageBackground(), std::optional<Argb>(0xFFFFF8E1u));
+    EXPECT_EQ(state->formatting().pageBackground(), std::optional<Argb>(0xFFFFF8E1u));
     entry(QStringLiteral("Page background cream"))->action();
-    EXPECT_FALSE(state->pageBackground().has_value());
+    EXPECT_FALSE(state->formatting().pageBackground().has_value());
 
     // A SmartArt layout entry inserts that layout after the active block.
     state->onBlockFocused(QStringLiteral("b0"));
@@ -294,12 +294,12 @@ TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
         if (c.fromSlash)
             state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
         else
-            state->openCommandPalette();
-        ASSERT_TRUE(state->paletteOpen());
+            state->palette().openCommands();
+        ASSERT_TRUE(state->palette().isOpen());
         QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         const auto chosen = entry(QString::fromLatin1(c.title));
         ASSERT_TRUE(chosen.has_value());
-        state->runPaletteCommand(chosen->action);
+        state->palette().run(chosen->action);
         int reports = 0;
         for (const QList<QVariant>& e : tour)
             reports += e.at(0).toString() == QStringLiteral("slashInserted");
@@ -316,7 +316,7 @@ TEST_F(EditorPaletteEntriesTest, EveryEntryHasAGlyph)
 TEST_F(EditorPaletteEntriesTest, EntriesWithoutTheirScreenPartAreLeftOut)
 {
     screen = PaletteScreen{};
-    state->setAudioRecorder(nullptr);
+    state->media().setAudioRecorder(nullptr);
     for (const char* title : {"Image", "Attach file", "Record audio", "Toggle inspector",
                               "Keyboard shortcuts", "Reading mode", "Rename current document"})
         EXPECT_FALSE(entry(QString::fromLatin1(title)).has_value()) << title;
@@ -344,10 +344,10 @@ TEST_F(EditorPaletteEntriesTest, SymbolsGalleryAndTourEntriesReachTheirPanels)
         found->action();
     };
     run("Insert symbol / special character");
-    EXPECT_TRUE(state->symbolPaletteShown());
+    EXPECT_TRUE(state->symbols().shown());
     // Chosen again it leaves the open palette open.
     run("Insert symbol / special character");
-    EXPECT_TRUE(state->symbolPaletteShown());
+    EXPECT_TRUE(state->symbols().shown());
 
     run("Document gallery (home)");
     EXPECT_TRUE(state->galleryShown());

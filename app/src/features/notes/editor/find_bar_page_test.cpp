@@ -108,7 +108,7 @@ TEST_F(FindBarPageTest, AWordOnPageSevenIsFoundFromPageOne)
 
     // Escape closes; the active block takes the keyboard back.
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_FALSE(state->findOpen());
+    EXPECT_FALSE(state->find().isOpen());
     ASSERT_TRUE(runUntil([&] { return bar() == nullptr; }));
     ASSERT_TRUE(runUntil([&] {
         canvas::TextBlockView* view = textView("p6-b1");
@@ -149,7 +149,7 @@ TEST_F(FindBarPageTest, StepsGoBothWaysAndReopeningSelectsTheOldQuery)
 TEST_F(FindBarPageTest, TheCountFollowsTypingInTheNote)
 {
     ASSERT_TRUE(openStored(sevenPages()));
-    state->openFind();
+    state->find().open();
     ASSERT_NE(bar(), nullptr);
     ASSERT_TRUE(runUntil([&] { return bar()->field()->hasFocus(); }));
     QTest::keyClicks(bar()->field(), QStringLiteral("filler 0."));
@@ -159,7 +159,7 @@ TEST_F(FindBarPageTest, TheCountFollowsTypingInTheNote)
     view->focusAtEnd();
     view->editor()->selectAll();
     QTest::keyClicks(view->editor(), QStringLiteral("gone"));
-    clock.advance(NotesEditorState::kFindRefreshDelay);
+    clock.advance(EditorFind::kRefreshDelay);
     EXPECT_EQ(bar()->status()->text(), "1 of 2");
 }
 

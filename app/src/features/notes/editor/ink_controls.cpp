@@ -163,37 +163,39 @@ PenToolbar::PenToolbar(NotesEditorState& state, QWidget* parent) : QFrame(parent
     row->setSpacing(6);
     NotesEditorState* s = &m_state;
     m_tool = circleButton(
-        false, QStringLiteral("edit"), [s] { s->toggleHighlighter(); }, QStringLiteral("Pen"),
+        false, QStringLiteral("edit"), [s] { s->ink().toggleHighlighter(); }, QStringLiteral("Pen"),
         QStringLiteral("penToolButton"), 6, this);
     row->addWidget(m_tool);
     row->addWidget(divider(this));
-    for (Argb color : NotesEditorState::penColors()) {
+    for (Argb color : EditorInk::penColors()) {
         auto* swatch = new PenSwatch(color, this);
-        connect(swatch, &QAbstractButton::clicked, this, [s, color] { s->setPenColor(color); });
+        connect(swatch, &QAbstractButton::clicked, this,
+                [s, color] { s->ink().setPenColor(color); });
         m_swatches.append(swatch);
         row->addWidget(swatch);
     }
     row->addWidget(divider(this));
-    for (double width : NotesEditorState::penWidths()) {
+    for (double width : EditorInk::penWidths()) {
         auto* button = new WidthButton(width, this);
-        connect(button, &QAbstractButton::clicked, this, [s, width] { s->setPenWidth(width); });
+        connect(button, &QAbstractButton::clicked, this,
+                [s, width] { s->ink().setPenWidth(width); });
         m_widths.append(button);
         row->addWidget(button);
     }
     row->addWidget(divider(this));
     m_eraser = circleButton(
-        false, QStringLiteral("cancel"), [s] { s->toggleEraser(); }, QStringLiteral("Eraser"),
+        false, QStringLiteral("cancel"), [s] { s->ink().toggleEraser(); }, QStringLiteral("Eraser"),
         QStringLiteral("penEraserButton"), 6, this);
     row->addWidget(m_eraser);
     m_clear = circleButton(
-        false, QStringLiteral("delete_outline"), [s] { s->clearInk(); },
+        false, QStringLiteral("delete_outline"), [s] { s->ink().clearInk(); },
         QStringLiteral("Clear ink on this page"), QStringLiteral("penClearButton"), 6, this);
     row->addWidget(m_clear);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(QStringLiteral("penDoneButton"));
     done->setFlat(true);
     done->setCursor(Qt::PointingHandCursor);
-    connect(done, &QAbstractButton::clicked, this, [s] { s->finishPen(); });
+    connect(done, &QAbstractButton::clicked, this, [s] { s->ink().finishPen(); });
     m_done = done;
     row->addWidget(done);
     refresh();
@@ -201,18 +203,18 @@ PenToolbar::PenToolbar(NotesEditorState& state, QWidget* parent) : QFrame(parent
 
 void PenToolbar::refresh()
 {
-    const bool highlighter = m_state.highlighter();
+    const bool highlighter = m_state.ink().highlighter();
     m_tool->setIconName(highlighter ? QStringLiteral("brush") : QStringLiteral("edit"));
     m_tool->setToolTip(highlighter ? QStringLiteral("Highlighter") : QStringLiteral("Pen"));
     m_tool->setActive(highlighter);
-    const bool erasing = m_state.eraser();
+    const bool erasing = m_state.ink().eraser();
     for (PenSwatch* swatch : std::as_const(m_swatches))
-        swatch->setMarked(!erasing && swatch->color() == m_state.penColor());
+        swatch->setMarked(!erasing && swatch->color() == m_state.ink().penColor());
     for (WidthButton* button : std::as_const(m_widths))
-        button->setLook(!erasing && button->penWidth() == m_state.penWidth(),
-                        erasing ? kPenWidthErasing : m_state.penColor());
+        button->setLook(!erasing && button->penWidth() == m_state.ink().penWidth(),
+                        erasing ? kPenWidthErasing : m_state.ink().penColor());
     m_eraser->setActive(erasing);
-    m_done->setVisible(!m_state.currentPageHandwritten());
+    m_done->setVisible(!m_state.ink().currentPageHandwritten());
     adjustSize();
 }
 
@@ -276,9 +278,10 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     column->addWidget(new QLabel(QStringLiteral("Color"), body));
     auto* colours = new QHBoxLayout;
     colours->setSpacing(8);
-    for (Argb color : NotesEditorState::penColors()) {
+    for (Argb color : EditorInk::penColors()) {
         auto* swatch = new PenSwatch(color, body);
-        connect(swatch, &QAbstractButton::clicked, this, [s, color] { s->setPenColor(color); });
+        connect(swatch, &QAbstractButton::clicked, this,
+                [s, color] { s->ink().setPenColor(color); });
         m_swatches.append(swatch);
         colours->addWidget(swatch);
     }
@@ -286,9 +289,10 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     column->addLayout(colours);
     column->addWidget(new QLabel(QStringLiteral("Width"), body));
     auto* widths = new QHBoxLayout;
-    for (double width : NotesEditorState::penWidths()) {
+    for (double width : EditorInk::penWidths()) {
         auto* button = new WidthButton(width, body);
-        connect(button, &QAbstractButton::clicked, this, [s, width] { s->setPenWidth(width); });
+        connect(button, &QAbstractButton::clicked, this,
+                [s, width] { s->ink().setPenWidth(width); });
         m_widths.append(button);
         widths->addWidget(button);
     }
@@ -296,12 +300,12 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     column->addLayout(widths);
     auto* eraser = new QPushButton(QStringLiteral("Eraser"), body);
     eraser->setObjectName(QStringLiteral("penInspectorEraser"));
-    connect(eraser, &QAbstractButton::clicked, this, [s] { s->toggleEraser(); });
+    connect(eraser, &QAbstractButton::clicked, this, [s] { s->ink().toggleEraser(); });
     m_eraser = eraser;
     column->addWidget(eraser);
     auto* clear = new QPushButton(QStringLiteral("Clear"), body);
     clear->setObjectName(QStringLiteral("penInspectorClear"));
-    connect(clear, &QAbstractButton::clicked, this, [s] { s->clearInk(); });
+    connect(clear, &QAbstractButton::clicked, this, [s] { s->ink().clearInk(); });
     m_clear = clear;
     column->addWidget(clear);
     auto* hint =
@@ -319,12 +323,12 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
 
 void PenInspector::refresh(bool pinned)
 {
-    const bool erasing = m_state.eraser();
+    const bool erasing = m_state.ink().eraser();
     for (PenSwatch* swatch : std::as_const(m_swatches))
-        swatch->setMarked(!erasing && swatch->color() == m_state.penColor());
+        swatch->setMarked(!erasing && swatch->color() == m_state.ink().penColor());
     for (WidthButton* button : std::as_const(m_widths))
-        button->setLook(!erasing && button->penWidth() == m_state.penWidth(),
-                        erasing ? kPenWidthErasing : m_state.penColor());
+        button->setLook(!erasing && button->penWidth() == m_state.ink().penWidth(),
+                        erasing ? kPenWidthErasing : m_state.ink().penColor());
     m_eraser->setText(erasing ? QStringLiteral("Eraser on") : QStringLiteral("Eraser"));
     auto* pin = static_cast<IconButton*>(m_pin);
     pin->setColor(pinned ? primaryOf(this) : QColor());
@@ -344,25 +348,25 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
         false, QStringLiteral("chat"), [] {}, QStringLiteral("Ask Mirel"),
         QStringLiteral("askMirelFab"), 12, this);
     m_symbols = circleButton(
-        false, QStringLiteral("functions"), [s] { s->toggleSymbolPalette(); },
+        false, QStringLiteral("functions"), [s] { s->symbols().toggle(); },
         QStringLiteral("Insert symbols / equation characters"), QStringLiteral("equationFab"), 12,
         this);
     // A tap must not take the caret from the text block the symbols go into.
     m_symbols->setFocusPolicy(Qt::NoFocus);
     m_handwriting = circleButton(
-        false, QStringLiteral("gesture"), [s] { s->toggleHandwritten(); },
+        false, QStringLiteral("gesture"), [s] { s->ink().toggleHandwritten(); },
         QStringLiteral("Switch to handwritten mode"), QStringLiteral("handwritingFab"), 12, this);
     m_pen = circleButton(
         false, QStringLiteral("edit"),
         [this, s] {
             if (m_pen->property("addsTextbox").toBool())
-                s->addTextbox();
+                s->inserting().addTextbox();
             else
-                s->togglePenMode();
+                s->ink().togglePenMode();
         },
         QStringLiteral("Pen / draw"), QStringLiteral("penFab"), 12, this);
     m_move = circleButton(
-        false, QStringLiteral("open_with"), [s] { s->toggleMoveInk(); },
+        false, QStringLiteral("open_with"), [s] { s->ink().toggleMoveInk(); },
         QStringLiteral("Move handwriting"), QStringLiteral("moveInkFab"), 12, this);
     column->addWidget(m_askMirel);
     column->addWidget(m_symbols);
@@ -374,9 +378,9 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
 
 void InkActionColumn::refresh(bool compactReading)
 {
-    const bool handwritten = m_state.currentPageHandwritten();
+    const bool handwritten = m_state.ink().currentPageHandwritten();
     m_symbols->setVisible(!compactReading);
-    m_symbols->setActive(m_state.symbolPaletteShown());
+    m_symbols->setActive(m_state.symbols().shown());
     m_handwriting->setVisible(!compactReading);
     m_handwriting->setActive(handwritten);
     m_handwriting->setIconName(handwritten ? QStringLiteral("keyboard")
@@ -388,9 +392,9 @@ void InkActionColumn::refresh(bool compactReading)
     m_pen->setIconName(textbox ? QStringLiteral("add") : QStringLiteral("edit"));
     m_pen->setToolTip(textbox ? QStringLiteral("Add textbox") : QStringLiteral("Pen / draw"));
     m_pen->setObjectName(textbox ? QStringLiteral("addTextboxFab") : QStringLiteral("penFab"));
-    m_pen->setActive(!textbox && m_state.penMode());
-    m_move->setVisible(!compactReading && m_state.currentPageHasInk());
-    m_move->setActive(m_state.moveInk());
+    m_pen->setActive(!textbox && m_state.ink().penMode());
+    m_move->setVisible(!compactReading && m_state.ink().currentPageHasInk());
+    m_move->setActive(m_state.ink().moveInk());
     adjustSize();
 }
 

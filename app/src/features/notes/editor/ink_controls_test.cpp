@@ -75,7 +75,7 @@ TEST_F(InkControlsTest, ThePenButtonDrawsOnThePageAndTheStrokeIsSaved)
 
     actions->penButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(state.penMode());
+    EXPECT_TRUE(state.ink().penMode());
     EXPECT_TRUE(actions->penButton()->isActive());
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_TRUE(toolbar->doneButton()->isVisible());
@@ -95,8 +95,8 @@ TEST_F(InkControlsTest, ThePenButtonDrawsOnThePageAndTheStrokeIsSaved)
     // "Move handwriting" ends drawing: a drag now selects instead of drawing.
     actions->moveButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(state.moveInk());
-    EXPECT_FALSE(state.penMode());
+    EXPECT_TRUE(state.ink().moveInk());
+    EXPECT_FALSE(state.ink().penMode());
     drawStroke(*page);
     EXPECT_EQ(state.currentPage()->inkStrokes.size(), 1u);
 
@@ -107,7 +107,7 @@ TEST_F(InkControlsTest, ThePenButtonDrawsOnThePageAndTheStrokeIsSaved)
     EXPECT_TRUE(state.currentPage()->inkStrokes.empty());
     toolbar->doneButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.penMode());
+    EXPECT_FALSE(state.ink().penMode());
     EXPECT_FALSE(toolbar->isVisible());
 }
 
@@ -135,7 +135,7 @@ TEST_F(InkControlsTest, SwatchesAndWidthsFollowTheEraser)
 
     toolbar->swatches()[2]->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.eraser());
+    EXPECT_FALSE(state.ink().eraser());
     EXPECT_TRUE(toolbar->swatches()[2]->isMarked());
     EXPECT_FALSE(toolbar->swatches()[0]->isMarked());
     EXPECT_TRUE(toolbar->widthButtons()[1]->isMarked());
@@ -162,8 +162,8 @@ TEST_F(InkControlsTest, AHandwrittenPageKeepsThePenBarAndOffersATextbox)
     actions->penButton()->click();
     actions->handwritingButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(state.currentPageHandwritten());
-    EXPECT_FALSE(state.penMode());
+    EXPECT_TRUE(state.ink().currentPageHandwritten());
+    EXPECT_FALSE(state.ink().penMode());
     EXPECT_TRUE(page->penToolbar()->isVisible());
     EXPECT_FALSE(page->penToolbar()->doneButton()->isVisible());
     EXPECT_EQ(actions->handwritingButton()->toolTip(), QStringLiteral("Switch to typed mode"));
@@ -176,11 +176,11 @@ TEST_F(InkControlsTest, AHandwrittenPageKeepsThePenBarAndOffersATextbox)
     actions->penButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(state.currentPage()->nodes.size(), blocks + 1);
-    EXPECT_FALSE(state.penMode());
+    EXPECT_FALSE(state.ink().penMode());
 
     actions->handwritingButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.currentPageHandwritten());
+    EXPECT_FALSE(state.ink().currentPageHandwritten());
     EXPECT_FALSE(page->penToolbar()->isVisible());
     EXPECT_EQ(actions->penButton()->toolTip(), QStringLiteral("Pen / draw"));
 }
@@ -203,8 +203,8 @@ TEST_F(InkControlsTest, AHandwrittenPageShowsThePenInspectorInTheInspectorsPlace
     EXPECT_FALSE(pen->swatches()[0]->isMarked());
     pen->swatches()[3]->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.eraser());
-    EXPECT_EQ(state.penColor(), NotesEditorState::penColors()[3]);
+    EXPECT_FALSE(state.ink().eraser());
+    EXPECT_EQ(state.ink().penColor(), EditorInk::penColors()[3]);
     EXPECT_TRUE(pen->swatches()[3]->isMarked());
     // The toolbar shows the same choice.
     EXPECT_TRUE(page->penToolbar()->swatches()[3]->isMarked());

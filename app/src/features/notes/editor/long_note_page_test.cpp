@@ -136,11 +136,11 @@ TEST_F(LongNotePageTest, AFarBlockIsBuiltWhenItIsReached)
              QScrollBar* bar = area->scrollArea()->verticalScrollBar();
              bar->setValue(bar->maximum());
          }},
-        {"picked in the navigator", [&] { state->jumpToBlock(0, last); }},
+        {"picked in the navigator", [&] { state->navigation().jumpToBlock(0, last); }},
         {"found",
          [this] {
-             state->openFind();
-             state->runFind(QStringLiteral("needle"));
+             state->find().open();
+             state->find().run(QStringLiteral("needle"));
          }},
     };
     for (const Case& c : cases) {

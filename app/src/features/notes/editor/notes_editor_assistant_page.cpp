@@ -43,7 +43,7 @@ void NotesEditorPage::openMirel()
 {
     const QPointer<NotesEditorPage> page(this);
     auto handle = std::make_shared<OpenDocHandle>();
-    handle->id = m_state->assistantDocumentId();
+    handle->id = m_state->assistant().assistantDocumentId();
     handle->title = [page] { return page ? page->state().docTitle() : QString(); };
     handle->content = [page] {
         if (!page)
@@ -54,7 +54,9 @@ void NotesEditorPage::openMirel()
     handle->applyMarkdown = [page, id = handle->id](QString markdown) {
         return applyThroughEditor(page, id, std::move(markdown));
     };
-    handle->studySiteConfig = [page] { return page ? page->state().studySiteJson() : QString(); };
+    handle->studySiteConfig = [page] {
+        return page ? page->state().assistant().studySiteJson() : QString();
+    };
     handle->applyStudySiteJson = [page, id = handle->id](QString json) {
         return applyDesignThroughEditor(page, id, std::move(json));
     };
@@ -83,7 +85,7 @@ QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelMarkdown(QString 
 {
     std::vector<BlockNode> blocks = markdownToNoteBlocks(markdown);
     if (std::optional<QString> refused =
-            m_state->replaceContentWithBlocks(documentId, std::move(blocks)))
+            m_state->assistant().replaceContentWithBlocks(documentId, std::move(blocks)))
         co_return refused;
     auto saving = m_state->saveNow();
     co_await std::move(saving);
@@ -93,7 +95,8 @@ QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelMarkdown(QString 
 QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelStudySiteJson(QString documentId,
                                                                              QString json)
 {
-    if (std::optional<QString> refused = m_state->replaceStudySiteFromJson(documentId, json)) {
+    if (std::optional<QString> refused =
+            m_state->assistant().replaceStudySiteFromJson(documentId, json)) {
         emit m_state->snackRequested(*refused);
         co_return refused;
     }

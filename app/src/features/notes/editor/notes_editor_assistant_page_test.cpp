@@ -115,10 +115,11 @@ TEST_F(AssistantPageTest, AskMirelOffersTheOpenNoteAndOpensTheAssistantWithItsSc
 TEST_F(AssistantPageTest, BeforeTheLibraryHasLoadedTheHandleNamesNoDocumentAndChangesNothing)
 {
     NotesEditorState loading(library, settings, clock, std::nullopt, std::nullopt);
-    EXPECT_EQ(loading.assistantDocumentId(), QStringLiteral("note-editor"));
+    EXPECT_EQ(loading.assistant().assistantDocumentId(), QStringLiteral("note-editor"));
     const QStringList seeded = pageTitles(loading.pages());
     std::vector<BlockNode> blocks = markdownToNoteBlocks(u"# Early"_s);
-    EXPECT_TRUE(loading.replaceContentWithBlocks(QStringLiteral("note-editor"), std::move(blocks))
+    EXPECT_TRUE(loading.assistant()
+                    .replaceContentWithBlocks(QStringLiteral("note-editor"), std::move(blocks))
                     .has_value());
     EXPECT_EQ(pageTitles(loading.pages()), seeded);
 }
@@ -153,7 +154,7 @@ TEST_F(AssistantPageTest, MarkdownFoldsSeveralPagesIntoOneAndUndoBringsThemBack)
 {
     const QString id = store(QStringLiteral("Biology"), assistantPages(3));
     ASSERT_TRUE(openStored(id));
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     EXPECT_EQ(apply(askMirel(), QStringLiteral("- one\n- two")), std::nullopt);
 
     ASSERT_EQ(state->pages().size(), 1u);

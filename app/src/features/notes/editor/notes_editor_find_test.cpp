@@ -85,13 +85,13 @@ TEST_F(NotesEditorFindTest, AWordOnALaterPageIsShownAndSelected)
     auto state = openWith(pagesOf({{"intro"}, {"nothing"}, {"first", "the Mitochondria here"}}));
     ASSERT_EQ(state->currentPageIndex(), 0);
     QSignalSpy scrolled(state.get(), &NotesEditorState::scrollToBlockRequested);
-    QSignalSpy selected(state.get(), &NotesEditorState::findMatchSelected);
+    QSignalSpy selected(&state->find(), &EditorFind::matchSelected);
 
-    state->openFind();
-    ASSERT_TRUE(state->findOpen());
-    state->runFind(QStringLiteral("mitochondria "));
+    state->find().open();
+    ASSERT_TRUE(state->find().isOpen());
+    state->find().run(QStringLiteral("mitochondria "));
 
-    ASSERT_EQ(state->findMatches().size(), 1u);
+    ASSERT_EQ(state->find().matches().size(), 1u);
     EXPECT_EQ(state->currentPageIndex(), 2);
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p2-b1");
     ASSERT_EQ(scrolled.size(), 1);
@@ -101,29 +101,29 @@ TEST_F(NotesEditorFindTest, AWordOnALaterPageIsShownAndSelected)
               (TextSelection{"p2-b1", "p2-b1-p", 4, "p2-b1-p", 16}));
 
     // Closed and opened again: the query as typed, searched afresh.
-    state->closeFind();
-    EXPECT_FALSE(state->findOpen());
-    state->openFind();
-    EXPECT_EQ(state->findQuery(), "mitochondria ");
-    EXPECT_EQ(state->findMatches().size(), 1u);
+    state->find().close();
+    EXPECT_FALSE(state->find().isOpen());
+    state->find().open();
+    EXPECT_EQ(state->find().query(), "mitochondria ");
+    EXPECT_EQ(state->find().matches().size(), 1u);
 }
 
 TEST_F(NotesEditorFindTest, StepsWrapAndEmptyResultsStayPut)
 {
     auto state = openWith(pagesOf({{"cell one", "x"}, {"cell two"}, {"cell three"}}));
-    state->openFind();
-    state->runFind(QStringLiteral("CELL"));
-    ASSERT_EQ(state->findMatches().size(), 3u);
-    state->findPrevious();
-    EXPECT_EQ(state->findIndex(), 2);
+    state->find().open();
+    state->find().run(QStringLiteral("CELL"));
+    ASSERT_EQ(state->find().matches().size(), 3u);
+    state->find().previous();
+    EXPECT_EQ(state->find().index(), 2);
     EXPECT_EQ(state->currentPageIndex(), 2);
-    state->findNext();
-    EXPECT_EQ(state->findIndex(), 0);
+    state->find().next();
+    EXPECT_EQ(state->find().index(), 0);
     EXPECT_EQ(state->currentPageIndex(), 0);
 
-    state->runFind(QStringLiteral("   "));
-    EXPECT_TRUE(state->findMatches().empty());
-    state->findNext();
+    state->find().run(QStringLiteral("   "));
+    EXPECT_TRUE(state->find().matches().empty());
+    state->find().next();
     EXPECT_EQ(state->currentPageIndex(), 0);
 }
 
@@ -131,36 +131,36 @@ TEST_F(NotesEditorFindTest, FindDoesNotOpenOverTheGallery)
 {
     auto state = openWith(pagesOf({{"a"}}));
     state->setGalleryShown(true);
-    state->openFind();
-    EXPECT_FALSE(state->findOpen());
+    state->find().open();
+    EXPECT_FALSE(state->find().isOpen());
 }
 
 TEST_F(NotesEditorFindTest, EditsWhileShownNeverLeadIntoAnotherBlock)
 {
     auto state = openWith(pagesOf({{"cell a", "cell b", "cell c"}}));
-    state->openFind();
-    state->runFind(QStringLiteral("cell"));
-    state->findNext(); // b1
+    state->find().open();
+    state->find().run(QStringLiteral("cell"));
+    state->find().next(); // b1
     ASSERT_EQ(state->activeBlockId().value_or(QString()), "p0-b1");
 
     // The word moves inside the current block: the selection follows it.
     type(*state, "p0-b1", QStringLiteral("big cell b"));
-    QSignalSpy selected(state.get(), &NotesEditorState::findMatchSelected);
-    state->revealCurrentMatch();
+    QSignalSpy selected(&state->find(), &EditorFind::matchSelected);
+    state->find().revealCurrentMatch();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].value<TextSelection>().baseOffset, 4);
 
     // The next block loses the word: stepping skips it instead of selecting old offsets.
     type(*state, "p0-b2", QStringLiteral("gone"));
-    state->findNext();
+    state->find().next();
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p0-b0");
-    EXPECT_EQ(state->findMatches().size(), 2u);
+    EXPECT_EQ(state->find().matches().size(), 2u);
 
     // While the bar is open the count follows typing after a short pause.
     type(*state, "p0-b2", QStringLiteral("cell again"));
-    EXPECT_EQ(state->findMatches().size(), 2u);
-    clock.advance(NotesEditorState::kFindRefreshDelay);
-    EXPECT_EQ(state->findMatches().size(), 3u);
+    EXPECT_EQ(state->find().matches().size(), 2u);
+    clock.advance(EditorFind::kRefreshDelay);
+    EXPECT_EQ(state->find().matches().size(), 3u);
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p0-b0"); // no jump of its own
 }
 
@@ -170,13 +170,13 @@ TEST_F(NotesEditorFindTest, UndoReplacingThePagesRefreshesTheMatches)
     type(*state, "p0-b1", QStringLiteral("cell b"));
     clock.advance(NotesEditorState::kAutosaveDelay);
     ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
-    state->openFind();
-    state->runFind(QStringLiteral("cell"));
-    ASSERT_EQ(state->findMatches().size(), 2u);
+    state->find().open();
+    state->find().run(QStringLiteral("cell"));
+    ASSERT_EQ(state->find().matches().size(), 2u);
     state->triggerUndo();
     ASSERT_EQ(state->pages()[0].nodes[1].text()->plainText(), "plain");
-    state->findNext();
-    EXPECT_EQ(state->findMatches().size(), 1u);
+    state->find().next();
+    EXPECT_EQ(state->find().matches().size(), 1u);
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p0-b0");
 }
 
@@ -205,9 +205,9 @@ TEST_F(NotesEditorFindTest, SymbolsGoInAtTheCaretUnstyled)
             state->onSelectionChanged(
                 {"p0-b0", "p0-b0-p", c.selection->first, "p0-b0-p", c.selection->second});
         if (c.pendingBold)
-            state->toggleBold();
+            state->formatting().toggleBold();
         QSignalSpy restored(state.get(), &NotesEditorState::selectionRestoreRequested);
-        state->insertSymbolIntoActiveText(QStringLiteral("α"));
+        state->symbols().insertIntoActiveText(QStringLiteral("α"));
         const AttributedText& runs = runsOf(*state, "p0-b0");
         EXPECT_EQ(runs.text(), c.text);
         EXPECT_TRUE(runs.spans().empty());
@@ -230,7 +230,7 @@ TEST_F(NotesEditorFindTest, ASymbolInsideABoldWordCutsTheBoldAroundIt)
     auto state = openWith(std::move(pages));
     state->onBlockFocused("b");
     state->onSelectionChanged({"b", "b-p", 2, "b-p", 2});
-    state->insertSymbolIntoActiveText(QStringLiteral("·"));
+    state->symbols().insertIntoActiveText(QStringLiteral("·"));
     const AttributedText& runs = runsOf(*state, "b");
     EXPECT_EQ(runs.text(), "wo·rd");
     EXPECT_TRUE(runs.hasAttributionAt(1, kBoldA));
@@ -248,7 +248,7 @@ TEST_F(NotesEditorFindTest, WithoutAnActiveTextBlockNothingIsInserted)
     auto state = openWith(std::move(pages));
     state->onBlockFocused("div");
     QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
-    state->insertSymbolIntoActiveText(QStringLiteral("π"));
+    state->symbols().insertIntoActiveText(QStringLiteral("π"));
     ASSERT_EQ(snacks.size(), 1);
     EXPECT_EQ(snacks[0][0].toString(), "Tap where you want the symbol, then pick one.");
     EXPECT_EQ(runsOf(*state, "p0-b0").text(), "abc");
@@ -263,23 +263,23 @@ TEST_F(NotesEditorFindTest, OpeningThePaletteGivesTheSymbolsAPlace)
     auto state = openWith(std::move(pages));
     state->onBlockFocused("div");
     QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
-    state->toggleSymbolPalette();
-    EXPECT_TRUE(state->symbolPaletteShown());
+    state->symbols().toggle();
+    EXPECT_TRUE(state->symbols().shown());
     ASSERT_TRUE(state->activeText());
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u); // a new text block after the divider
     ASSERT_FALSE(tour.isEmpty());
     EXPECT_EQ(tour.last()[0].toString(), "symbolPaletteOpened");
 
-    state->insertSymbolIntoActiveText(QStringLiteral("∑"));
-    state->insertSymbolIntoActiveText(QStringLiteral("∑"));
+    state->symbols().insertIntoActiveText(QStringLiteral("∑"));
+    state->symbols().insertIntoActiveText(QStringLiteral("∑"));
     EXPECT_EQ(state->activeText()->plainText(), "∑∑");
-    EXPECT_TRUE(state->symbolPaletteShown()); // inserting leaves it open
+    EXPECT_TRUE(state->symbols().shown()); // inserting leaves it open
 
-    state->setSymbolPaletteOffset({40, 50});
-    state->toggleSymbolPalette();
-    EXPECT_FALSE(state->symbolPaletteShown());
-    state->toggleSymbolPalette();
-    EXPECT_EQ(state->symbolPaletteOffset(), (Point{40, 50})); // where it was left
+    state->symbols().setOffset({40, 50});
+    state->symbols().toggle();
+    EXPECT_FALSE(state->symbols().shown());
+    state->symbols().toggle();
+    EXPECT_EQ(state->symbols().offset(), (Point{40, 50})); // where it was left
 }
 
 TEST_F(NotesEditorFindTest, ShowingTheKeyboardFocusesATextBlock)
@@ -289,7 +289,7 @@ TEST_F(NotesEditorFindTest, ShowingTheKeyboardFocusesATextBlock)
     auto state = openWith(std::move(pages));
     state->onBlockFocused("div");
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->showKeyboardForActiveText();
+    state->symbols().showKeyboardForActiveText();
     ASSERT_TRUE(state->activeText());
     ASSERT_FALSE(focus.isEmpty());
     EXPECT_EQ(focus.last()[0].toString(), *state->activeBlockId());

@@ -103,9 +103,9 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 5, 0)); // "Hello", selected backwards
     // A toolbar button takes the focus: the view reports nothing more.
-    state->toggleBold();
-    state->setTextColor(kRed);
-    state->toggleUnderline();
+    state->formatting().toggleBold();
+    state->formatting().setTextColor(kRed);
+    state->formatting().toggleUnderline();
 
     const AttributedText& runs = runsOf(*state, 0);
     for (const Attribution& a :
@@ -113,11 +113,11 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
         EXPECT_TRUE(coversRange(runs, a, 0, 4)) << attributionId(a).toStdString();
         EXPECT_FALSE(coversRange(runs, a, 5, 5)) << attributionId(a).toStdString();
     }
-    EXPECT_TRUE(state->isBold());
-    EXPECT_TRUE(state->isUnderline());
-    EXPECT_FALSE(state->isItalic());
-    EXPECT_EQ(state->currentTextColor(), kRed);
-    EXPECT_TRUE(state->pendingStyles().empty());
+    EXPECT_TRUE(state->formatting().isBold());
+    EXPECT_TRUE(state->formatting().isUnderline());
+    EXPECT_FALSE(state->formatting().isItalic());
+    EXPECT_EQ(state->formatting().currentTextColor(), kRed);
+    EXPECT_TRUE(state->formatting().pendingStyles().empty());
     // Each command puts the same range back into the view.
     ASSERT_EQ(restores.size(), 3);
     for (const auto& args : restores)
@@ -142,17 +142,17 @@ TEST_F(NotesEditorFormattingTest, ToggleOffNeedsTheWholeRangeStyled)
     focus(*state, 0);
 
     state->onSelectionChanged(select(*state, 0, 2, 6)); // half bold
-    EXPECT_FALSE(state->isBold());
-    state->toggleBold();
+    EXPECT_FALSE(state->formatting().isBold());
+    state->formatting().toggleBold();
     EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 5));
     EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(6, kBoldA));
-    EXPECT_TRUE(state->isBold());
+    EXPECT_TRUE(state->formatting().isBold());
 
-    state->toggleBold(); // now all of the range is bold: off, and only there
+    state->formatting().toggleBold(); // now all of the range is bold: off, and only there
     EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 1));
     EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(2, kBoldA));
     EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(5, kBoldA));
-    EXPECT_FALSE(state->isBold());
+    EXPECT_FALSE(state->formatting().isBold());
 }
 
 TEST_F(NotesEditorFormattingTest, ACaretFindsTheLastRangeOfItsOwnBlockOnly)
@@ -162,26 +162,26 @@ TEST_F(NotesEditorFormattingTest, ACaretFindsTheLastRangeOfItsOwnBlockOnly)
     state->onSelectionChanged(select(*state, 0, 0, 5));
     // The caret moves elsewhere in the same block: bold still goes to the earlier range.
     state->onSelectionChanged(select(*state, 0, 8, 8));
-    state->toggleBold();
+    state->formatting().toggleBold();
     EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 4));
     EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(8, kBoldA));
-    EXPECT_TRUE(state->pendingStyles().empty());
+    EXPECT_TRUE(state->formatting().pendingStyles().empty());
 
     // In another block the earlier range does not count: bold is for text typed next.
-    QSignalSpy pending(state.get(), &NotesEditorState::pendingStylesChanged);
+    QSignalSpy pending(&state->formatting(), &EditorFormatting::pendingStylesChanged);
     focus(*state, 1);
     state->onSelectionChanged(select(*state, 1, 3, 3));
-    state->toggleBold();
+    state->formatting().toggleBold();
     EXPECT_TRUE(runsOf(*state, 1).spans().empty());
-    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{kBoldA});
+    EXPECT_EQ(state->formatting().pendingStyles(), std::vector<Attribution>{kBoldA});
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending.front().at(0).toString(), QStringLiteral("b1"));
-    state->toggleBold();
-    EXPECT_TRUE(state->pendingStyles().empty());
+    state->formatting().toggleBold();
+    EXPECT_TRUE(state->formatting().pendingStyles().empty());
 
     // Coming back to the first block, its last range is found again.
     focus(*state, 0);
-    state->toggleBold();
+    state->formatting().toggleBold();
     EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(0, kBoldA));
 }
 
@@ -193,24 +193,28 @@ TEST_F(NotesEditorFormattingTest, ACaretTypesInTheStyleBeforeItUntilItIsChanged)
     auto state = openWith(pageWith({text}));
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 3, 3));
-    EXPECT_EQ(state->pendingStyles(), (std::vector<Attribution>{kBoldA, ColorAttribution{kBlue}}));
-    state->toggleBold();
-    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{ColorAttribution{kBlue}});
+    EXPECT_EQ(state->formatting().pendingStyles(),
+              (std::vector<Attribution>{kBoldA, ColorAttribution{kBlue}}));
+    state->formatting().toggleBold();
+    EXPECT_EQ(state->formatting().pendingStyles(),
+              std::vector<Attribution>{ColorAttribution{kBlue}});
     // The view putting the caret back where it was keeps the choice.
     state->onSelectionChanged(select(*state, 0, 3, 3));
-    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{ColorAttribution{kBlue}});
+    EXPECT_EQ(state->formatting().pendingStyles(),
+              std::vector<Attribution>{ColorAttribution{kBlue}});
 
     // Without a range, a colour replaces every pending colour.
-    state->setPendingStyle(ColorAttribution{kGreen});
-    state->setTextColor(kRed);
+    state->formatting().setPendingStyle(ColorAttribution{kGreen});
+    state->formatting().setTextColor(kRed);
     int colours = 0;
-    for (const Attribution& a : state->pendingStyles())
+    for (const Attribution& a : state->formatting().pendingStyles())
         colours += std::holds_alternative<ColorAttribution>(a);
     EXPECT_EQ(colours, 1);
-    EXPECT_NE(std::find(state->pendingStyles().begin(), state->pendingStyles().end(),
+    EXPECT_NE(std::find(state->formatting().pendingStyles().begin(),
+                        state->formatting().pendingStyles().end(),
                         Attribution(ColorAttribution{kRed})),
-              state->pendingStyles().end());
-    EXPECT_EQ(state->currentTextColor(), kRed);
+              state->formatting().pendingStyles().end());
+    EXPECT_EQ(state->formatting().currentTextColor(), kRed);
     EXPECT_EQ(runsOf(*state, 0), text); // the text itself is untouched
     EXPECT_FALSE(state->hasPendingAutosave());
 }
@@ -224,12 +228,12 @@ TEST_F(NotesEditorFormattingTest, ReplacingStylesTouchesOnlyTheRange)
     auto state = openWith(pageWith({text}));
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 2, 6));
-    EXPECT_EQ(state->currentTextColor(), std::nullopt); // two colours under the range
-    EXPECT_EQ(state->currentHighlight(), kGreen);
+    EXPECT_EQ(state->formatting().currentTextColor(), std::nullopt); // two colours under the range
+    EXPECT_EQ(state->formatting().currentHighlight(), kGreen);
 
-    state->setTextColor(kGreen);
-    state->setHighlight(std::nullopt);
-    state->setFontFamily(QStringLiteral("Georgia"));
+    state->formatting().setTextColor(kGreen);
+    state->formatting().setHighlight(std::nullopt);
+    state->formatting().setFontFamily(QStringLiteral("Georgia"));
     const AttributedText& runs = runsOf(*state, 0);
     EXPECT_EQ(attributionsOfKind(runs, ColorAttribution{}, 2, 5),
               std::vector<Attribution>{ColorAttribution{kGreen}});
@@ -239,8 +243,8 @@ TEST_F(NotesEditorFormattingTest, ReplacingStylesTouchesOnlyTheRange)
     EXPECT_TRUE(coversRange(runs, HighlightAttribution{kGreen}, 0, 1));
     EXPECT_TRUE(coversRange(runs, HighlightAttribution{kGreen}, 6, 7));
     EXPECT_TRUE(coversRange(runs, FontFamilyAttribution{QStringLiteral("Georgia")}, 2, 5));
-    EXPECT_EQ(state->currentFontFamily(), QStringLiteral("Georgia"));
-    EXPECT_EQ(state->currentHighlight(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentFontFamily(), QStringLiteral("Georgia"));
+    EXPECT_EQ(state->formatting().currentHighlight(), std::nullopt);
 }
 
 TEST_F(NotesEditorFormattingTest, WithoutARangeHighlightAndFamilyDoNothing)
@@ -249,13 +253,13 @@ TEST_F(NotesEditorFormattingTest, WithoutARangeHighlightAndFamilyDoNothing)
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 1, 1));
     const int generation = state->generation();
-    state->setHighlight(kGreen);
-    state->setHighlight(std::nullopt);
-    state->setFontFamily(QStringLiteral("Monaco"));
+    state->formatting().setHighlight(kGreen);
+    state->formatting().setHighlight(std::nullopt);
+    state->formatting().setFontFamily(QStringLiteral("Monaco"));
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
     EXPECT_FALSE(state->hasPendingAutosave());
-    EXPECT_EQ(state->currentHighlight(), std::nullopt);
-    EXPECT_EQ(state->currentFontFamily(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentHighlight(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentFontFamily(), std::nullopt);
     EXPECT_EQ(state->generation(), generation);
 }
 
@@ -264,13 +268,13 @@ TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
     auto state = openWith(pageWith({plain("abc")}));
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 1, 1));
-    state->setFontSize(18);
+    state->formatting().setFontSize(18);
     EXPECT_EQ(textOf(*state, 0).fontSize, 18);
-    EXPECT_EQ(state->currentFontSize(), std::nullopt);
-    state->increaseFontSize();
+    EXPECT_EQ(state->formatting().currentFontSize(), std::nullopt);
+    state->formatting().increaseFontSize();
     EXPECT_EQ(textOf(*state, 0).fontSize, 20);
-    state->setLineHeight(1.8);
-    state->setAlignment(TextAlign::center);
+    state->formatting().setLineHeight(1.8);
+    state->formatting().setAlignment(TextAlign::center);
     EXPECT_EQ(textOf(*state, 0).lineHeight, 1.8);
     EXPECT_EQ(textOf(*state, 0).align, TextAlign::center);
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
@@ -292,14 +296,14 @@ TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
                              Step{72, true, 72}, Step{100, true, 72}, Step{3, false, 8}}) {
         SCOPED_TRACE(step.from);
         focus(*state, 0);
-        state->setFontSize(step.from);
-        step.up ? state->increaseFontSize() : state->decreaseFontSize();
+        state->formatting().setFontSize(step.from);
+        step.up ? state->formatting().increaseFontSize() : state->formatting().decreaseFontSize();
         EXPECT_EQ(textOf(*state, 0).fontSize, step.to);
     }
     // Sizes that are not numbers never reach the block.
     for (double bad : {std::nan(""), double(INFINITY), 0.0, -4.0}) {
-        state->setFontSize(bad);
-        state->setLineHeight(bad);
+        state->formatting().setFontSize(bad);
+        state->formatting().setLineHeight(bad);
     }
     EXPECT_EQ(textOf(*state, 0).fontSize, 8);
     EXPECT_EQ(textOf(*state, 0).lineHeight, 1.4); // as the undo left it
@@ -310,35 +314,35 @@ TEST_F(NotesEditorFormattingTest, RangeSizesGoToTheRangeAndTheToolbarShowsSingle
     auto state = openWith(pageWith({plain("abcdef"), plain("other")}));
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 0, 3));
-    state->setFontSize(20);
+    state->formatting().setFontSize(20);
     state->onSelectionChanged(select(*state, 0, 3, 6));
-    state->setFontSize(30);
-    state->setLineHeight(2);
+    state->formatting().setFontSize(30);
+    state->formatting().setLineHeight(2);
     EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{20}, 0, 2));
     EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{30}, 3, 5));
     EXPECT_EQ(textOf(*state, 0).fontSize, 12);
-    EXPECT_EQ(state->currentFontSize(), 30);
+    EXPECT_EQ(state->formatting().currentFontSize(), 30);
 
     state->onSelectionChanged(select(*state, 0, 0, 6)); // two sizes: the shown size stays
-    EXPECT_EQ(state->currentFontSize(), 30);
+    EXPECT_EQ(state->formatting().currentFontSize(), 30);
     state->onSelectionChanged(select(*state, 0, 0, 2));
-    EXPECT_EQ(state->currentFontSize(), 20);
-    state->increaseFontSize();
+    EXPECT_EQ(state->formatting().currentFontSize(), 20);
+    state->formatting().increaseFontSize();
     EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{22}, 0, 1));
 
-    state->setHighlight(kGreen);
-    state->setFontFamily(QStringLiteral("Helvetica"));
-    state->setTextColor(kRed);
+    state->formatting().setHighlight(kGreen);
+    state->formatting().setFontFamily(QStringLiteral("Helvetica"));
+    state->formatting().setTextColor(kRed);
     // Another text block: size, line height and colour are cleared, highlight and family stay.
     focus(*state, 1);
-    EXPECT_EQ(state->currentFontSize(), std::nullopt);
-    EXPECT_EQ(state->currentLineHeight(), std::nullopt);
-    EXPECT_EQ(state->currentTextColor(), std::nullopt);
-    EXPECT_EQ(state->currentHighlight(), kGreen);
-    EXPECT_EQ(state->currentFontFamily(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(state->formatting().currentFontSize(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentLineHeight(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentTextColor(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentHighlight(), kGreen);
+    EXPECT_EQ(state->formatting().currentFontFamily(), QStringLiteral("Helvetica"));
     // A caret there does not read the first block's range.
     state->onSelectionChanged(select(*state, 1, 2, 2));
-    EXPECT_EQ(state->currentFontSize(), std::nullopt);
+    EXPECT_EQ(state->formatting().currentFontSize(), std::nullopt);
 }
 
 TEST_F(NotesEditorFormattingTest, FlagsReadTheWholeTextForACaretAndTheRangeOtherwise)
@@ -348,7 +352,7 @@ TEST_F(NotesEditorFormattingTest, FlagsReadTheWholeTextForACaretAndTheRangeOther
     AttributedText part(QStringLiteral("half"));
     part.addAttribution(kBoldA, 0, 1);
     auto state = openWith(pageWith({bold, plain(""), part}));
-    EXPECT_FALSE(state->isBold()); // no selection yet
+    EXPECT_FALSE(state->formatting().isBold()); // no selection yet
 
     struct Case {
         int block;
@@ -361,13 +365,13 @@ TEST_F(NotesEditorFormattingTest, FlagsReadTheWholeTextForACaretAndTheRangeOther
         SCOPED_TRACE(testing::Message() << c.block << ":" << c.from << ".." << c.to);
         focus(*state, c.block);
         state->onSelectionChanged(select(*state, c.block, c.from, c.to));
-        EXPECT_EQ(state->isBold(), c.isBold);
-        EXPECT_FALSE(state->isItalic());
+        EXPECT_EQ(state->formatting().isBold(), c.isBold);
+        EXPECT_FALSE(state->formatting().isItalic());
     }
     // A selection in another block than the active one says nothing.
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 2, 1, 3));
-    EXPECT_FALSE(state->isBold());
+    EXPECT_FALSE(state->formatting().isBold());
 }
 
 TEST_F(NotesEditorFormattingTest, ThePageBackgroundTogglesAndIsSaved)
@@ -375,19 +379,19 @@ TEST_F(NotesEditorFormattingTest, ThePageBackgroundTogglesAndIsSaved)
     auto state = openWith(pageWith({plain("abc")}));
     state->restoreSnapshot(PersistenceService::encode(state->pages()));
     ASSERT_FALSE(state->activeBlockId());
-    state->setBackground(kBlue); // needs no block
-    EXPECT_EQ(state->pageBackground(), kBlue);
+    state->formatting().setBackground(kBlue); // needs no block
+    EXPECT_EQ(state->formatting().pageBackground(), kBlue);
     EXPECT_EQ(state->currentPage()->backgroundColor, kBlue);
     autosave(*state);
     EXPECT_EQ(stored().front().backgroundColor, kBlue);
 
-    state->setBackground(kRed);
-    EXPECT_EQ(state->pageBackground(), kRed);
-    state->setBackground(kRed); // the same colour again clears it
-    EXPECT_EQ(state->pageBackground(), std::nullopt);
-    state->setBackground(kGreen);
-    state->setBackground(std::nullopt);
-    EXPECT_EQ(state->pageBackground(), std::nullopt);
+    state->formatting().setBackground(kRed);
+    EXPECT_EQ(state->formatting().pageBackground(), kRed);
+    state->formatting().setBackground(kRed); // the same colour again clears it
+    EXPECT_EQ(state->formatting().pageBackground(), std::nullopt);
+    state->formatting().setBackground(kGreen);
+    state->formatting().setBackground(std::nullopt);
+    EXPECT_EQ(state->formatting().pageBackground(), std::nullopt);
     autosave(*state);
     EXPECT_EQ(stored().front().backgroundColor, std::nullopt);
 }
@@ -399,17 +403,17 @@ TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextB
         QStringLiteral("img"),
         std::make_unique<ImageContent>(QStringLiteral("img-data"), QString()), BlockType::image);
     auto state = openWith(std::move(pages));
-    const auto swatch = NotesEditorState::textBoxSwatches().at(1);
+    const auto swatch = EditorFormatting::textBoxSwatches().at(1);
     EXPECT_EQ(swatch.name, QStringLiteral("Blue"));
-    EXPECT_EQ(NotesEditorState::textBoxSwatches().size(), 6);
+    EXPECT_EQ(EditorFormatting::textBoxSwatches().size(), 6);
 
-    QSignalSpy asked(state.get(), &NotesEditorState::textBoxColorsRequested);
+    QSignalSpy asked(&state->formatting(), &EditorFormatting::textBoxColorsRequested);
     focus(*state, 0);
-    state->showTextBoxColors();
-    EXPECT_TRUE(state->textBoxColorsShown());
+    state->formatting().showTextBoxColors();
+    EXPECT_TRUE(state->formatting().textBoxColorsShown());
     EXPECT_EQ(asked.size(), 1);
-    state->applyTextBoxColor(swatch.fill, swatch.accent);
-    EXPECT_FALSE(state->textBoxColorsShown());
+    state->formatting().applyTextBoxColor(swatch.fill, swatch.accent);
+    EXPECT_FALSE(state->formatting().textBoxColorsShown());
     EXPECT_EQ(textOf(*state, 0).background, swatch.fill);
     EXPECT_EQ(textOf(*state, 0).accentColor, swatch.accent);
     EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
@@ -417,7 +421,7 @@ TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextB
     EXPECT_EQ(stored().front().nodes.front().text()->accentColor, swatch.accent);
 
     state->onBlockFocused(QStringLiteral("img"));
-    state->applyTextBoxColor(swatch.fill, swatch.accent);
+    state->formatting().applyTextBoxColor(swatch.fill, swatch.accent);
     ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
     const BlockNode& made = state->currentPage()->nodes.back();
     ASSERT_NE(made.text(), nullptr);
@@ -433,12 +437,12 @@ TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
     ASSERT_FALSE(state->activeBlockId());
     ASSERT_TRUE(runUntil([&] { return !state->isSaving(); })); // the restore's own write
     const int generation = state->generation();
-    state->toggleBold();
-    state->setTextColor(kRed);
-    state->setFontSize(30);
-    state->increaseFontSize();
-    state->setAlignment(TextAlign::right);
-    EXPECT_TRUE(state->pendingStyles().empty());
+    state->formatting().toggleBold();
+    state->formatting().setTextColor(kRed);
+    state->formatting().setFontSize(30);
+    state->formatting().increaseFontSize();
+    state->formatting().setAlignment(TextAlign::right);
+    EXPECT_TRUE(state->formatting().pendingStyles().empty());
     EXPECT_EQ(textOf(*state, 0).fontSize, 12);
     EXPECT_EQ(textOf(*state, 0).align, TextAlign::left);
     EXPECT_FALSE(state->hasPendingAutosave());
@@ -447,9 +451,9 @@ TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
     // Before the document has loaded, the seed pages take no styles.
     NotesEditorState loading(library, settings, clock, std::nullopt, docId);
     ASSERT_TRUE(loading.activeBlockId());
-    loading.setFontSize(30);
-    loading.setBackground(kRed);
-    loading.applyTextBoxColor(kRed, kBlue);
+    loading.formatting().setFontSize(30);
+    loading.formatting().setBackground(kRed);
+    loading.formatting().applyTextBoxColor(kRed, kBlue);
     EXPECT_EQ(loading.currentPage()->backgroundColor, std::nullopt);
     EXPECT_NE(loading.activeText()->fontSize, 30);
     EXPECT_FALSE(loading.isDirty());
@@ -498,7 +502,7 @@ TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)
         const TextSelection selection{QStringLiteral("b0"), c.base, c.baseOffset, c.extent,
                                       c.extentOffset};
         state->onSelectionChanged(selection);
-        const auto found = state->selectionForText(textOf(*state, 0));
+        const auto found = state->formatting().selectionForText(textOf(*state, 0));
         ASSERT_EQ(found.has_value(), c.range.has_value());
         if (found) {
             EXPECT_EQ(found->nodeId, c.base);
@@ -513,9 +517,9 @@ TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)
     state->onSelectionChanged(range);
     state->onSelectionChanged(
         TextSelection{QStringLiteral("b0"), QStringLiteral("p1"), 3, QStringLiteral("p1"), 3});
-    EXPECT_EQ(state->expandedSelectionFor(textOf(*state, 0)), range);
-    ASSERT_TRUE(state->selectionForText(textOf(*state, 0)));
-    EXPECT_EQ(state->selectionForText(textOf(*state, 0))->selection, range);
+    EXPECT_EQ(state->formatting().expandedSelectionFor(textOf(*state, 0)), range);
+    ASSERT_TRUE(state->formatting().selectionForText(textOf(*state, 0)));
+    EXPECT_EQ(state->formatting().selectionForText(textOf(*state, 0))->selection, range);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(FormattingViewTest, BoldOverARangeShowsInTheViewWithTheRangeStillSelected
     selectInView(view, 0, 5);
     // The toolbar button takes the focus before it runs the command.
     view->editor()->clearFocus();
-    state.toggleBold();
+    state.formatting().toggleBold();
 
     ASSERT_TRUE(runUntil([&] {
         canvas::TextBlockView* now = firstText(*page);
@@ -104,10 +104,10 @@ TEST_F(FormattingViewTest, BoldOverARangeShowsInTheViewWithTheRangeStillSelected
     EXPECT_EQ(view->editor()->textCursor().selectionStart(), 0);
     EXPECT_EQ(view->editor()->textCursor().selectionEnd(), 5);
     EXPECT_TRUE(view->editor()->hasFocus());
-    EXPECT_TRUE(state.isBold());
+    EXPECT_TRUE(state.formatting().isBold());
 
     // A colour after the bold styles the same characters.
-    state.setTextColor(0xFFDC2626u);
+    state.formatting().setTextColor(0xFFDC2626u);
     const AttributedText& runs = view->content()->document.nodes().front().text;
     EXPECT_TRUE(coversRange(runs, ColorAttribution{0xFFDC2626u}, 0, 4));
     EXPECT_FALSE(runs.hasAttributionAt(5, ColorAttribution{0xFFDC2626u}));
@@ -174,7 +174,7 @@ TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
     ASSERT_NE(first, nullptr);
     first->focusAtEnd();
     QTest::keyClicks(first->editor(), QStringLiteral("First block"));
-    state.insertTextBlock();
+    state.inserting().insertTextBlock();
     QCoreApplication::processEvents();
     std::vector<canvas::TextBlockView*> views;
     for (canvas::BlockChrome* chrome : page->canvasArea()->chromes())
@@ -201,7 +201,7 @@ TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Plain"));
     view->editor()->clearFocus();
-    state.toggleBold();
+    state.formatting().toggleBold();
     ASSERT_TRUE(runUntil([&] {
         return view->editor()->hasFocus() &&
                view->editor()->currentCharFormat().fontWeight() >= QFont::Bold;
@@ -223,8 +223,8 @@ TEST_F(FormattingViewTest, BlockWideSizeAndAlignmentRebuildTheViewAroundTheCaret
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Centre me"));
     selectInView(view, 3, 3);
-    state.setFontSize(30);
-    state.setAlignment(TextAlign::center);
+    state.formatting().setFontSize(30);
+    state.formatting().setAlignment(TextAlign::center);
     ASSERT_TRUE(runUntil([&] {
         canvas::TextBlockView* now = firstText(*page);
         return now && now->editor()->document()->defaultFont().pointSizeF() == 30 &&
@@ -239,10 +239,10 @@ TEST_F(FormattingViewTest, BlockWideSizeAndAlignmentRebuildTheViewAroundTheCaret
         canvas::TextBlockView* now = firstText(*page);
         return now ? now->editor()->document()->firstBlock().blockFormat().lineHeight() : 0.0;
     };
-    state.setLineHeight(1.8);
+    state.formatting().setLineHeight(1.8);
     ASSERT_TRUE(runUntil([&] { return qFuzzyCompare(lineHeightShown(), 180); }));
     selectInView(firstText(*page), 0, 2);
-    state.setLineHeight(2.2);
+    state.formatting().setLineHeight(2.2);
     ASSERT_TRUE(runUntil([&] { return qFuzzyCompare(lineHeightShown(), 220); }));
     EXPECT_EQ(firstText(*page)->content()->lineHeight, 1.8);
 }
@@ -279,7 +279,7 @@ TEST_F(FormattingViewTest, AHeadingRunKeepsASizeOfItsOwn)
     state.changeBlockType(QStringLiteral("h1"));
     QCoreApplication::processEvents();
     selectInView(firstText(*page), 0, 3);
-    state.setFontSize(30);
+    state.formatting().setFontSize(30);
     ASSERT_TRUE(runUntil([&] {
         canvas::TextBlockView* now = firstText(*page);
         return now && shownPointSize(now, 0) == 30;
@@ -305,14 +305,14 @@ TEST_F(FormattingViewTest, TheTextBoxSheetColoursTheActiveBlock)
         return nullptr;
     };
 
-    state.showTextBoxColors();
+    state.formatting().showTextBoxColors();
     ASSERT_TRUE(runUntil([&] { return sheetShown() != nullptr; }));
-    EXPECT_TRUE(state.textBoxColorsShown());
+    EXPECT_TRUE(state.formatting().textBoxColorsShown());
     sheetShown()->dismiss();
-    EXPECT_FALSE(state.textBoxColorsShown());
+    EXPECT_FALSE(state.formatting().textBoxColorsShown());
     EXPECT_EQ(sheetShown(), nullptr);
 
-    state.showTextBoxColors();
+    state.formatting().showTextBoxColors();
     ASSERT_TRUE(runUntil([&] { return sheetShown() != nullptr; }));
     auto* green =
         sheetShown()->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Green"));
@@ -321,7 +321,7 @@ TEST_F(FormattingViewTest, TheTextBoxSheetColoursTheActiveBlock)
     const TextContent* text = state.findBlockById(blockId)->text();
     EXPECT_EQ(text->background, kTextBoxGreenFill);
     EXPECT_EQ(text->accentColor, kTextBoxGreenAccent);
-    EXPECT_FALSE(state.textBoxColorsShown());
+    EXPECT_FALSE(state.formatting().textBoxColorsShown());
     EXPECT_EQ(sheetShown(), nullptr);
 }
 

@@ -63,59 +63,59 @@ protected:
 TEST_F(NotesEditorInkTest, PenSettingsKeepDrawingErasingAndMovingApart)
 {
     auto state = openWith(inkPages({kStroke}));
-    EXPECT_FALSE(state->penMode());
-    EXPECT_EQ(state->penWidth(), 3);
-    EXPECT_EQ(state->penColor(), 0xFF1A1A1Au);
-    EXPECT_FALSE(state->penWidths().contains(state->penWidth()));
+    EXPECT_FALSE(state->ink().penMode());
+    EXPECT_EQ(state->ink().penWidth(), 3);
+    EXPECT_EQ(state->ink().penColor(), 0xFF1A1A1Au);
+    EXPECT_FALSE(state->ink().penWidths().contains(state->ink().penWidth()));
     QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
 
-    state->toggleMoveInk();
-    state->togglePenMode(); // drawing on ends moving
-    EXPECT_TRUE(state->penMode());
-    EXPECT_FALSE(state->moveInk());
+    state->ink().toggleMoveInk();
+    state->ink().togglePenMode(); // drawing on ends moving
+    EXPECT_TRUE(state->ink().penMode());
+    EXPECT_FALSE(state->ink().moveInk());
     ASSERT_EQ(tour.count(), 1);
     EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("drawingToggled"));
 
     // Colour, width and the highlighter each end erasing.
     const std::vector<std::function<void()>> endsErasing{
-        [&] { state->setPenColor(0xFFDC2626u); },
-        [&] { state->setPenWidth(7); },
-        [&] { state->toggleHighlighter(); },
+        [&] { state->ink().setPenColor(0xFFDC2626u); },
+        [&] { state->ink().setPenWidth(7); },
+        [&] { state->ink().toggleHighlighter(); },
     };
     for (const auto& act : endsErasing) {
-        if (state->highlighter())
-            state->toggleHighlighter();
-        state->toggleEraser();
-        ASSERT_TRUE(state->eraser());
+        if (state->ink().highlighter())
+            state->ink().toggleHighlighter();
+        state->ink().toggleEraser();
+        ASSERT_TRUE(state->ink().eraser());
         act();
-        EXPECT_FALSE(state->eraser());
+        EXPECT_FALSE(state->ink().eraser());
     }
-    EXPECT_EQ(state->penColor(), 0xFFDC2626u);
-    EXPECT_EQ(state->penWidth(), 7);
+    EXPECT_EQ(state->ink().penColor(), 0xFFDC2626u);
+    EXPECT_EQ(state->ink().penWidth(), 7);
     // Turning the highlighter off leaves the eraser alone.
-    state->toggleEraser();
-    state->toggleHighlighter();
-    EXPECT_TRUE(state->eraser());
+    state->ink().toggleEraser();
+    state->ink().toggleHighlighter();
+    EXPECT_TRUE(state->ink().eraser());
     // A width that is no number is refused.
-    state->setPenWidth(std::numeric_limits<double>::quiet_NaN());
-    state->setPenWidth(-1);
-    EXPECT_EQ(state->penWidth(), 7);
-    EXPECT_TRUE(state->eraser());
+    state->ink().setPenWidth(std::numeric_limits<double>::quiet_NaN());
+    state->ink().setPenWidth(-1);
+    EXPECT_EQ(state->ink().penWidth(), 7);
+    EXPECT_TRUE(state->ink().eraser());
 
     // Drawing off ends erasing; moving on ends drawing and erasing.
-    state->togglePenMode();
-    EXPECT_FALSE(state->eraser());
-    state->togglePenMode();
-    state->toggleEraser();
-    state->toggleMoveInk();
-    EXPECT_TRUE(state->moveInk());
-    EXPECT_FALSE(state->penMode());
-    EXPECT_FALSE(state->eraser());
-    state->togglePenMode();
-    state->toggleEraser();
-    state->finishPen();
-    EXPECT_FALSE(state->penMode());
-    EXPECT_FALSE(state->eraser());
+    state->ink().togglePenMode();
+    EXPECT_FALSE(state->ink().eraser());
+    state->ink().togglePenMode();
+    state->ink().toggleEraser();
+    state->ink().toggleMoveInk();
+    EXPECT_TRUE(state->ink().moveInk());
+    EXPECT_FALSE(state->ink().penMode());
+    EXPECT_FALSE(state->ink().eraser());
+    state->ink().togglePenMode();
+    state->ink().toggleEraser();
+    state->ink().finishPen();
+    EXPECT_FALSE(state->ink().penMode());
+    EXPECT_FALSE(state->ink().eraser());
     // None of this is part of the document.
     EXPECT_FALSE(state->isDirty());
 }
@@ -123,15 +123,15 @@ TEST_F(NotesEditorInkTest, PenSettingsKeepDrawingErasingAndMovingApart)
 TEST_F(NotesEditorInkTest, ClearingInkEmptiesThePageAtOnceAndOnlyWhenThereIsInk)
 {
     auto state = openWith(inkPages({}));
-    state->clearInk();
+    state->ink().clearInk();
     EXPECT_FALSE(state->isDirty());
     EXPECT_FALSE(state->hasPendingAutosave());
     state.reset();
 
     state = openWith(inkPages({kStroke, kStroke, kStroke}));
-    EXPECT_TRUE(state->currentPageHasInk());
-    state->clearInk();
-    EXPECT_FALSE(state->currentPageHasInk());
+    EXPECT_TRUE(state->ink().currentPageHasInk());
+    state->ink().clearInk();
+    EXPECT_FALSE(state->ink().currentPageHasInk());
     autosave(*state);
     EXPECT_TRUE(stored().at(0).inkStrokes.empty());
     // Cleared ink comes back with undo.
@@ -143,17 +143,17 @@ TEST_F(NotesEditorInkTest, HandwrittenPagesTurnThePenOffOnlyOnTheWayIn)
 {
     auto state = openWith(inkPages({}));
     QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
-    state->togglePenMode();
-    state->toggleHandwritten();
-    EXPECT_TRUE(state->currentPageHandwritten());
-    EXPECT_FALSE(state->penMode());
+    state->ink().togglePenMode();
+    state->ink().toggleHandwritten();
+    EXPECT_TRUE(state->ink().currentPageHandwritten());
+    EXPECT_FALSE(state->ink().penMode());
     autosave(*state);
     EXPECT_TRUE(stored().at(0).handwritten);
 
-    state->togglePenMode();
-    state->toggleHandwritten();
-    EXPECT_FALSE(state->currentPageHandwritten());
-    EXPECT_TRUE(state->penMode());
+    state->ink().togglePenMode();
+    state->ink().toggleHandwritten();
+    EXPECT_FALSE(state->ink().currentPageHandwritten());
+    EXPECT_TRUE(state->ink().penMode());
     autosave(*state);
     EXPECT_FALSE(stored().at(0).handwritten);
     EXPECT_EQ(tour.count(), 4);
@@ -166,7 +166,7 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
     DocumentPageData* page = state->pageForEditing();
     ASSERT_NE(page, nullptr);
     page->inkStrokes.push_back(kStroke);
-    state->onInkChanged();
+    state->ink().onInkChanged();
     EXPECT_TRUE(state->canUndo());
     autosave(*state);
     const DocumentPages saved = stored();
@@ -174,7 +174,7 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
     EXPECT_EQ(saved.at(0).inkStrokes[0], kStroke);
 
     page->inkStrokes[0].points[0] = Point{9, 9};
-    state->onInkChanged();
+    state->ink().onInkChanged();
     state->triggerUndo();
     page = nullptr; // undo puts new pages in place
     ASSERT_EQ(state->currentPage()->inkStrokes.size(), 1u);

@@ -25,7 +25,7 @@ void NotesEditorPage::pickImages()
                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                   QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
     if (!picked.isEmpty())
-        m_state->insertPickedImages(*m_options.imageStore, picked);
+        m_state->media().insertPickedImages(*m_options.imageStore, picked);
 }
 
 void NotesEditorPage::pickFile()
@@ -39,7 +39,7 @@ void NotesEditorPage::pickFile()
                   this, QStringLiteral("Attach file"),
                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!picked.isEmpty())
-        m_state->insertPickedFile(*m_options.imageStore, picked);
+        m_state->media().insertPickedFile(*m_options.imageStore, picked);
 }
 
 void NotesEditorPage::promptAndGenerateImage()
@@ -65,8 +65,8 @@ void NotesEditorPage::promptAndGenerateImage()
     const QString description = field->toPlainText().trimmed();
     if (description.isEmpty())
         return;
-    detach(m_state->generateImage(*m_options.ai, *m_options.imageStore, description,
-                                  m_options.download),
+    detach(m_state->media().generateImage(*m_options.ai, *m_options.imageStore, description,
+                                          m_options.download),
            QStringLiteral("[_generateImage]"));
 }
 

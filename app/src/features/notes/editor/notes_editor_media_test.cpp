@@ -125,7 +125,7 @@ TEST_F(NotesEditorMediaTest, PickedImagesSplitTheTextAtTheCaretKeepingItsSpansOn
     QString id;
     auto state = open(&id);
     caretAt(*state, "b0", 5);
-    state->insertPickedImages(store, {pick("a.png"), pick("b.jpg"), pick("c.webp")});
+    state->media().insertPickedImages(store, {pick("a.png"), pick("b.jpg"), pick("c.webp")});
 
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     const QString imageId = QStringLiteral("pg-image-%1").arg(ms);
@@ -170,7 +170,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
     {
         auto state = open();
         caretAt(*state, "b0", 11);
-        state->insertPickedImages(store, {pick("one.png")});
+        state->media().insertPickedImages(store, {pick("one.png")});
         ASSERT_EQ(state->currentPage()->nodes.size(), 4u);
         EXPECT_EQ(at(*state, 1).type, BlockType::image);
         EXPECT_EQ(state->activeBlockId(), at(*state, 1).id);
@@ -181,7 +181,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
         auto state = open();
         state->restoreSnapshot(PersistenceService::encode(state->pages()));
         ASSERT_FALSE(state->activeBlockId());
-        state->insertPickedImages(store, {pick("cat photo.png")});
+        state->media().insertPickedImages(store, {pick("cat photo.png")});
         const auto* image =
             dynamic_cast<const ImageContent*>(state->currentPage()->nodes.back().content.get());
         ASSERT_NE(image, nullptr);
@@ -193,7 +193,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
     {
         auto state = open();
         state->onBlockFocused("b1");
-        state->insertPickedImages(store, {pick("x.gif")});
+        state->media().insertPickedImages(store, {pick("x.gif")});
         EXPECT_EQ(at(*state, 2).type, BlockType::image);
         EXPECT_EQ(at(*state, 3).id, "b2");
     }
@@ -201,7 +201,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
     {
         auto state = open();
         QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
-        state->insertPickedImages(store, {picks + "/missing.png"});
+        state->media().insertPickedImages(store, {picks + "/missing.png"});
         EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
         ASSERT_EQ(snacks.count(), 1);
         EXPECT_EQ(snacks.at(0).at(0).toString(), "Could not read the selected image.");
@@ -212,7 +212,7 @@ TEST_F(NotesEditorMediaTest, DroppingImagesOntoTextSplitsItAndFocusesTheRest)
 {
     auto state = open();
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->onImageDroppedOnText("b0", {"/pics/cat.png"}, 0);
+    state->media().onImageDroppedOnText("b0", {"/pics/cat.png"}, 0);
     ASSERT_EQ(state->currentPage()->nodes.size(), 5u);
     EXPECT_EQ(at(*state, 0).text()->plainText(), "");
     const auto* image = dynamic_cast<const ImageContent*>(at(*state, 1).content.get());
@@ -226,7 +226,7 @@ TEST_F(NotesEditorMediaTest, DroppingImagesOntoTextSplitsItAndFocusesTheRest)
     EXPECT_EQ(focus.at(0).at(0).toString(), at(*state, 2).id);
 
     // Two paths, onto the end of "tail": no split block, the image is active.
-    state->onImageDroppedOnText("b2", {"/a.png", "/b.png"}, 99);
+    state->media().onImageDroppedOnText("b2", {"/a.png", "/b.png"}, 99);
     const BlockNode& last = state->currentPage()->nodes.back();
     ASSERT_EQ(last.type, BlockType::image);
     EXPECT_EQ(dynamic_cast<const ImageContent*>(last.content.get())->caption, "2 photos");
@@ -234,9 +234,9 @@ TEST_F(NotesEditorMediaTest, DroppingImagesOntoTextSplitsItAndFocusesTheRest)
 
     // Not a text block, an unknown block, or no paths: nothing.
     const QStringList before = mediaBlockIds(*state->currentPage());
-    state->onImageDroppedOnText("b1", {"/a.png"}, 0);
-    state->onImageDroppedOnText("nope", {"/a.png"}, 0);
-    state->onImageDroppedOnText("b2", {}, 0);
+    state->media().onImageDroppedOnText("b1", {"/a.png"}, 0);
+    state->media().onImageDroppedOnText("nope", {"/a.png"}, 0);
+    state->media().onImageDroppedOnText("b2", {}, 0);
     EXPECT_EQ(mediaBlockIds(*state->currentPage()), before);
 }
 
@@ -273,7 +273,7 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
         auto state = openWith(pagesOfThree());
         state->onBlockFocused("b0");
         state->onSelectionChanged(TextSelection{"b0", "n-Two", 1, "n-Two", 1});
-        state->insertPickedImages(store, {pick("cell.png")});
+        state->media().insertPickedImages(store, {pick("cell.png")});
         ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
         EXPECT_EQ(paragraphsOf(at(*state, 0)), (QStringList{"One", "T"}));
         EXPECT_EQ(at(*state, 1).type, BlockType::image);
@@ -283,12 +283,12 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
     {
         // The view counts one break after each paragraph: "One\nT|wo" is position 5.
         auto state = openWith(pagesOfThree());
-        state->onImageDroppedOnText("b0", {"/pics/cell.png"}, 5);
+        state->media().onImageDroppedOnText("b0", {"/pics/cell.png"}, 5);
         ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
         EXPECT_EQ(paragraphsOf(at(*state, 0)), (QStringList{"One", "T"}));
         EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
         // At the very end: nothing moves, the picture follows the block.
-        state->onImageDroppedOnText(at(*state, 2).id, {"/pics/end.png"}, 8);
+        state->media().onImageDroppedOnText(at(*state, 2).id, {"/pics/end.png"}, 8);
         EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
         EXPECT_EQ(state->currentPage()->nodes.back().type, BlockType::image);
     }
@@ -299,7 +299,7 @@ TEST_F(NotesEditorMediaTest, PickedFilesAreCopiedUnderASafeName)
     auto state = open();
     state->onBlockFocused("b0");
     const QString picked = pick("..%2Fnotes;rm -rf.pdf", QByteArray(1234, 'x'));
-    state->insertPickedFile(store, picked);
+    state->media().insertPickedFile(store, picked);
     const BlockNode& block = at(*state, 1);
     EXPECT_EQ(block.id, QStringLiteral("pg-file-%1").arg(clock.now().millisecondsSinceEpoch()));
     const auto* file = dynamic_cast<const FileContent*>(block.content.get());
@@ -310,7 +310,7 @@ TEST_F(NotesEditorMediaTest, PickedFilesAreCopiedUnderASafeName)
     EXPECT_EQ(state->activeBlockId(), block.id);
 
     QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
-    state->insertPickedFile(store, picks + "/gone.txt");
+    state->media().insertPickedFile(store, picks + "/gone.txt");
     ASSERT_EQ(snacks.count(), 1);
     EXPECT_EQ(snacks.at(0).at(0).toString(), "Could not read the selected file.");
     EXPECT_EQ(state->currentPage()->nodes.size(), 4u);
@@ -319,36 +319,36 @@ TEST_F(NotesEditorMediaTest, PickedFilesAreCopiedUnderASafeName)
 TEST_F(NotesEditorMediaTest, RecordingCountsSecondsAndEndsInAFileBlock)
 {
     auto state = open();
-    state->setRecordingsDir(dir.path() + "/recordings");
+    state->media().setRecordingsDir(dir.path() + "/recordings");
     auto* recorder = new FakeAudioRecorder;
-    state->setAudioRecorder(std::unique_ptr<AudioRecorder>(recorder));
+    state->media().setAudioRecorder(std::unique_ptr<AudioRecorder>(recorder));
     QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
 
     recorder->input = false;
-    state->toggleAudioRecording();
-    EXPECT_FALSE(state->isRecording());
+    state->media().toggleAudioRecording();
+    EXPECT_FALSE(state->media().isRecording());
     ASSERT_EQ(snacks.count(), 1);
 
     recorder->input = true;
     recorder->startError = QStringLiteral("busy");
-    state->toggleAudioRecording();
-    EXPECT_FALSE(state->isRecording());
+    state->media().toggleAudioRecording();
+    EXPECT_FALSE(state->media().isRecording());
     EXPECT_EQ(snacks.last().at(0).toString(), "Could not start recording: busy");
 
     recorder->startError.reset();
-    state->toggleAudioRecording();
-    ASSERT_TRUE(state->isRecording());
+    state->media().toggleAudioRecording();
+    ASSERT_TRUE(state->media().isRecording());
     ASSERT_TRUE(recorder->recording);
     const QString path = *recorder->recording;
     EXPECT_TRUE(path.startsWith(dir.path() + "/recordings/rec-"));
     EXPECT_TRUE(path.endsWith(".m4a"));
     clock.advance(std::chrono::seconds(3));
-    EXPECT_EQ(state->recordingSeconds(), 3);
+    EXPECT_EQ(state->media().recordingSeconds(), 3);
 
-    state->toggleAudioRecording();
-    EXPECT_FALSE(state->isRecording());
+    state->media().toggleAudioRecording();
+    EXPECT_FALSE(state->media().isRecording());
     clock.advance(std::chrono::seconds(2));
-    EXPECT_EQ(state->recordingSeconds(), 3);
+    EXPECT_EQ(state->media().recordingSeconds(), 3);
     ASSERT_NE(state->activeBlock(), nullptr);
     const BlockNode& block = *state->activeBlock();
     EXPECT_TRUE(block.id.startsWith("pg-audio-"));
@@ -365,15 +365,15 @@ TEST_F(NotesEditorMediaTest, ClosingWhileRecordingKeepsTheRecording)
     QString id;
     auto state = open(&id);
     auto* recorder = new FakeAudioRecorder;
-    state->setAudioRecorder(std::unique_ptr<AudioRecorder>(recorder));
-    state->setRecordingsDir(dir.path());
-    state->toggleAudioRecording();
-    ASSERT_TRUE(state->isRecording());
+    state->media().setAudioRecorder(std::unique_ptr<AudioRecorder>(recorder));
+    state->media().setRecordingsDir(dir.path());
+    state->media().toggleAudioRecording();
+    ASSERT_TRUE(state->media().isRecording());
     const QString path = *recorder->recording;
 
     state->dispose();
     EXPECT_EQ(recorder->stops, 1);
-    EXPECT_FALSE(state->isRecording());
+    EXPECT_FALSE(state->media().isRecording());
     ASSERT_TRUE(runUntil([&] {
         const DocumentPages saved = stored(id);
         return !saved.empty() && saved.front().nodes.size() == 4u;
@@ -392,14 +392,14 @@ TEST_F(NotesEditorMediaTest, GeneratedPicturesAreStoredOnceInsteadOfTheirAddress
     state->onBlockFocused("b1");
     QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
 
-    state->insertGeneratedImage(store, QByteArray("x"), QString(), "a cat");
+    state->media().insertGeneratedImage(store, QByteArray("x"), QString(), "a cat");
     EXPECT_EQ(snacks.last().at(0).toString(), "Image generation failed. Please try again.");
-    state->insertGeneratedImage(store, std::nullopt, "https://img/1.png", "a cat");
+    state->media().insertGeneratedImage(store, std::nullopt, "https://img/1.png", "a cat");
     EXPECT_TRUE(snacks.last().at(0).toString().startsWith("Image generation failed: "));
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 
-    state->insertGeneratedImage(store, QByteArray("\xFF\xD8\xFF\xE0jpeg"), "https://img/1.png",
-                                "a cat");
+    state->media().insertGeneratedImage(store, QByteArray("\xFF\xD8\xFF\xE0jpeg"),
+                                        "https://img/1.png", "a cat");
     ASSERT_EQ(state->currentPage()->nodes.size(), 4u);
     const auto* image = dynamic_cast<const ImageContent*>(at(*state, 2).content.get());
     ASSERT_NE(image, nullptr);
@@ -413,10 +413,10 @@ TEST_F(NotesEditorMediaTest, GeneratedPicturesAreStoredOnceInsteadOfTheirAddress
 TEST_F(NotesEditorMediaTest, DictationSaysItIsUnavailableWithoutASpeechService)
 {
     auto state = open();
-    EXPECT_FALSE(state->dictationSupported());
+    EXPECT_FALSE(state->media().dictationSupported());
     QSignalSpy snacks(state.get(), &NotesEditorState::snackRequested);
-    await(state->startDictation());
-    EXPECT_FALSE(state->isListening());
+    await(state->media().startDictation());
+    EXPECT_FALSE(state->media().isListening());
     ASSERT_EQ(snacks.count(), 1);
     EXPECT_EQ(snacks.at(0).at(0).toString(),
               "Dictation unavailable — allow microphone & speech access.");
@@ -443,7 +443,7 @@ TEST_F(NotesEditorMediaTest, GeneratingAPictureThroughTheAiService)
     };
 
     function.replyJson(Json{{"image_url", "https://img/1.png"}});
-    await(state->generateImage(ai, store, "  a red cell \n", download));
+    await(state->media().generateImage(ai, store, "  a red cell \n", download));
     EXPECT_EQ(fetched, QStringList{"https://img/1.png"});
     ASSERT_NE(state->activeBlock(), nullptr);
     const auto* image = dynamic_cast<const ImageContent*>(state->activeBlock()->content.get());
@@ -456,20 +456,20 @@ TEST_F(NotesEditorMediaTest, GeneratingAPictureThroughTheAiService)
     // Failures insert nothing and say why.
     const std::size_t blocks = state->currentPage()->nodes.size();
     function.replyJson(Json{{"image_url", ""}});
-    await(state->generateImage(ai, store, "x", download));
+    await(state->media().generateImage(ai, store, "x", download));
     EXPECT_EQ(snacks.last().at(0).toString(), "Image generation failed. Please try again.");
     function.failWith("offline");
-    await(state->generateImage(ai, store, "x", download));
+    await(state->media().generateImage(ai, store, "x", download));
     EXPECT_TRUE(snacks.last().at(0).toString().startsWith("Image generation failed: "));
     EXPECT_GT(snacks.last().at(0).toString().size(), QString("Image generation failed: ").size());
-    await(state->generateImage(ai, store, "   ", download));
+    await(state->media().generateImage(ai, store, "   ", download));
     EXPECT_EQ(state->currentPage()->nodes.size(), blocks);
     EXPECT_EQ(fetched.size(), 1);
 
     // An answer after the editor closed is dropped.
     function.replyJson(Json{{"image_url", "https://img/2.png"}});
     function.setSilent(true);
-    auto running = state->generateImage(ai, store, "late", download);
+    auto running = state->media().generateImage(ai, store, "late", download);
     state->dispose();
     function.answerWaiting(HttpReply{200, R"({"image_url":"https://img/2.png"})", {}});
     await(std::move(running));

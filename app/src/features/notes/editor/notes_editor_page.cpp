@@ -294,9 +294,27 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
-    connect(m_state, &NotesEditorState::selectionStylesChanged, this,
+    connect(m_state, &NotesEditorState::selectionChanged, this, &NotesEditorPage::refreshPanels);
+    connect(&m_state->formatting(), &EditorFormatting::stylesChanged, this,
             &NotesEditorPage::refreshPanels);
-    connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
+    connect(m_state, &NotesEditorState::saveStateChanged, this, &NotesEditorPage::refreshBars);
+    connect(m_state, &NotesEditorState::pageChanged, this, [this](const QString& pageId) {
+        const DocumentPageData* shown = m_state->currentPage();
+        if (!shown || shown->id != pageId)
+            return;
+        refreshBars();
+        refreshCanvas();
+        refreshInk();
+        raiseTour();
+    });
+    connect(m_state, &NotesEditorState::blocksChanged, this,
+            [this](const QString& pageId, const QStringList& blockIds) {
+                const DocumentPageData* shown = m_state->currentPage();
+                if (!shown || shown->id != pageId)
+                    return;
+                refreshBlocks(blockIds);
+                refreshPanels();
+            });
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
         QTimer::singleShot(0, this, [this, blockId] {
@@ -317,33 +335,54 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                         m_canvas->focusBlock(selection.blockId);
                 });
             });
-    connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
+    connect(&m_state->formatting(), &EditorFormatting::textBoxColorsRequested, this, [this] {
         openTextBoxSheet(
             this,
-            [this](const NotesEditorState::TextBoxSwatch& swatch) {
-                m_state->applyTextBoxColor(swatch.fill, swatch.accent);
+            [this](const EditorFormatting::TextBoxSwatch& swatch) {
+                m_state->formatting().applyTextBoxColor(swatch.fill, swatch.accent);
             },
-            [this] { m_state->closeTextBoxColors(); });
+            [this] { m_state->formatting().closeTextBoxColors(); });
     });
-    connect(m_state, &NotesEditorState::pendingStylesChanged, this, [this](const QString& blockId) {
-        QTimer::singleShot(0, this, [this, blockId] {
-            if (m_canvas && m_state->activeBlockId() == blockId)
-                m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
-        });
-    });
-    // A find match is shown selected while the keyboard stays in the find bar.
-    connect(m_state, &NotesEditorState::findMatchSelected, this,
-            [this](const TextSelection& selection) {
-                QTimer::singleShot(0, this, [this, selection] {
-                    if (m_canvas)
-                        m_canvas->restoreSelection(
-                            selection.blockId,
-                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
-                                                      selection.extentNodeId,
-                                                      selection.extentOffset},
-                            false);
+    connect(&m_state->formatting(), &EditorFormatting::pendingStylesChanged, this,
+            [this](const QString& blockId) {
+                QTimer::singleShot(0, this, [this, blockId] {
+                    if (m_canvas && m_state->activeBlockId() == blockId)
+                        m_canvas->setTypingStyle(blockId, m_state->formatting().pendingStyles());
                 });
             });
+    // A find match is shown selected while the keyboard stays in the find bar.
+    connect(&m_state->find(), &EditorFind::changed, this, [this] {
+        refreshFindBar();
+        raiseTour();
+    });
+    connect(&m_state->symbols(), &EditorSymbols::changed, this, [this] {
+        m_inkActions->refresh(m_compact && m_readingMode);
+        refreshSymbolPalette();
+        raiseTour();
+    });
+    connect(&m_state->palette(), &EditorPalette::changed, this, [this] {
+        onPaletteState();
+        raiseTour();
+    });
+    // The record buttons live in the bars.
+    connect(&m_state->media(), &EditorMedia::recordingChanged, this, &NotesEditorPage::refreshBars);
+    // The canvas takes the pen settings; the blocks stay as they are.
+    connect(&m_state->ink(), &EditorInk::toolsChanged, this, [this] {
+        refreshCanvas();
+        refreshInk();
+        raiseTour();
+    });
+    connect(
+        &m_state->find(), &EditorFind::matchSelected, this, [this](const TextSelection& selection) {
+            QTimer::singleShot(0, this, [this, selection] {
+                if (m_canvas)
+                    m_canvas->restoreSelection(
+                        selection.blockId,
+                        canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                  selection.extentNodeId, selection.extentOffset},
+                        false);
+            });
+        });
     connect(m_state, &NotesEditorState::blockThumbnailStale, this,
             [this](const QString& blockId) { m_thumbnails->invalidate(blockId); });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
@@ -460,9 +499,11 @@ void NotesEditorPage::buildNavigator()
 {
     NotesEditorState& s = *m_state;
     PageSidebarActions docked;
-    docked.onJumpToBlock = [&s](int page, const QString& blockId) { s.jumpToBlock(page, blockId); };
-    docked.onSelectPage = [&s](int page) { s.selectPage(page); };
-    docked.onAddPage = [&s] { s.addPage(); };
+    docked.onJumpToBlock = [&s](int page, const QString& blockId) {
+        s.navigation().jumpToBlock(page, blockId);
+    };
+    docked.onSelectPage = [&s](int page) { s.navigation().selectPage(page); };
+    docked.onAddPage = [&s] { s.navigation().addPage(); };
     docked.onClose = [&s] { s.setNavigatorShown(false); };
     docked.onToggleDock = [this] {
         m_navigatorDocked = !m_navigatorDocked;
@@ -471,11 +512,11 @@ void NotesEditorPage::buildNavigator()
     PageSidebarActions floating = docked;
     // Choosing a place from the floating card puts the card away.
     floating.onJumpToBlock = [&s](int page, const QString& blockId) {
-        s.jumpToBlock(page, blockId);
+        s.navigation().jumpToBlock(page, blockId);
         s.setNavigatorShown(false);
     };
     floating.onSelectPage = [&s](int page) {
-        s.selectPage(page);
+        s.navigation().selectPage(page);
         s.setNavigatorShown(false);
     };
     docked.onSwitchDocument = [&s](const QString& id) {
@@ -620,36 +661,36 @@ void NotesEditorPage::buildToolbar()
     a.onBack = m_options.onBack;
     a.onUndo = [&s] { s.triggerUndo(); };
     a.onRedo = [&s] { s.triggerRedo(); };
-    a.onOpenCommands = [&s] { s.openCommandPalette(); };
+    a.onOpenCommands = [&s] { s.palette().openCommands(); };
     if (m_options.tutorial && !isSmallScreen())
         a.onOpenTutorial = [this] { openTutorial(); };
     a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
-    a.onAddPage = [&s] { s.addPage(); };
-    a.onInsertSmartArt = [&s] { s.insertSmartArtBlock(); };
-    a.onInsertTable = [&s] { s.insertTableInline(); };
-    a.onInsertEquation = [&s] { s.insertMathBlock(); };
-    a.onInsertFlashcards = [&s] { s.insertFlashcardBlock(); };
-    a.onInsertDiagram = [&s] { s.insertDiagramBlock(); };
-    a.onInsertTextBox = [&s] { s.showTextBoxColors(); };
-    a.onInsertMindmap = [&s](MindmapMode mode) { s.insertMindmapBlock(mode); };
-    a.onBulletList = [&s] { s.insertBulletList(); };
-    a.onNumberedList = [&s] { s.insertNumberedList(); };
-    a.onReminder = [&s] { s.insertReminderFromToolbar(); };
-    a.onInsertGraph = [&s] { s.insertGraphBlock(); };
-    a.onInsertChart = [&s] { s.insertChartBlock(); };
+    a.onAddPage = [&s] { s.navigation().addPage(); };
+    a.onInsertSmartArt = [&s] { s.inserting().insertSmartArtBlock(); };
+    a.onInsertTable = [&s] { s.inserting().insertTableInline(); };
+    a.onInsertEquation = [&s] { s.inserting().insertMathBlock(); };
+    a.onInsertFlashcards = [&s] { s.inserting().insertFlashcardBlock(); };
+    a.onInsertDiagram = [&s] { s.inserting().insertDiagramBlock(); };
+    a.onInsertTextBox = [&s] { s.formatting().showTextBoxColors(); };
+    a.onInsertMindmap = [&s](MindmapMode mode) { s.inserting().insertMindmapBlock(mode); };
+    a.onBulletList = [&s] { s.inserting().insertBulletList(); };
+    a.onNumberedList = [&s] { s.inserting().insertNumberedList(); };
+    a.onReminder = [&s] { s.inserting().insertReminderFromToolbar(); };
+    a.onInsertGraph = [&s] { s.inserting().insertGraphBlock(); };
+    a.onInsertChart = [&s] { s.inserting().insertChartBlock(); };
     if (m_options.imageStore) {
         a.onInsertImage = [this] { pickImages(); };
         a.onAttachFile = [this] { pickFile(); };
     }
-    if (s.audioRecorder())
-        a.onToggleRecording = [&s] { s.toggleAudioRecording(); };
+    if (s.media().audioRecorder())
+        a.onToggleRecording = [&s] { s.media().toggleAudioRecording(); };
     if (m_options.ai && m_options.imageStore)
         a.onGenerateImage = [this] { promptAndGenerateImage(); };
     a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.setGalleryShown(true); };
@@ -676,17 +717,17 @@ InspectorPanel* NotesEditorPage::inspector()
         return m_inspector;
     NotesEditorState& s = *m_state;
     InspectorActions a;
-    a.onFontSize = [&s](double size) { s.setFontSize(size); };
-    a.onLineHeight = [&s](double factor) { s.setLineHeight(factor); };
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
-    a.onAlign = [&s](TextAlign align) { s.setAlignment(align); };
-    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
-    a.onHighlight = [&s](std::optional<Argb> color) { s.setHighlight(color); };
-    a.onBackground = [&s](std::optional<Argb> color) { s.setBackground(color); };
+    a.onFontSize = [&s](double size) { s.formatting().setFontSize(size); };
+    a.onLineHeight = [&s](double factor) { s.formatting().setLineHeight(factor); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
+    a.onAlign = [&s](TextAlign align) { s.formatting().setAlignment(align); };
+    a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
+    a.onHighlight = [&s](std::optional<Argb> color) { s.formatting().setHighlight(color); };
+    a.onBackground = [&s](std::optional<Argb> color) { s.formatting().setBackground(color); };
     a.onBlockType = [&s](const QString& type) { s.changeBlockType(type); };
-    a.onFontFamily = [&s](const QString& family) { s.setFontFamily(family); };
+    a.onFontFamily = [&s](const QString& family) { s.formatting().setFontFamily(family); };
     a.onClose = [this] { setInspectorShown(false); };
     a.onToggleDock = [this] {
         m_inspectorDocked = !m_inspectorDocked;
@@ -704,19 +745,19 @@ void NotesEditorPage::buildFormattingBar()
     NotesEditorState& s = *m_state;
     auto active = [&s] { return s.activeBlockId().value_or(QString()); };
     MobileFormattingActions a;
-    a.onToggleBold = [&s] { s.toggleBold(); };
-    a.onToggleItalic = [&s] { s.toggleItalic(); };
-    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onToggleBold = [&s] { s.formatting().toggleBold(); };
+    a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
     a.onHeading1 = [&s, active] { s.applyBlockLevel(active(), 1, 22); };
     a.onHeading2 = [&s, active] { s.applyBlockLevel(active(), 2, 18); };
     a.onBodyText = [&s, active] { s.applyBlockLevel(active(), 0, 12, TextBlockType::body); };
-    a.onBulletList = [&s] { s.insertBulletList(); };
-    a.onNumberedList = [&s] { s.insertNumberedList(); };
-    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
-    a.onHighlight = [&s](Argb color) { s.setHighlight(color); };
+    a.onBulletList = [&s] { s.inserting().insertBulletList(); };
+    a.onNumberedList = [&s] { s.inserting().insertNumberedList(); };
+    a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
+    a.onHighlight = [&s](Argb color) { s.formatting().setHighlight(color); };
     a.onInsertBlock = [&s] {
         if (s.activeBlockId())
-            s.openInsertPalette();
+            s.palette().openInsert();
     };
     m_formattingBar = new MobileFormattingBar(std::move(a), this);
 }
@@ -736,7 +777,7 @@ void NotesEditorPage::setInspectorShown(bool shown)
 void NotesEditorPage::placeInspector()
 {
     // A handwritten page shows the pen inspector in the inspector's place.
-    const bool pen = m_state->currentPageHandwritten();
+    const bool pen = m_state->ink().currentPageHandwritten();
     QWidget* panel = pen                ? static_cast<QWidget*>(m_penInspector)
                      : m_inspectorShown ? inspector()
                                         : m_inspector;
@@ -817,19 +858,20 @@ void NotesEditorPage::buildMobileBar()
     m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
     m_mobileSaving->setFont(iconFont(20));
     row->addWidget(m_mobileSaving);
-    if (m_state->audioRecorder()) {
+    if (m_state->media().audioRecorder()) {
         m_mobileRecord = new QToolButton(m_mobileBar);
         m_mobileRecord->setObjectName(QStringLiteral("editorMobileRecord"));
         m_mobileRecord->setIconSize(QSize(20, 20));
         m_mobileRecord->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
         m_mobileRecord->setCursor(Qt::PointingHandCursor);
         connect(m_mobileRecord, &QAbstractButton::clicked, this,
-                [this] { m_state->toggleAudioRecording(); });
+                [this] { m_state->media().toggleAudioRecording(); });
         row->addWidget(m_mobileRecord);
     }
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
-    connect(commands, &QAbstractButton::clicked, this, [this] { m_state->openCommandPalette(); });
+    connect(commands, &QAbstractButton::clicked, this,
+            [this] { m_state->palette().openCommands(); });
     row->addWidget(commands);
     m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
     connect(m_mobileUndo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
@@ -899,10 +941,10 @@ bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
         // keyboard back.
         if (inPalette)
             return true;
-        if (m_findBar && m_state->findOpen())
+        if (m_findBar && m_state->find().isOpen())
             m_findBar->focusField();
         else
-            m_state->openFind();
+            m_state->find().open();
         return true;
     }
     if (!inPalette && !(m_compact && m_readingMode))
@@ -941,7 +983,7 @@ DraggableSymbolPalette* NotesEditorPage::symbolPalette() const
 
 void NotesEditorPage::refreshSymbolPalette()
 {
-    const bool shown = m_state->symbolPaletteShown() && !(m_compact && m_readingMode);
+    const bool shown = m_state->symbols().shown() && !(m_compact && m_readingMode);
     if (!shown) {
         if (m_symbolPalette)
             m_symbolPalette->deleteLater(); // its close control may be what closed it
@@ -956,14 +998,14 @@ void NotesEditorPage::refreshSymbolPalette()
     }
     NotesEditorState* s = m_state;
     m_symbolPalette = new DraggableSymbolPalette(
-        [s](const QString& symbol) { s->insertSymbolIntoActiveText(symbol); },
-        [s] { s->closeSymbolPalette(); },
+        [s](const QString& symbol) { s->symbols().insertIntoActiveText(symbol); },
+        [s] { s->symbols().close(); },
         [this](QPoint delta) {
             if (!m_symbolPalette)
                 return;
             const QPoint to = clampSymbolPaletteDrag(m_symbolPalette->pos() + delta,
                                                      m_area->width(), m_area->height());
-            m_state->setSymbolPaletteOffset(Point{double(to.x()), double(to.y())});
+            m_state->symbols().setOffset(Point{double(to.x()), double(to.y())});
             placeSymbolPalette();
         },
         m_area);
@@ -977,7 +1019,7 @@ void NotesEditorPage::placeSymbolPalette()
         return;
     m_symbolPalette->adjustSize();
     QPoint at = symbolPaletteDefaultPosition(m_area->width(), m_area->height());
-    if (const std::optional<Point>& offset = m_state->symbolPaletteOffset())
+    if (const std::optional<Point>& offset = m_state->symbols().offset())
         // Kept reachable when the area has shrunk since.
         at = clampSymbolPaletteDrag(QPoint(int(offset->x), int(offset->y)), m_area->width(),
                                     m_area->height());
@@ -994,7 +1036,7 @@ FindBar* NotesEditorPage::findBar() const
 
 void NotesEditorPage::refreshFindBar()
 {
-    if (!m_state->findOpen()) {
+    if (!m_state->find().isOpen()) {
         if (m_findBar) {
             // The bar's shadow reaches past its geometry, which is all Qt repaints on its own.
             const QRect covered = m_findBar->geometry().adjusted(-24, -24, 24, 24);
@@ -1007,16 +1049,17 @@ void NotesEditorPage::refreshFindBar()
     }
     if (!m_findBar) {
         NotesEditorState* s = m_state;
-        m_findBar = new FindBar(FindBarCallbacks{
-                                    .onChanged = [s](const QString& query) { s->runFind(query); },
-                                    .onNext = [s] { s->findNext(); },
-                                    .onPrevious = [s] { s->findPrevious(); },
-                                    .onClose = [s] { s->closeFind(); },
-                                },
-                                m_state->findQuery(), this);
+        m_findBar =
+            new FindBar(FindBarCallbacks{
+                            .onChanged = [s](const QString& query) { s->find().run(query); },
+                            .onNext = [s] { s->find().next(); },
+                            .onPrevious = [s] { s->find().previous(); },
+                            .onClose = [s] { s->find().close(); },
+                        },
+                        m_state->find().query(), this);
         m_findBar->show();
     }
-    m_findBar->setMatches(int(m_state->findMatches().size()), m_state->findIndex());
+    m_findBar->setMatches(int(m_state->find().matches().size()), m_state->find().index());
     placeFindBar();
 }
 
@@ -1033,7 +1076,7 @@ void NotesEditorPage::placeFindBar()
 void NotesEditorPage::refreshInk()
 {
     m_inkActions->refresh(m_compact && m_readingMode);
-    m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
+    m_penToolbar->setVisible(m_state->ink().penMode() || m_state->ink().currentPageHandwritten());
     m_penToolbar->refresh();
     m_penInspector->refresh(m_inspectorDocked);
     placeNavigator();
@@ -1077,7 +1120,7 @@ void NotesEditorPage::refreshBars()
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
     if (m_mobileRecord) {
-        const bool recording = m_state->isRecording();
+        const bool recording = m_state->media().isRecording();
         if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
             m_mobileRecord->setProperty("recording", int(recording) + 1);
             styleRecordControl(m_mobileRecord, recording);
@@ -1089,7 +1132,8 @@ void NotesEditorPage::refreshBars()
             m_mobileRecord->setToolTip(recording ? QStringLiteral("Stop recording")
                                                  : QStringLiteral("Record audio"));
         }
-        m_mobileRecord->setText(recording ? fmtDuration(m_state->recordingSeconds()) : QString());
+        m_mobileRecord->setText(recording ? fmtDuration(m_state->media().recordingSeconds())
+                                          : QString());
         m_mobileRecord->setEnabled(recording || !m_state->isReadOnly());
     }
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
@@ -1110,18 +1154,18 @@ void NotesEditorPage::refreshPanels()
     bar.pageTitle = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
-    bar.recording = s.isRecording();
-    bar.recordingSeconds = s.recordingSeconds();
+    bar.recording = s.media().isRecording();
+    bar.recordingSeconds = s.media().recordingSeconds();
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;
     bar.navigatorVisible = s.navigatorShown();
     bar.hasText = text != nullptr;
     if (text) {
-        bar.bold = s.isBold();
-        bar.italic = s.isItalic();
-        bar.underline = s.isUnderline();
-        bar.fontSize = s.currentFontSize();
+        bar.bold = s.formatting().isBold();
+        bar.italic = s.formatting().isItalic();
+        bar.underline = s.formatting().isUnderline();
+        bar.fontSize = s.formatting().currentFontSize();
         bar.blockFontSize = text->fontSize;
     }
     m_toolbar->setView(bar);
@@ -1141,17 +1185,17 @@ void NotesEditorPage::refreshPanels()
         view.bold = bar.bold;
         view.italic = bar.italic;
         view.underline = bar.underline;
-        view.fontSize = s.currentFontSize();
-        view.lineHeight = s.currentLineHeight();
-        view.textColor = s.currentTextColor();
-        view.highlight = s.currentHighlight();
-        view.fontFamily = s.currentFontFamily();
+        view.fontSize = s.formatting().currentFontSize();
+        view.lineHeight = s.formatting().currentLineHeight();
+        view.textColor = s.formatting().currentTextColor();
+        view.highlight = s.formatting().currentHighlight();
+        view.fontFamily = s.formatting().currentFontFamily();
         if (text) {
             view.blockFontSize = text->fontSize;
             view.blockLineHeight = text->lineHeight;
             view.alignment = inspectorSelectionAlignment(*text, selection).value_or(text->align);
         }
-        view.background = s.pageBackground();
+        view.background = s.formatting().pageBackground();
         // A docked choice in a narrow area still offers "Undock".
         view.docked = inspectorIsDocked() || m_inspectorDocked;
         inspector()->setView(view);
@@ -1160,6 +1204,14 @@ void NotesEditorPage::refreshPanels()
     m_formattingBar->setVisible(m_compact && !s.galleryShown());
     m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
+}
+
+void NotesEditorPage::refreshBlocks(const QStringList& blockIds)
+{
+    // A canvas for another page or generation is made by the next whole refresh.
+    if (!m_canvas || !m_ready)
+        return refreshCanvas();
+    m_canvas->refreshBlocks(blockIds);
 }
 
 void NotesEditorPage::refreshCanvas()
@@ -1236,7 +1288,7 @@ void NotesEditorPage::refreshCanvas()
                                              QString::fromUtf8(e.what()));
                 return;
             }
-            m_state->onImageDroppedOnText(blockId, stored, offset);
+            m_state->media().onImageDroppedOnText(blockId, stored, offset);
         };
     callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
         if (command == canvas::InlineCommand::toggleReminder)
@@ -1244,17 +1296,17 @@ void NotesEditorPage::refreshCanvas()
     };
     callbacks.onNavigateToPage = [this](const QString& pageId,
                                         const std::optional<QString>& blockId) {
-        m_state->navigateToPage(pageId, blockId);
+        m_state->navigation().navigateToPage(pageId, blockId);
     };
     callbacks.onBlockTextChanged = host.onBlockTextChanged;
     callbacks.onTableResize = host.onTableResize;
     callbacks.onReorderBlocks = host.onReorderBlocks;
     callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
-    if (m_state->canNavigateToParent())
-        callbacks.onBack = [this] { m_state->navigateToParent(); };
+    if (m_state->navigation().canNavigateToParent())
+        callbacks.onBack = [this] { m_state->navigation().navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
-    callbacks.onInkChanged = [this] { m_state->onInkChanged(); };
+    callbacks.onInkChanged = [this] { m_state->ink().onInkChanged(); };
     callbacks.onTextEnter = host.onEnter;
     callbacks.onBackspaceAtEmpty = host.onBackspaceAtEmpty;
     callbacks.onSlash = host.onSlash;
@@ -1271,12 +1323,12 @@ void NotesEditorPage::refreshCanvas()
     state.showBlockHandles = m_state->showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();
     state.ink = canvas::InkTools{
-        .drawingMode = m_state->penMode(),
-        .penColor = m_state->penColor(),
-        .penWidth = m_state->penWidth(),
-        .highlighter = m_state->highlighter(),
-        .eraser = m_state->eraser(),
-        .lassoMode = m_state->moveInk(),
+        .drawingMode = m_state->ink().penMode(),
+        .penColor = m_state->ink().penColor(),
+        .penWidth = m_state->ink().penWidth(),
+        .highlighter = m_state->ink().highlighter(),
+        .eraser = m_state->ink().eraser(),
+        .lassoMode = m_state->ink().moveInk(),
         .enabled = !m_state->isReadOnly(),
     };
     m_canvas->refresh(state);
@@ -1284,7 +1336,7 @@ void NotesEditorPage::refreshCanvas()
 
 void NotesEditorPage::onPaletteState()
 {
-    if (!m_state->paletteOpen()) {
+    if (!m_state->palette().isOpen()) {
         if (m_palette) {
             // The keyboard goes back to the text it came from; a command that follows may
             // move it on to the block it makes.
@@ -1345,15 +1397,15 @@ void NotesEditorPage::onPaletteState()
     if (m_options.openScreen)
         screen.designStudySite = [this] { openStudySiteDesigner(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
-    const bool slash = m_state->slashMode();
+    const bool slash = m_state->palette().slashMode();
     // A palette opened from a slash inserts through the state, which reports the insertion
     // to the guided tour.
     for (CommandEntry& entry : entries)
         entry.action = [this, slash, action = std::move(entry.action)] {
-            m_state->runChosenCommand(slash, action);
+            m_state->palette().runChosenCommand(slash, action);
         };
     // Each opening with another query or origin starts afresh.
-    const QString key = QStringLiteral("palette-") + m_state->paletteQuery() + QLatin1Char('-') +
+    const QString key = QStringLiteral("palette-") + m_state->palette().query() + QLatin1Char('-') +
                         (slash ? QStringLiteral("true") : QStringLiteral("false"));
     if (m_palette && key == m_paletteKey) {
         m_palette->setEntries(std::move(entries));
@@ -1363,10 +1415,10 @@ void NotesEditorPage::onPaletteState()
         m_palette->deleteLater();
     m_paletteKey = key;
     CommandPaletteCallbacks callbacks;
-    callbacks.onClose = [this] { m_state->closePalette(); };
-    callbacks.onWillRun = [this, slash] { m_state->paletteWillRun(slash); };
+    callbacks.onClose = [this] { m_state->palette().close(); };
+    callbacks.onWillRun = [this, slash] { m_state->palette().willRun(slash); };
     callbacks.onShowShortcuts = [this] { showKeyboardShortcuts(); };
-    m_palette = new CommandPalette(std::move(entries), m_state->paletteQuery(),
+    m_palette = new CommandPalette(std::move(entries), m_state->palette().query(),
                                    std::move(callbacks), m_area);
     m_palette->show();
     m_palette->raise();

@@ -194,6 +194,8 @@ private:
     void bindKeys();
     void rebuild();
     void refreshCanvas();
+    // Only these blocks of the page shown changed.
+    void refreshBlocks(const QStringList& blockIds);
     void refreshInk();
     void placeInk();
     void refreshBars();

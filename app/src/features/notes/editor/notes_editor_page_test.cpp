@@ -111,10 +111,10 @@ TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
     ASSERT_TRUE(runUntil([&] { return parentBar->maximum() > 1000; }));
     parentBar->setValue(parentBar->maximum());
     state.onBlockFocused(firstId);
-    state.addPage();
+    state.navigation().addPage();
     const QString subId = state.pages().back().id;
     QCoreApplication::processEvents();
-    state.navigateToPage(subId, subId + QStringLiteral("-text-1"));
+    state.navigation().navigateToPage(subId, subId + QStringLiteral("-text-1"));
     ASSERT_TRUE(runUntil([&] {
         canvas::CanvasArea* canvas = page->canvasArea();
         return canvas && canvas->textViewFor(subId + QStringLiteral("-text-1"));
@@ -274,9 +274,9 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     QTest::keyClicks(view->editor(), QStringLiteral("Mitosis"));
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QTest::keyClicks(view->editor(), QStringLiteral("/"));
-    ASSERT_TRUE(state.paletteOpen());
-    ASSERT_TRUE(state.slashMode());
-    const QString blockId = *state.slashBlockId();
+    ASSERT_TRUE(state.palette().isOpen());
+    ASSERT_TRUE(state.palette().slashMode());
+    const QString blockId = *state.palette().slashBlockId();
     // The palette takes the typing after the slash; Enter runs the first match.
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
@@ -287,7 +287,7 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     ASSERT_EQ(palette->listedTitles().value(0), QStringLiteral("Bullet list"));
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.paletteOpen());
+    EXPECT_FALSE(state.palette().isOpen());
     const BlockNode* block = state.findBlockById(blockId);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->text()->plainText(), QStringLiteral("Mitosis\n"));
@@ -373,8 +373,8 @@ TEST_F(NotesEditorPageTest, SwitchingLayoutsWithTheKeyboardInABlockKeepsEveryBlo
 {
     auto page = open(1000);
     NotesEditorState& state = page->state();
-    state.insertTextBlock();
-    state.insertTextBlock();
+    state.inserting().insertTextBlock();
+    state.inserting().insertTextBlock();
     QCoreApplication::processEvents();
     ASSERT_EQ(state.currentPage()->nodes.size(), 3u);
     for (int round = 0; round < 2; ++round) {
@@ -398,7 +398,7 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     auto page = open(1000);
     NotesEditorState& state = page->state();
     const QString parentId = state.currentPage()->id;
-    state.addPage();
+    state.navigation().addPage();
     const QString linkId = state.activeBlockId().value_or(QString());
     const QString subId = state.pages().back().id;
     ASSERT_TRUE(linkId.contains(QStringLiteral("-link-")));
@@ -444,6 +444,40 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     ASSERT_EQ(stored->size(), 2u);
     EXPECT_EQ(stored->back().parentPageId, parentId);
     EXPECT_EQ(stored->back().nodes.front().text()->plainText(), QStringLiteral("Mitosis"));
+}
+
+// The screen repaints what a change names: the toolbar for what is typed next, one block's
+// view for its edit, and the canvas not at all for the editor's own panels.
+TEST_F(NotesEditorPageTest, AChangeRepaintsWhatItNamesAndLeavesTheCanvasAlone)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::CanvasArea* canvas = page->canvasArea();
+    ASSERT_NE(canvas, nullptr);
+    const QString blockId = state.activeBlockId().value_or(QString());
+    ASSERT_FALSE(blockId.isEmpty());
+    const QString node = state.findBlockById(blockId)->text()->paragraphNode().id;
+    state.onSelectionChanged(TextSelection{blockId, node, 0, node, 0});
+    ASSERT_TRUE(runUntil([&] { return !canvas->relayoutPending(); }));
+    const QList<canvas::BlockChrome*> chromes = canvas->chromes();
+    const int relayouts = canvas->relayoutCount();
+
+    state.formatting().toggleBold();
+    state.find().open();
+    state.find().close();
+    state.palette().openCommands();
+    state.palette().close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.formatting().pendingStyles().empty());
+    EXPECT_EQ(canvas->relayoutCount(), relayouts);
+    EXPECT_EQ(canvas->chromes(), chromes);
+
+    // A block's own edit lays the page out again but keeps every view.
+    state.onBlockResized(blockId, 320);
+    QCoreApplication::processEvents();
+    EXPECT_GT(canvas->relayoutCount(), relayouts);
+    EXPECT_EQ(canvas->chromes(), chromes);
+    EXPECT_EQ(page->canvasArea(), canvas);
 }
 
 } // namespace

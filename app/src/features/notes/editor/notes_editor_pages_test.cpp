@@ -18,7 +18,7 @@ namespace tavora::notes::pages_tests {
 namespace {
 
 using namespace tavora::test;
-using Row = NotesEditorState::PageTreeRow;
+using Row = EditorPages::PageTreeRow;
 using samples::family;
 using samples::linkTo;
 using samples::pageNamed;
@@ -114,7 +114,7 @@ protected:
     {
         const int index = indexOf(state.pages(), pageId);
         ASSERT_GE(index, 0) << pageId.toStdString();
-        state.selectPage(index);
+        state.navigation().selectPage(index);
     }
 
     QTemporaryDir dir;
@@ -190,7 +190,7 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DocumentPages pages = c.make();
-        const QList<Row> rows = NotesEditorState::pageTreeRows(pages, c.current);
+        const QList<Row> rows = EditorPages::pageTreeRows(pages, c.current);
         EXPECT_EQ(treeOf(rows), c.expected);
         for (const Row& row : rows) {
             ASSERT_GE(row.pageIndex, 0);
@@ -199,7 +199,7 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
             EXPECT_EQ(pages[std::size_t(row.pageIndex)].title, row.title);
         }
     }
-    const QList<Row> rows = NotesEditorState::pageTreeRows(family(), 0);
+    const QList<Row> rows = EditorPages::pageTreeRows(family(), 0);
     QStringList parents;
     for (const Row& row : rows)
         if (row.hasChildren)
@@ -217,12 +217,12 @@ TEST(PageTreeRows, ADeepChainIsListedWithoutRecursion)
         pages.push_back(
             pageNamed(QStringLiteral("p%1").arg(i), 0, QStringLiteral("p%1").arg(i - 1)));
     std::reverse(pages.begin(), pages.end());
-    const QList<Row> rows = NotesEditorState::pageTreeRows(pages, 0);
+    const QList<Row> rows = EditorPages::pageTreeRows(pages, 0);
     ASSERT_EQ(rows.size(), kDepth);
     EXPECT_EQ(rows.front().pageId, QStringLiteral("p0"));
     EXPECT_EQ(rows.back().depth, kDepth - 1);
     EXPECT_TRUE(rows.back().current);
-    EXPECT_EQ(NotesEditorState::descendantPageIds(pages, "p0").size(), kDepth - 1);
+    EXPECT_EQ(EditorPages::descendantPageIds(pages, "p0").size(), kDepth - 1);
 }
 
 // ---- Adding pages
@@ -247,15 +247,15 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
         pages.push_back(pageNamed("other", 1));
         pages.push_back(pageNamed("pg", c.blocks));
         auto state = openWith(std::move(pages));
-        state->selectPage(1);
+        state->navigation().selectPage(1);
         state->restoreSnapshot(PersistenceService::encode(state->pages())); // none active
         if (c.active)
-            state->jumpToBlock(1, *c.active);
+            state->navigation().jumpToBlock(1, *c.active);
         ASSERT_EQ(state->activeBlockId(), c.active);
 
         QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
         const qint64 ms = clock.now().millisecondsSinceEpoch();
-        state->addPage();
+        state->navigation().addPage();
         const QString pageId = QStringLiteral("page-%1").arg(ms);
         const QString linkId = QStringLiteral("pg-link-%1").arg(ms);
 
@@ -293,9 +293,9 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
 TEST_F(NotesEditorPagesTest, PagesAddedInOneTickGetTheirOwnIds)
 {
     auto state = openWith(family());
-    state->addPage();
-    state->addPage();
-    state->addTopLevelPage();
+    state->navigation().addPage();
+    state->navigation().addPage();
+    state->navigation().addTopLevelPage();
     QSet<QString> ids;
     for (const DocumentPageData& page : state->pages()) {
         EXPECT_FALSE(ids.contains(page.id)) << page.id.toStdString();
@@ -309,7 +309,7 @@ TEST_F(NotesEditorPagesTest, PagesAddedInOneTickGetTheirOwnIds)
     EXPECT_EQ(state->currentPageIndex(), int(state->pages().size()) - 1);
     EXPECT_FALSE(state->currentPage()->parentPageId);
     EXPECT_EQ(state->activeBlockId(), state->currentPage()->nodes.front().id);
-    EXPECT_EQ(treeOf(state->pageTree()).last(), state->currentPage()->id + "@0*");
+    EXPECT_EQ(treeOf(state->navigation().pageTree()).last(), state->currentPage()->id + "@0*");
 }
 
 // ---- Saving and undo
@@ -321,11 +321,11 @@ TEST_F(NotesEditorPagesTest, EveryPageEditIsSavedAndUndoneInOneStep)
         std::function<void(NotesEditorState&)> edit;
     };
     const std::vector<Case> cases{
-        {"sub-page", [](NotesEditorState& s) { s.addPage(); }},
-        {"top-level page", [](NotesEditorState& s) { s.addTopLevelPage(); }},
-        {"rename", [](NotesEditorState& s) { s.renamePage("a1", "  Cells "); }},
-        {"delete", [](NotesEditorState& s) { EXPECT_TRUE(s.deletePage("a1")); }},
-        {"move", [](NotesEditorState& s) { EXPECT_TRUE(s.movePage("a12", "b")); }},
+        {"sub-page", [](NotesEditorState& s) { s.navigation().addPage(); }},
+        {"top-level page", [](NotesEditorState& s) { s.navigation().addTopLevelPage(); }},
+        {"rename", [](NotesEditorState& s) { s.navigation().renamePage("a1", "  Cells "); }},
+        {"delete", [](NotesEditorState& s) { EXPECT_TRUE(s.navigation().deletePage("a1")); }},
+        {"move", [](NotesEditorState& s) { EXPECT_TRUE(s.navigation().movePage("a12", "b")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,11 +353,11 @@ TEST_F(NotesEditorPagesTest, PageEditsWaitForTheDocument)
         std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, std::nullopt);
     ASSERT_TRUE(state->isReadOnly());
     const QStringList seed = shapeOf(state->pages());
-    state->addPage();
-    state->addTopLevelPage();
-    state->renamePage("page-2", "X");
-    EXPECT_FALSE(state->deletePage("page-2"));
-    EXPECT_FALSE(state->movePage("page-2", "page-1"));
+    state->navigation().addPage();
+    state->navigation().addTopLevelPage();
+    state->navigation().renamePage("page-2", "X");
+    EXPECT_FALSE(state->navigation().deletePage("page-2"));
+    EXPECT_FALSE(state->navigation().movePage("page-2", "page-1"));
     EXPECT_EQ(shapeOf(state->pages()), seed);
     EXPECT_FALSE(state->hasPendingAutosave());
 }
@@ -375,12 +375,12 @@ TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
     ASSERT_TRUE(state->currentPage()->nodes.empty());
     EXPECT_FALSE(state->activeBlockId());
 
-    state->addPage();
+    state->navigation().addPage();
     ASSERT_EQ(state->currentPage()->nodes.size(), 1u);
     const QString link = state->currentPage()->nodes.front().id;
     EXPECT_EQ(state->activeBlockId(), link);
-    state->navigateToPage(*state->currentPage()->nodes.front().text()->linkPageId);
-    state->navigateToParent();
+    state->navigation().navigateToPage(*state->currentPage()->nodes.front().text()->linkPageId);
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("x"));
     EXPECT_EQ(state->activeBlockId(), link);
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
@@ -398,36 +398,36 @@ TEST_F(NotesEditorPagesTest, SelectingAndFollowingLinks)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a12"));
     EXPECT_FALSE(state->activeBlockId());
 
-    state->navigateToPage("a1", QStringLiteral("a1-b0"));
+    state->navigation().navigateToPage("a1", QStringLiteral("a1-b0"));
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1"));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-b0"));
-    state->navigateToPage("a11");
+    state->navigation().navigateToPage("a11");
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a11-b0"));
     EXPECT_FALSE(state->isDirty()); // looking around is no edit
 
     const int before = int(changed.size());
-    state->navigateToPage("nowhere", QStringLiteral("a-b0"));
-    state->selectPage(99);
-    state->selectPage(-1);
+    state->navigation().navigateToPage("nowhere", QStringLiteral("a-b0"));
+    state->navigation().selectPage(99);
+    state->navigation().selectPage(-1);
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a11"));
     EXPECT_EQ(int(changed.size()), before);
 
     // Back to the parent, where the link that leads here becomes active.
-    ASSERT_TRUE(state->canNavigateToParent());
-    state->navigateToParent();
+    ASSERT_TRUE(state->navigation().canNavigateToParent());
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1"));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-to-a11"));
-    state->navigateToParent();
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a"));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a-to-a1"));
-    EXPECT_FALSE(state->canNavigateToParent());
-    state->navigateToParent();
+    EXPECT_FALSE(state->navigation().canNavigateToParent());
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a"));
 
     // The link was deleted since: the parent opens at its top.
     state->deleteBlock("a-to-a2");
     show(*state, "a2");
-    state->navigateToParent();
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a"));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a-b0"));
 }
@@ -442,21 +442,21 @@ TEST_F(NotesEditorPagesTest, JumpingScrollsEveryTimeAndShowsThePageFirst)
         seen << state->currentPage()->id + u'#' + state->activeBlockId().value_or("-");
     });
 
-    state->jumpToBlock(0, "a-b1");
-    state->jumpToBlock(0, "a-b1");
+    state->navigation().jumpToBlock(0, "a-b1");
+    state->navigation().jumpToBlock(0, "a-b1");
     EXPECT_EQ(scrolls.size(), 2);
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a-b1"));
 
     seen.clear();
     const int a1 = indexOf(state->pages(), "a1");
-    state->jumpToBlock(a1, "a1-to-a12");
+    state->navigation().jumpToBlock(a1, "a1-to-a12");
     EXPECT_EQ(seen, (QStringList{"a1#a1-b0", "a1#a1-to-a12"}));
     EXPECT_EQ(scrolls.size(), 3);
     EXPECT_EQ(scrolls.last().value(0).toString(), QStringLiteral("a1-to-a12"));
 
     // Out of range: the jump happens on the page shown.
     for (const int index : {-1, 99}) {
-        state->jumpToBlock(index, "a1-b0");
+        state->navigation().jumpToBlock(index, "a1-b0");
         EXPECT_EQ(state->currentPageIndex(), a1);
         EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-b0"));
     }
@@ -470,7 +470,7 @@ TEST_F(NotesEditorPagesTest, RenamingAPageRetitlesItsLinks)
 {
     auto state = openWith(family());
     show(*state, "b");
-    state->renamePage("a1", "  Cells  ");
+    state->navigation().renamePage("a1", "  Cells  ");
     const DocumentPages& pages = state->pages();
     EXPECT_EQ(pages[std::size_t(indexOf(pages, "a1"))].title, QStringLiteral("Cells"));
     const DocumentPageData& a = pages[std::size_t(indexOf(pages, "a"))];
@@ -478,11 +478,11 @@ TEST_F(NotesEditorPagesTest, RenamingAPageRetitlesItsLinks)
     EXPECT_EQ(a.nodes[3].text()->plainText(), QStringLiteral("a2")); // other links stay
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("b"));
 
-    state->renamePage("a2", "   ");
+    state->navigation().renamePage("a2", "   ");
     EXPECT_EQ(pages[std::size_t(indexOf(pages, "a2"))].title, QStringLiteral("Untitled"));
     autosave(*state);
-    state->renamePage("a2", "Untitled"); // unchanged: nothing to save
-    state->renamePage("nowhere", "X");
+    state->navigation().renamePage("a2", "Untitled"); // unchanged: nothing to save
+    state->navigation().renamePage("nowhere", "X");
     EXPECT_FALSE(state->hasPendingAutosave());
 }
 
@@ -490,13 +490,13 @@ TEST_F(NotesEditorPagesTest, TheDocumentIsNamedAfterWhicheverPageIsFirst)
 {
     auto state = openWith(family());
     show(*state, "b");
-    state->renamePage("a", "Cells"); // from the navigator, another page shown
+    state->navigation().renamePage("a", "Cells"); // from the navigator, another page shown
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
-    state->renamePage("a2", "Other");
+    state->navigation().renamePage("a2", "Other");
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
-    ASSERT_TRUE(state->movePage("b", std::nullopt, 0));
+    ASSERT_TRUE(state->navigation().movePage("b", std::nullopt, 0));
     EXPECT_EQ(state->currentDocName(), QStringLiteral("B"));
-    ASSERT_TRUE(state->deletePage("b"));
+    ASSERT_TRUE(state->navigation().deletePage("b"));
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
 }
 
@@ -529,7 +529,7 @@ TEST_F(NotesEditorPagesTest, DeletingAPageTakesItsSubPagesAndEveryLinkToThem)
         pages[1].nodes.push_back(linkTo("b-to-a11", "a11"));
         auto state = openWith(std::move(pages));
         show(*state, c.shown);
-        ASSERT_TRUE(state->deletePage(c.deleted));
+        ASSERT_TRUE(state->navigation().deletePage(c.deleted));
 
         QStringList remaining;
         for (const DocumentPageData& page : state->pages())
@@ -546,8 +546,8 @@ TEST_F(NotesEditorPagesTest, DeletingAPageTakesItsSubPagesAndEveryLinkToThem)
 
     // The link to the sub-page was active: the page keeps an active block of its own.
     auto state = openWith(family());
-    state->jumpToBlock(0, "a-to-a2");
-    ASSERT_TRUE(state->deletePage("a2"));
+    state->navigation().jumpToBlock(0, "a-to-a2");
+    ASSERT_TRUE(state->navigation().deletePage("a2"));
     EXPECT_EQ(blockIds(*state->currentPage()), (QStringList{"a-b0", "a-b1", "a-to-a1"}));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a-b0"));
 }
@@ -557,18 +557,18 @@ TEST_F(NotesEditorPagesTest, TheLastPagesCannotBeDeleted)
     DocumentPages one;
     one.push_back(pageNamed("only", 1));
     auto single = openWith(std::move(one));
-    EXPECT_FALSE(single->deletePage("only"));
+    EXPECT_FALSE(single->navigation().deletePage("only"));
     EXPECT_EQ(single->pages().size(), 1u);
 
     DocumentPages pages;
     pages.push_back(pageNamed("root", 1, {}, {"kid"}));
     pages.push_back(pageNamed("kid", 1, "root"));
     auto state = openWith(std::move(pages));
-    EXPECT_FALSE(state->deletePage("root")); // would take every page
-    EXPECT_FALSE(state->deletePage("nowhere"));
+    EXPECT_FALSE(state->navigation().deletePage("root")); // would take every page
+    EXPECT_FALSE(state->navigation().deletePage("nowhere"));
     EXPECT_EQ(state->pages().size(), 2u);
     EXPECT_FALSE(state->hasPendingAutosave());
-    EXPECT_TRUE(state->deletePage("kid"));
+    EXPECT_TRUE(state->navigation().deletePage("kid"));
     EXPECT_EQ(blockIds(state->pages().front()), QStringList{"root-b0"});
 }
 
@@ -582,20 +582,21 @@ TEST_F(NotesEditorPagesTest, PagesOnALoopOfParentsAreMendedNotLost)
     pages.push_back(pageNamed("q", 1, "p"));
     pages.push_back(pageNamed("leaf", 1, "q"));
     auto state = openWith(std::move(pages));
-    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "p@0", "q@0", "leaf@1"}));
+    EXPECT_EQ(treeOf(state->navigation().pageTree()),
+              (QStringList{"top@0*", "p@0", "q@0", "leaf@1"}));
 
-    EXPECT_FALSE(state->movePage("p", "q"));
-    EXPECT_FALSE(state->movePage("q", "leaf"));
+    EXPECT_FALSE(state->navigation().movePage("p", "q"));
+    EXPECT_FALSE(state->navigation().movePage("q", "leaf"));
     EXPECT_FALSE(state->hasPendingAutosave());
 
     // p goes alone: q is no page of p's in the tree, and stops naming it as its parent.
-    ASSERT_TRUE(state->deletePage("p"));
-    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "q@0", "leaf@1"}));
+    ASSERT_TRUE(state->navigation().deletePage("p"));
+    EXPECT_EQ(treeOf(state->navigation().pageTree()), (QStringList{"top@0*", "q@0", "leaf@1"}));
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{"top child ghost"}); // as read
 
-    ASSERT_TRUE(state->movePage("leaf", "top"));
+    ASSERT_TRUE(state->navigation().movePage("leaf", "top"));
     EXPECT_EQ(state->pages().front().childPageIds, QStringList{"leaf"}); // no ghost kept
-    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "leaf@1", "q@0"}));
+    EXPECT_EQ(treeOf(state->navigation().pageTree()), (QStringList{"top@0*", "leaf@1", "q@0"}));
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
 }
 
@@ -607,10 +608,10 @@ TEST_F(NotesEditorPagesTest, APageCannotMoveUnderItselfOrItsOwnSubPages)
     const QStringList before = shapeOf(state->pages());
     for (const QString parent : {"a1", "a11", "a12", "nowhere"}) {
         SCOPED_TRACE(parent.toStdString());
-        EXPECT_FALSE(state->movePage("a1", parent));
+        EXPECT_FALSE(state->navigation().movePage("a1", parent));
     }
-    EXPECT_FALSE(state->movePage("a", "a12"));
-    EXPECT_FALSE(state->movePage("nowhere", "b"));
+    EXPECT_FALSE(state->navigation().movePage("a", "a12"));
+    EXPECT_FALSE(state->navigation().movePage("nowhere", "b"));
     EXPECT_EQ(shapeOf(state->pages()), before);
     EXPECT_FALSE(state->hasPendingAutosave());
 }
@@ -624,7 +625,7 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
     show(*state, "a1");
 
     // Under another parent: the link leaves a1 for the end of b.
-    ASSERT_TRUE(state->movePage("a12", "b"));
+    ASSERT_TRUE(state->navigation().movePage("a12", "b"));
     EXPECT_EQ(pageAt("a12").parentPageId, QStringLiteral("b"));
     EXPECT_EQ(pageAt("a12").sourceBlockId, QStringLiteral("a1-to-a12"));
     EXPECT_EQ(blockIds(pageAt("a1")), (QStringList{"a1-b0", "a1-to-a11"}));
@@ -634,7 +635,7 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1"));
 
     // To the top level, second of the top-level pages: no link leads there any more.
-    ASSERT_TRUE(state->movePage("a11", std::nullopt, 1));
+    ASSERT_TRUE(state->navigation().movePage("a11", std::nullopt, 1));
     EXPECT_FALSE(pageAt("a11").parentPageId);
     EXPECT_FALSE(pageAt("a11").sourceBlockId);
     EXPECT_EQ(blockIds(pageAt("a1")), QStringList{"a1-b0"});
@@ -642,8 +643,8 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1")); // still shown, index followed
 
     // A top-level page under a parent, first among its siblings: a new link on the parent.
-    state->renamePage("a11", "Moved");
-    ASSERT_TRUE(state->movePage("a11", "a", 0));
+    state->navigation().renamePage("a11", "Moved");
+    ASSERT_TRUE(state->navigation().movePage("a11", "a", 0));
     const DocumentPageData& a = pageAt("a");
     EXPECT_EQ(a.childPageIds, (QStringList{"a11", "a1", "a2"}));
     const BlockNode& link = a.nodes.back();
@@ -655,19 +656,19 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
 
     // Reordering among siblings keeps the links where they are.
     const QStringList aBlocks = blockIds(a);
-    ASSERT_TRUE(state->movePage("a2", "a", 1));
+    ASSERT_TRUE(state->navigation().movePage("a2", "a", 1));
     EXPECT_EQ(pageAt("a").childPageIds, (QStringList{"a11", "a2", "a1"}));
     EXPECT_EQ(blockIds(pageAt("a")), aBlocks);
-    EXPECT_EQ(treeOf(state->pageTree()),
+    EXPECT_EQ(treeOf(state->navigation().pageTree()),
               (QStringList{"a@0", "a11@1", "a2@1", "a1@1*", "b@0", "a12@1"}));
-    ASSERT_TRUE(state->movePage("b", std::nullopt, 0));
-    EXPECT_EQ(treeOf(state->pageTree()).first(), QStringLiteral("b@0"));
+    ASSERT_TRUE(state->navigation().movePage("b", std::nullopt, 0));
+    EXPECT_EQ(treeOf(state->navigation().pageTree()).first(), QStringLiteral("b@0"));
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a1"));
 
     EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
     // Back from a moved page leads to its new parent's link.
     show(*state, "a12");
-    state->navigateToParent();
+    state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("b"));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-to-a12"));
 }

@@ -2,11 +2,13 @@
 #include "undo_caret.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "editor_commands.h"
+#include "editor_edits.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
@@ -37,31 +39,15 @@ QString firstTextLine(const DocumentPageData& page)
 }
 const QString kHandlesSetting = QStringLiteral("showBlockHandles");
 constexpr Argb kRed = kNewPlotRed;
-constexpr Argb kBlue = kNewPlotBlue;
 // Removed blocks stay alive this long (in removals) so that no view outlives its content.
 constexpr std::size_t kRetiredBlocksKept = 64;
-
-std::unique_ptr<TextContent> textContent(const QString& id, const QString& text = {},
-                                         std::optional<double> fontSize = std::nullopt)
-{
-    auto content = std::make_unique<TextContent>(id, text);
-    if (fontSize)
-        content->fontSize = *fontSize;
-    return content;
-}
-
-BlockNode textBlock(const QString& id, const QString& contentId, const QString& text = {},
-                    std::optional<double> fontSize = std::nullopt)
-{
-    return BlockNode(id, textContent(contentId, text, fontSize), BlockType::text);
-}
 
 DocumentPages emptyDocPages(qint64 ms)
 {
     const QString pageId = QStringLiteral("page-%1").arg(ms);
     std::vector<BlockNode> nodes;
-    nodes.push_back(textBlock(pageId + QStringLiteral("-text-1"),
-                              pageId + QStringLiteral("-text-1-data"), {}, 18));
+    nodes.push_back(edits::textBlock(pageId + QStringLiteral("-text-1"),
+                                     pageId + QStringLiteral("-text-1-data"), {}, 18));
     DocumentPages pages;
     pages.emplace_back(pageId, kUntitled, std::move(nodes));
     return pages;
@@ -71,34 +57,6 @@ void disposeAll(DocumentPages& pages)
 {
     for (DocumentPageData& page : pages)
         page.dispose();
-}
-
-// The text with `length` characters from `start` removed; spans keep their characters.
-AttributedText withoutRange(const AttributedText& text, int start, int length)
-{
-    AttributedText result(QString(text.text()).remove(start, length));
-    const int cutEnd = start + length; // first character after the cut
-    for (const AttributionSpan& span : text.spans()) {
-        const int from =
-            span.start < start ? span.start : (span.start >= cutEnd ? span.start - length : start);
-        const int to =
-            span.end < start ? span.end : (span.end >= cutEnd ? span.end - length : start - 1);
-        if (to >= from)
-            result.addAttribution(span.attribution, from, to);
-    }
-    return result;
-}
-
-// After a model edit: listeners (the views among them) hear that the edit ended.
-void modelEdited(TextContent& text)
-{
-    text.document.endTransaction();
-}
-
-bool isList(const TextContent& text)
-{
-    return text.blockType == TextBlockType::bulletList ||
-           text.blockType == TextBlockType::numberedList;
 }
 
 } // namespace
@@ -134,19 +92,20 @@ DocumentPages NotesEditorState::seedPages()
     DocumentPages pages;
     {
         std::vector<BlockNode> nodes;
-        nodes.push_back(
-            textBlock(QStringLiteral("p1-text-1"), QStringLiteral("p1-text-1-data"), {}, 18));
+        nodes.push_back(edits::textBlock(QStringLiteral("p1-text-1"),
+                                         QStringLiteral("p1-text-1-data"), {}, 18));
         auto table = std::make_unique<TableContent>(QStringLiteral("p1-table-1-data"), 3, 4);
         table->height = 180;
         nodes.emplace_back(QStringLiteral("p1-table-1"), std::move(table), BlockType::table);
-        nodes.push_back(textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
-                                  QStringLiteral("Keep typing after the table seamlessly.")));
+        nodes.push_back(
+            edits::textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
+                             QStringLiteral("Keep typing after the table seamlessly.")));
         pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"),
                            std::move(nodes));
     }
     {
         std::vector<BlockNode> nodes;
-        nodes.push_back(textBlock(
+        nodes.push_back(edits::textBlock(
             QStringLiteral("p2-text-1"), QStringLiteral("p2-text-1-data"),
             QStringLiteral(
                 "Add more sections, drop images, and tailor typography to build documents "
@@ -376,13 +335,10 @@ void NotesEditorState::dispose()
     if (m_disposed)
         return;
     // A recording running at close is kept as a block, not lost.
-    if (m_recording)
-        stopRecording();
+    if (m_mediaPart.isRecording())
+        m_mediaPart.toggleAudioRecording();
     cancelAutosave();
-    if (m_findRefreshTimer) {
-        m_clock.cancel(*m_findRefreshTimer);
-        m_findRefreshTimer.reset();
-    }
+    m_findPart.cancelRefresh();
     if (m_autoNameTimer) {
         // The shown name was derived already; store it rather than drop it.
         m_clock.cancel(*m_autoNameTimer);
@@ -430,7 +386,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_pages = std::move(pages);
     m_pageTexts.clear();
     ++m_generation;
-    findDocumentChanged();
+    m_findPart.documentChanged();
 }
 
 void NotesEditorState::retire(BlockNode block)
@@ -455,7 +411,7 @@ DocumentPageData* NotesEditorState::pageForEditing()
 {
     DocumentPageData* shown = page();
     if (shown)
-        pageChanged(*shown);
+        markPageChanged(*shown);
     return shown;
 }
 
@@ -762,7 +718,7 @@ void NotesEditorState::onTitleChanged(const QString& text)
     syncLinksForPage(*current);
     if (m_pageIndex == 0)
         autoDeriveDocumentName();
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -772,8 +728,8 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
         for (BlockNode& node : p.nodes)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
-                modelEdited(*text);
-                pageChanged(p);
+                edits::modelEdited(*text);
+                markPageChanged(p);
             }
 }
 
@@ -865,7 +821,7 @@ HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
 HistoryManager::Snapshot NotesEditorState::textsToSave()
 {
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
+        markPageChanged(*shown);
     return recordedSnapshot();
 }
 
@@ -877,8 +833,35 @@ QByteArray NotesEditorState::encodedDocument()
 void NotesEditorState::emitChanged()
 {
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
+        markPageChanged(*shown);
     emit changed();
+}
+
+void NotesEditorState::emitPageChanged()
+{
+    const DocumentPageData* shown = currentPage();
+    if (!shown)
+        return;
+    markPageChanged(*shown);
+    emit pageChanged(shown->id);
+}
+
+void NotesEditorState::emitEditedActive(const QString& blockId)
+{
+    // Another active block moves the canvas's highlight: the page repaints.
+    if (std::exchange(m_activeBlockId, blockId) != blockId)
+        emitPageChanged();
+    else
+        emitBlocksChanged({blockId});
+}
+
+void NotesEditorState::emitBlocksChanged(const QStringList& blockIds)
+{
+    const DocumentPageData* shown = currentPage();
+    if (!shown)
+        return;
+    markPageChanged(*shown);
+    emit blocksChanged(shown->id, blockIds);
 }
 
 void NotesEditorState::cancelAutosave()
@@ -896,8 +879,8 @@ void NotesEditorState::autoSave()
     m_dirty = true;
     // Edits come from the page shown; it may be another one by the time the save runs.
     if (const DocumentPageData* shown = currentPage())
-        pageChanged(*shown);
-    findDocumentChanged();
+        markPageChanged(*shown);
+    m_findPart.documentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);
     cancelAutosave();
@@ -932,7 +915,7 @@ void NotesEditorState::setSaving(bool saving, bool quietly)
     if (m_saving == saving)
         return;
     m_saving = saving;
-    emit savingChanged(saving);
+    emit saveStateChanged(saving);
     // An autosave shows only in the bars (with the undo it recorded): a rebuild of the page
     // would cost the typist a pause at every one.
     if (!quietly)
@@ -1010,7 +993,7 @@ void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
     m_pages = std::move(next);
     m_pageTexts.adopt(m_pages, texts);
     ++m_generation;
-    findDocumentChanged();
+    m_findPart.documentChanged();
     m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
     m_activeBlockId.reset();
     m_restoring = false;
@@ -1068,7 +1051,7 @@ void NotesEditorState::insertBlocks(int at, std::vector<BlockNode> blocks, const
     current->nodes.insert(current->nodes.begin() + at, std::make_move_iterator(blocks.begin()),
                           std::make_move_iterator(blocks.end()));
     m_activeBlockId = activeId;
-    emitChanged();
+    emitPageChanged();
     if (focusId)
         emit focusRequested(*focusId);
     autoSave();
@@ -1089,41 +1072,6 @@ void NotesEditorState::insertMade(int at, const QString& kind, const ContentMake
     insertBlocks(at, std::move(blocks), id, focus ? std::optional<QString>(id) : std::nullopt);
 }
 
-void NotesEditorState::insertTextBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("text"),
-        [](const QString& id, const QString& contentId) {
-            return BlockNode(id, textContent(contentId), BlockType::text);
-        },
-        true);
-}
-
-void NotesEditorState::insertTextBox(Argb accent, Argb fill)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("textbox"),
-        [&](const QString& id, const QString& contentId) {
-            auto content = textContent(contentId);
-            content->background = fill;
-            content->accentColor = accent;
-            return BlockNode(id, std::move(content), BlockType::text);
-        },
-        true);
-}
-
-void NotesEditorState::insertListBlock(TextBlockType style)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("list"),
-        [&](const QString& id, const QString& contentId) {
-            auto content = textContent(contentId);
-            content->blockType = style;
-            return BlockNode(id, std::move(content), BlockType::text);
-        },
-        true);
-}
-
 void NotesEditorState::insertListItemAfter(const QString& blockId)
 {
     const int index = indexOnPage(blockId);
@@ -1131,13 +1079,13 @@ void NotesEditorState::insertListItemAfter(const QString& blockId)
         return;
     const BlockNode& item = page()->nodes[std::size_t(index)];
     const TextContent* text = item.text();
-    if (!text || !isList(*text))
+    if (!text || !edits::isList(*text))
         return;
     const QString pageId = page()->id;
     const qint64 t = freeStamp(
         nowUs(), {pageId + QStringLiteral("-list-%1"), pageId + QStringLiteral("-list-data-%1")});
     const QString id = pageId + QStringLiteral("-list-") + QString::number(t);
-    auto content = textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
+    auto content = edits::textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
     content->blockType = text->blockType;
     content->fontSize = text->fontSize;
     content->lineHeight = text->lineHeight;
@@ -1155,441 +1103,58 @@ void NotesEditorState::insertReminder(const QString& afterBlockId)
     const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-reminder-%1"),
                                          pageId + QStringLiteral("-reminder-%1-data")});
     const QString id = pageId + QStringLiteral("-reminder-") + QString::number(t);
-    auto content = textContent(id + QStringLiteral("-data"));
+    auto content = edits::textContent(id + QStringLiteral("-data"));
     content->isReminder = true;
     std::vector<BlockNode> blocks;
     blocks.emplace_back(id, std::move(content), BlockType::reminder);
     insertBlocks(index + 1, std::move(blocks), id, id);
 }
 
-void NotesEditorState::insertReminderAtActive()
+// ============================================================================================
+// The selection
+
+const TextContent* NotesEditorState::activeText() const
 {
-    if (m_activeBlockId)
-        insertReminder(*m_activeBlockId);
+    const BlockNode* block = activeBlock();
+    if (!block || (block->type != BlockType::text && block->type != BlockType::reminder))
+        return nullptr;
+    return block->text();
 }
 
-void NotesEditorState::insertReminderFromToolbar()
+TextContent* NotesEditorState::activeTextContent()
 {
-    const DocumentPageData* current = currentPage();
-    if (!current || current->nodes.empty())
-        return;
-    if (m_activeBlockId && indexOnPage(*m_activeBlockId) >= 0)
-        insertReminder(*m_activeBlockId);
-    else
-        insertReminder(current->nodes.back().id);
+    if (!activeText())
+        return nullptr;
+    return findBlockById(*m_activeBlockId)->text();
 }
 
-void NotesEditorState::insertTableInline()
+std::optional<TextSelection> NotesEditorState::activeSelection() const
 {
-    const DocumentPageData* current = currentPage();
-    if (!editable() || !current || current->nodes.empty())
-        return;
-    const BlockNode& first = current->nodes.front();
-    const BlockNode* active = activeBlock();
-    const TextContent* reference = active ? active->text() : nullptr;
-    if (!reference && first.type == BlockType::text)
-        reference = first.text();
-    const QString referenceId = m_activeBlockId.value_or(first.id);
-    const int index = indexOnPage(referenceId);
-    if (!reference || index < 0)
-        return;
-    // Counted from the block count, the number can repeat after deletions: take the next
-    // free one.
-    qint64 n = int(current->nodes.size()) + 1;
-    n = freeStamp(n, {current->id + QStringLiteral("-table-%1"),
-                      current->id + QStringLiteral("-table-%1-data")});
-    const QString id = current->id + QStringLiteral("-table-") + QString::number(n);
-    auto table = std::make_unique<TableContent>(id + QStringLiteral("-data"), 3, 4);
-    table->height = 180;
-    std::vector<BlockNode> blocks;
-    blocks.emplace_back(id, std::move(table), BlockType::table);
-    insertBlocks(index + 1, std::move(blocks), id, std::nullopt);
+    if (m_activeBlockId && m_savedSelection && m_savedSelection->blockId == *m_activeBlockId)
+        return m_savedSelection;
+    return std::nullopt;
 }
 
-void NotesEditorState::insertGraphBlock()
-{
-    const DocumentPageData* current = currentPage();
-    if (!current)
-        return;
-    const QString pageId = current->id;
-    insertMade(
-        ruleAIndex(), QStringLiteral("graph"),
-        [&](const QString& id, const QString& contentId) {
-            auto graph = std::make_unique<GraphContent>(contentId);
-            const QString fnId = pageId + QStringLiteral("-graph-fn-") + id.section(u'-', -1);
-            graph->functions.push_back(PlotFunction{fnId, QStringLiteral("x^2"), kBlue, true});
-            return BlockNode(id, std::move(graph), BlockType::graph);
-        },
-        false);
-}
-
-void NotesEditorState::insertGraphTemplate(const QString& name)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("graph"),
-        [&](const QString& id, const QString& contentId) {
-            auto graph = std::make_unique<GraphContent>(contentId);
-            const auto fn = [&](const char* suffix, const char* expression, Argb color) {
-                graph->functions.push_back(PlotFunction{
-                    id + QLatin1String(suffix), QString::fromLatin1(expression), color, true});
-            };
-            if (name == QLatin1String("supplydemand")) {
-                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 12;
-                graph->parameters.insert(QStringLiteral("a"), 1);
-                fn("-d", "10 - x", kRed);
-                fn("-s", "2 + a*x", kBlue);
-                graph->showIntersections = true;
-            } else if (name == QLatin1String("motion")) {
-                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 20;
-                graph->parameters.insert(QStringLiteral("v"), 2);
-                fn("-p", "v*x", kBlue);
-            } else if (name == QLatin1String("unitcircle")) {
-                graph->xMin = -3.2, graph->xMax = 3.2, graph->yMin = -1.3, graph->yMax = 1.3;
-                fn("-u", "sqrt(1 - x^2)", kBlue);
-                fn("-l", "-sqrt(1 - x^2)", kBlue);
-            } else if (name == QLatin1String("numberline")) {
-                graph->xMin = -10, graph->xMax = 10, graph->yMin = -1, graph->yMax = 1;
-            }
-            return BlockNode(id, std::move(graph), BlockType::graph);
-        },
-        false);
-}
-
-void NotesEditorState::insertChartBlock(ChartType type)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("chart"),
-        [&](const QString& id, const QString& contentId) {
-            std::vector<ChartSeries> series{
-                ChartSeries{QStringLiteral("Series 1"), kBlue, {3, 5, 2}}};
-            auto chart = std::make_unique<ChartContent>(
-                contentId, type,
-                QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
-                std::move(series));
-            return BlockNode(id, std::move(chart), BlockType::chart);
-        },
-        false);
-}
-
-void NotesEditorState::insertMathBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("math"),
-        [](const QString& id, const QString& contentId) {
-            return BlockNode(id, std::make_unique<MathContent>(contentId, QString()),
-                             BlockType::math);
-        },
-        true);
-}
-
-void NotesEditorState::insertDiagramBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("diagram"),
-        [](const QString& id, const QString& contentId) {
-            return BlockNode(id, std::make_unique<DiagramContent>(contentId), BlockType::diagram);
-        },
-        false);
-}
-
-void NotesEditorState::insertMindmapBlock(MindmapMode mode)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("mindmap"),
-        [&](const QString& id, const QString& contentId) {
-            auto content = std::make_unique<MindmapContent>(contentId);
-            content->mode = mode;
-            content->seedOnFirstShow = true;
-            return BlockNode(id, std::move(content), BlockType::mindmap);
-        },
-        false);
-}
-
-void NotesEditorState::insertSmartArtBlock(smartart::SmartArtLayout layout)
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("smartart"),
-        [&](const QString& id, const QString& contentId) {
-            return BlockNode(id, std::make_unique<SmartArtContent>(contentId, layout),
-                             BlockType::smartart);
-        },
-        false);
-}
-
-void NotesEditorState::insertFlashcardBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("flashcards"),
-        [](const QString& id, const QString& contentId) {
-            return BlockNode(id, std::make_unique<FlashcardContent>(contentId),
-                             BlockType::flashcards);
-        },
-        false);
-}
-
-int NotesEditorState::ruleBIndex() const
+void NotesEditorState::refocusActive(const TextSelection* selection)
 {
     if (!m_activeBlockId)
-        return -1;
-    const int active = indexOnPage(*m_activeBlockId);
-    return active < 0 ? -1 : active + 1;
-}
-
-void NotesEditorState::insertCodeBlock()
-{
-    insertTwoStamped(QStringLiteral("code"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id,
-                         std::make_unique<CodeContent>(contentId, QString(), kDefaultCodeLanguage),
-                         BlockType::code);
-    });
-}
-
-void NotesEditorState::insertQuote()
-{
-    insertTwoStamped(QStringLiteral("quote"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<QuoteContent>(contentId, QString()),
-                         BlockType::quote);
-    });
-}
-
-void NotesEditorState::insertTwoStamped(const QString& kind, const ContentMaker& make)
-{
-    const DocumentPageData* current = currentPage();
-    const int at = ruleBIndex();
-    if (!editable() || !current || at < 0)
         return;
-    // The block and its content read the clock separately.
-    const QString pageId = current->id;
-    const qint64 blockT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1")});
-    const QString id = pageId + u'-' + kind + u'-' + QString::number(blockT);
-    const qint64 contentT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-data-%1")});
-    const QString contentId =
-        pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
-    std::vector<BlockNode> blocks;
-    blocks.push_back(make(id, contentId));
-    insertBlocks(at, std::move(blocks), id, id);
-}
-
-void NotesEditorState::insertDividerBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("divider"),
-        [](const QString& id, const QString& contentId) {
-            auto divider = std::make_unique<DividerContent>(contentId);
-            divider->thickness = 1; // and the default light grey
-            return BlockNode(id, std::move(divider), BlockType::divider);
-        },
-        false);
-}
-
-void NotesEditorState::insertSpacerBlock()
-{
-    insertMade(
-        ruleAIndex(), QStringLiteral("spacer"),
-        [](const QString& id, const QString& contentId) {
-            auto spacer = std::make_unique<SpacerContent>(contentId);
-            spacer->height = 80;
-            return BlockNode(id, std::move(spacer), BlockType::spacer);
-        },
-        false);
-}
-
-void NotesEditorState::insertPageBreak()
-{
-    const DocumentPageData* current = currentPage();
-    const int at = ruleAIndex();
-    if (!editable() || !current || at < 0)
-        return;
-    const QString pageId = current->id;
-    const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-pagebreak-%1"),
-                                         pageId + QStringLiteral("-pagebreak-data-%1"),
-                                         pageId + QStringLiteral("-text-%1"),
-                                         pageId + QStringLiteral("-text-data-%1")});
-    const QString stamp = QString::number(t);
-    const QString textId = pageId + QStringLiteral("-text-") + stamp;
-    std::vector<BlockNode> blocks;
-    blocks.emplace_back(
-        pageId + QStringLiteral("-pagebreak-") + stamp,
-        std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
-        BlockType::pageBreak);
-    blocks.push_back(textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
-    insertBlocks(at, std::move(blocks), textId, textId);
-}
-
-// ============================================================================================
-// The command palette
-
-void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
-{
-    if (m_paletteOpen)
-        return;
-    m_slashBlockId = blockId;
-    m_slashMode = true;
-    m_paletteQuery = query;
-    m_paletteOpen = true;
-    // The slash stands just before the query, which ends at the caret.
-    m_slashToken.reset();
-    if (m_savedSelection && m_savedSelection->blockId == blockId &&
-        m_savedSelection->isCollapsed()) {
-        m_slashToken = SlashToken{blockId, m_savedSelection->extentNodeId,
-                                  m_savedSelection->extentOffset - int(query.size()) - 1, query};
-    } else if (const BlockNode* block = findBlockById(blockId); block && block->text()) {
-        // No caret reported: the slash just typed ends its paragraph, the last one that has one.
-        const QString typed = QLatin1Char('/') + query;
-        const auto& nodes = block->text()->document.nodes();
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            if (it->isParagraph() && it->text.text().endsWith(typed)) {
-                m_slashToken =
-                    SlashToken{blockId, it->id, it->text.length() - int(typed.size()), query};
-                break;
-            }
-    }
-    emitChanged();
-    emit tutorialEvent(QStringLiteral("slashOpened"));
-}
-
-void NotesEditorState::openInsertPalette()
-{
-    if (m_paletteOpen || !m_activeBlockId)
-        return;
-    m_slashBlockId = m_activeBlockId;
-    m_slashMode = true;
-    m_slashToken.reset(); // no slash was typed
-    m_paletteQuery.clear();
-    m_paletteOpen = true;
-    emitChanged();
-}
-
-void NotesEditorState::openCommandPalette()
-{
-    if (m_paletteOpen)
-        return;
-    m_slashMode = false;
-    m_paletteQuery.clear();
-    m_paletteOpen = true;
-    emitChanged();
-    emit tutorialEvent(QStringLiteral("commandsOpened"));
-}
-
-void NotesEditorState::closePalette()
-{
-    m_paletteOpen = false;
-    m_slashMode = false;
-    m_paletteQuery.clear();
-    emitChanged();
-}
-
-void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
-{
-    const bool wasSlash = m_slashMode;
-    closePalette();
-    paletteWillRun(wasSlash);
-    runChosenCommand(wasSlash, command);
-}
-
-void NotesEditorState::paletteWillRun(bool slash)
-{
-    if (slash)
-        stripSlashToken();
-}
-
-namespace {
-
-// What a command from the slash menu can do to the block the slash was typed in.
-struct SlashBlockLook {
-    std::optional<BlockType> type;
-    TextBlockType blockType = TextBlockType::body;
-    int headingLevel = 0;
-    double fontSize = 0;
-    std::vector<AttributedText> paragraphs;
-    bool operator==(const SlashBlockLook&) const = default;
-};
-
-SlashBlockLook lookOf(const BlockNode* block)
-{
-    SlashBlockLook look;
-    if (!block)
-        return look;
-    look.type = block->type;
-    if (const TextContent* text = block->text()) {
-        look.blockType = text->blockType;
-        look.headingLevel = text->headingLevel;
-        look.fontSize = text->fontSize;
-        for (const DocNode& node : text->document.nodes())
-            look.paragraphs.push_back(node.text);
-    }
-    return look;
-}
-
-} // namespace
-
-void NotesEditorState::runChosenCommand(bool slash, const std::function<void()>& command)
-{
-    if (!command)
-        return;
-    QSet<QString> before;
-    SlashBlockLook slashLook;
-    if (slash) {
-        if (const DocumentPageData* current = currentPage())
-            for (const BlockNode& node : current->nodes)
-                before.insert(node.id);
-        if (m_slashBlockId)
-            slashLook = lookOf(findBlockById(*m_slashBlockId));
-    }
-    command();
-    if (!slash)
-        return;
-    // The guided tour waits for the slash menu to put something into the page: a new block,
-    // or the block of the slash turned into another (a heading, a list).
-    bool inserted = false;
-    if (const DocumentPageData* current = currentPage())
-        for (const BlockNode& node : current->nodes)
-            if (!before.contains(node.id)) {
-                inserted = true;
-                break;
-            }
-    if (!inserted && m_slashBlockId)
-        inserted = !(lookOf(findBlockById(*m_slashBlockId)) == slashLook);
-    if (inserted)
-        emit tutorialEvent(QStringLiteral("slashInserted"));
-}
-
-void NotesEditorState::stripSlashToken()
-{
-    if (!m_slashBlockId || !editable())
-        return;
-    BlockNode* block = findBlockById(*m_slashBlockId);
-    TextContent* text = block ? block->text() : nullptr;
-    if (!text)
-        return;
-    const std::optional<SlashToken> token = std::exchange(m_slashToken, std::nullopt);
-    if (token && token->blockId == *m_slashBlockId)
-        removeSlash(*text, *token);
-    autoSave();
-}
-
-bool NotesEditorState::removeSlash(TextContent& text, const SlashToken& token)
-{
-    const int nodeIndex = text.document.indexOf(token.nodeId);
-    if (nodeIndex < 0)
-        return false;
-    DocNode node = text.document.nodes()[std::size_t(nodeIndex)];
-    const QString typed = QLatin1Char('/') + token.query;
-    // Where the caret said, else the nearest such token before that place (the text may have
-    // moved since).
-    int at = -1;
-    if (token.offset >= 0 && node.text.text().mid(token.offset, typed.size()) == typed)
-        at = token.offset;
+    if (selection && selection->blockId == *m_activeBlockId)
+        emit selectionRestoreRequested(*selection);
+    else if (const std::optional<TextSelection> current = activeSelection())
+        emit selectionRestoreRequested(*current);
     else
-        at = int(node.text.text().lastIndexOf(typed, std::max(token.offset, 0)));
-    if (at < 0)
-        at = int(node.text.text().indexOf(typed, std::max(token.offset, 0)));
-    if (at < 0)
-        return false;
-    node.text = withoutRange(node.text, at, int(typed.size()));
-    text.document.replace(nodeIndex, std::move(node));
-    modelEdited(text);
-    return true;
+        emit focusRequested(*m_activeBlockId);
+}
+
+void NotesEditorState::rebuildQuietly(const QStringList& blockIds)
+{
+    // Views that get the model's text anew move their carets; those moves are not the user's.
+    const QScopedValueRollback quiet(m_modelEditing, true);
+    if (blockIds.isEmpty())
+        emitPageChanged();
+    else
+        emitBlocksChanged(blockIds);
 }
 
 // ============================================================================================
@@ -1616,7 +1181,7 @@ CanvasCallbacks NotesEditorState::canvasCallbacks()
     callbacks.onSelectionChanged = [this](const TextSelection& s) { onSelectionChanged(s); };
     callbacks.onBlockFocused = [this](const QString& id) { onBlockFocused(id); };
     callbacks.onNavigateToPage = [this](const QString& pageId, std::optional<QString> blockId) {
-        navigateToPage(pageId, std::move(blockId));
+        m_pagesPart.navigateToPage(pageId, std::move(blockId));
     };
     callbacks.onEnter = [this](const QString& id) { onEnterInBlock(id); };
     callbacks.onBackspaceAtEmpty = [this](const QString& id) { onBackspaceAtEmptyBlock(id); };
@@ -1634,16 +1199,21 @@ void NotesEditorState::onEnterInBlock(const QString& blockId)
         return;
     if (text->isReminder)
         insertReminder(blockId);
-    else if (isList(*text))
+    else if (edits::isList(*text))
         insertListItemAfter(blockId);
+}
+
+void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
+{
+    m_palettePart.openSlash(blockId, query);
 }
 
 void NotesEditorState::onSelectionChanged(const TextSelection& selection)
 {
     if (m_modelEditing)
         return;
-    rememberSelection(selection);
-    emit selectionStylesChanged();
+    m_formattingPart.rememberSelection(selection);
+    emit selectionChanged();
 }
 
 void NotesEditorState::onBlockFocused(const QString& blockId)
@@ -1651,11 +1221,11 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
     if (findBlockById(blockId)->text()) {
-        onTextSelection(blockId);
+        m_formattingPart.onTextSelection(blockId);
         return;
     }
     m_activeBlockId = blockId;
-    emitChanged();
+    emitPageChanged();
 }
 
 void NotesEditorState::changeBlockType(const QString& type)
@@ -1701,9 +1271,9 @@ void NotesEditorState::changeBlockType(const QString& type)
             if (level)
                 node.text.addAttribution(HeadingAttribution{*level}, from, to - 1);
             text->document.replace(nodeIndex, std::move(node));
-            modelEdited(*text);
+            edits::modelEdited(*text);
         }
-        emitChanged();
+        emitPageChanged();
         // The selection comes back with the focus: focusing the block would move the caret
         // to its end.
         emit selectionRestoreRequested(*selection);
@@ -1738,7 +1308,7 @@ void NotesEditorState::changeBlockType(const QString& type)
         node.text.removeAttribution(HeadingAttribution{2}, 0, node.text.length() - 1);
         text->document.replace(i, std::move(node));
     }
-    modelEdited(*text);
+    edits::modelEdited(*text);
     text->headingLevel = 0;
     text->blockType = TextBlockType::body;
     text->fontSize = 12;
@@ -1747,7 +1317,7 @@ void NotesEditorState::changeBlockType(const QString& type)
     replacement.position = block.position;
     replacement.freeWidth = block.freeWidth;
     block = std::move(replacement);
-    emitChanged();
+    emitPageChanged();
     emit focusRequested(blockId);
     autoSave();
 }
@@ -1765,7 +1335,7 @@ void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double
             text->blockType = *blockType;
         text->fontSize = fontSize;
     }
-    emitChanged();
+    emitPageChanged();
     emit focusRequested(blockId);
     autoSave();
 }
@@ -1781,7 +1351,7 @@ void NotesEditorState::deleteBlock(const QString& blockId)
     retire(std::move(nodes[std::size_t(index)]));
     nodes.erase(nodes.begin() + index);
     m_activeBlockId = nodes[std::size_t(std::max(index - 1, 0))].id;
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -1840,8 +1410,7 @@ void NotesEditorState::onBlockMoved(const QString& blockId, Point topLeft)
     if (!editable() || !block || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
         return;
     block->position = topLeft;
-    m_activeBlockId = blockId;
-    emitChanged();
+    emitEditedActive(blockId);
     autoSave();
 }
 
@@ -1851,8 +1420,7 @@ void NotesEditorState::onBlockResized(const QString& blockId, double width)
     if (!editable() || !block || !std::isfinite(width))
         return;
     block->freeWidth = width;
-    m_activeBlockId = blockId;
-    emitChanged();
+    emitEditedActive(blockId);
     autoSave();
 }
 
@@ -1870,7 +1438,7 @@ void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
     BlockNode moved = std::move(nodes[std::size_t(oldIndex)]);
     nodes.erase(nodes.begin() + oldIndex);
     nodes.insert(nodes.begin() + newIndex, std::move(moved));
-    emitChanged();
+    emitPageChanged();
     autoSave();
 }
 
@@ -1882,7 +1450,7 @@ void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, 
         return;
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
     table->height = std::clamp(table->height + heightDelta, 120.0, 800.0);
-    emitChanged();
+    emitBlocksChanged({blockId});
     autoSave();
 }
 
@@ -1896,7 +1464,7 @@ void NotesEditorState::onTapEmptyArea()
         if (const TextContent* text = last.text();
             text && !text->linkPageId && text->paragraphNode().text.text().trimmed().isEmpty()) {
             m_activeBlockId = last.id;
-            emitChanged();
+            emitPageChanged();
             emit focusRequested(last.id);
             return;
         }
@@ -1904,7 +1472,7 @@ void NotesEditorState::onTapEmptyArea()
     insertMade(
         int(current->nodes.size()), QStringLiteral("text"),
         [](const QString& id, const QString& contentId) {
-            return BlockNode(id, textContent(contentId), BlockType::text);
+            return BlockNode(id, edits::textContent(contentId), BlockType::text);
         },
         true);
 }
@@ -1926,9 +1494,12 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
             if (node.id == blockId) {
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_pages.front();
-                pageChanged(p);
-                if (node.type == BlockType::table || node.type == BlockType::image)
-                    emitChanged();
+                markPageChanged(p);
+                // Charts elsewhere on the page may read the table.
+                if (node.type == BlockType::table)
+                    emitPageChanged();
+                else if (node.type == BlockType::image)
+                    emitBlocksChanged({blockId});
                 if (onFirstPage)
                     autoDeriveDocumentName(true);
                 autoSave();
@@ -1947,6 +1518,7 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         return;
     if (!text->reminderDone) {
         text->reminderDone = true;
+        emitBlocksChanged({blockId});
     } else {
         retire(std::move(nodes[std::size_t(index)]));
         nodes.erase(nodes.begin() + index);
@@ -1961,8 +1533,8 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         }
         m_activeBlockId =
             index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
+        emitPageChanged();
     }
-    emitChanged();
     autoSave();
 }
 
@@ -1983,7 +1555,7 @@ void NotesEditorState::toggleFreeLayout()
         }
     }
     const bool on = current->freeLayout;
-    emitChanged();
+    emitPageChanged();
     autoSave();
     emit snackRequested(on ? QStringLiteral("Free layout on — drag blocks by their handle")
                            : QStringLiteral("Free layout off — back to document flow"));
@@ -1992,7 +1564,7 @@ void NotesEditorState::toggleFreeLayout()
 void NotesEditorState::toggleBlockHandles()
 {
     m_showBlockHandles = !m_showBlockHandles;
-    emitChanged();
+    emitPageChanged();
     m_settings.setBool(kHandlesSetting, m_showBlockHandles);
     emit tutorialEvent(QStringLiteral("handlesToggled"));
 }
@@ -2002,7 +1574,7 @@ void NotesEditorState::setCanvasScale(double requested)
     if (!std::isfinite(requested))
         return;
     m_canvasScale = std::clamp(requested, 0.8, 2.5);
-    emitChanged();
+    emitPageChanged();
 }
 
 // ============================================================================================

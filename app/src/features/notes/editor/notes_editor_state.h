@@ -13,7 +13,15 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "document_find.h"
+#include "editor_assistant.h"
+#include "editor_find.h"
+#include "editor_formatting.h"
+#include "editor_ink.h"
+#include "editor_inserting.h"
+#include "editor_media.h"
+#include "editor_pages.h"
+#include "editor_palette.h"
+#include "editor_symbols.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
 #include "page_texts.h"
@@ -21,6 +29,7 @@
 #include "src/features/notes/library/document_meta.h"
 #include "src/features/notes/model/document_model.h"
 #include "src/features/notes/model/smartart/smartart_models.h"
+#include "text_selection.h"
 
 namespace tavora {
 class AiService;
@@ -31,51 +40,6 @@ namespace tavora::notes {
 class DocumentLibrary;
 class AppSettings;
 class ImageStore;
-
-// The platform's speech-to-text service for dictation.
-class SpeechRecognizer {
-public:
-    virtual ~SpeechRecognizer() = default;
-    // Whether this platform has a service at all; the dictation button is hidden without.
-    virtual bool isSupported() const = 0;
-    // Readies the service (asks for the microphone where needed); whether it can listen.
-    virtual QCoro::Task<bool> initialize() = 0;
-};
-
-// No speech-to-text service exists on Linux: nothing initialises.
-class UnsupportedSpeechRecognizer final : public SpeechRecognizer {
-public:
-    bool isSupported() const override { return false; }
-    QCoro::Task<bool> initialize() override;
-};
-
-// Records audio into a file for the editor. The Qt Multimedia one lives with the screen;
-// tests hand in their own.
-class AudioRecorder {
-public:
-    virtual ~AudioRecorder() = default;
-    // Whether there is an audio input to record from.
-    virtual bool hasInput() const = 0;
-    // The file extension (without the dot) recordings get, chosen from what can be encoded.
-    virtual QString extension() const = 0;
-    // Starts writing `path`; the error text when that is not possible.
-    virtual std::optional<QString> start(const QString& path) = 0;
-    // Stops and returns the path written; none when nothing was recorded.
-    virtual std::optional<QString> stop() = 0;
-};
-
-// A selection inside one text block, as its view last reported it (node ids and offsets
-// of the block's rich-text document).
-struct TextSelection {
-    QString blockId;
-    QString baseNodeId;
-    int baseOffset = 0;
-    QString extentNodeId;
-    int extentOffset = 0;
-
-    bool isCollapsed() const { return baseNodeId == extentNodeId && baseOffset == extentOffset; }
-    bool operator==(const TextSelection&) const = default;
-};
 
 // What the canvas of the current page reports; each entry calls the state's method of the
 // same name. Built by NotesEditorState::canvasCallbacks().
@@ -159,6 +123,7 @@ public:
     Clock& clock() const { return m_clock; }
     DocumentLibrary& library() const { return m_library; }
     bool isReadOnly() const { return !m_loaded || m_disposed; }
+    bool isDisposed() const { return m_disposed; }
     bool isSaving() const { return m_saving; }
     bool isRestoring() const { return m_restoring; }
     bool isDirty() const { return m_dirty; }
@@ -169,10 +134,6 @@ public:
     bool galleryShown() const { return m_galleryShown; }
     bool navigatorShown() const { return m_navigatorShown; }
     double canvasScale() const { return m_canvasScale; }
-    bool paletteOpen() const { return m_paletteOpen; }
-    const QString& paletteQuery() const { return m_paletteQuery; }
-    bool slashMode() const { return m_slashMode; }
-    const std::optional<QString>& slashBlockId() const { return m_slashBlockId; }
     const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
     // The open document's library name, else the current page's title.
     QString docTitle() const;
@@ -210,245 +171,16 @@ public:
     // What a save now writes: the pages' kept texts, the changed ones encoded afresh.
     QByteArray encodedDocument();
 
-    // ---- The assistant.
-    // The id an assistant handle carries: the open document's, else "note-editor".
-    static constexpr char kNoDocumentAssistantId[] = "note-editor";
-    QString assistantDocumentId() const;
-    // JSON text of the document's study-site design (the first page's that has one), else of
-    // a default design.
-    QString studySiteJson() const;
-    // Replaces the document's content with `blocks` as one undo step: a single page keeps its
-    // id, title, ink and settings; several pages become one page titled like the document that
-    // keeps the study-site design. Shows page 0 with its first block active; the caller saves.
-    // Refused (an error text for the user, nothing changed) when the editor shows another
-    // document than `documentId` by now, is not editable, or `blocks` is empty.
-    std::optional<QString> replaceContentWithBlocks(const QString& documentId,
-                                                    std::vector<BlockNode> blocks);
-    // The assistant's study-site design (JSON text) on page 0, removed from the other pages, as
-    // one undo step; deck widgets without their set's snapshot keep the current design's, and
-    // a design without a widget list keeps the current widgets. The caller saves. Refused
-    // (an error text, nothing changed) as above or when the text is not a valid design.
-    std::optional<QString> replaceStudySiteFromJson(const QString& documentId,
-                                                    const QString& jsonText);
-    static constexpr qsizetype kMaxStudySiteJsonChars = 4'000'000;
-    // The document's study-site design: the first page's that carries one.
-    std::optional<studysite::StudySiteConfig> studySiteConfig() const;
-    // Puts the design on page 0 and removes it from the others; the caller saves. Nothing
-    // happens without pages or when the note is not editable.
-    void setStudySiteConfig(studysite::StudySiteConfig config);
-    // Puts the content of `edited` in place of the block with its id, as one undo step; the
-    // caller saves. False when no page holds that block (or the note is not editable).
-    bool replaceBlockContent(BlockNode edited);
-
-    // ---- Pages.
-    // One row of the navigator's page list: pages in tree order (a page's sub-pages right
-    // under it), each page exactly once.
-    struct PageTreeRow {
-        int pageIndex = -1; // into pages()
-        QString pageId;
-        QString title;
-        int depth = 0; // 0 for a top-level page
-        bool hasChildren = false;
-        bool current = false;
-        bool operator==(const PageTreeRow&) const = default;
-    };
-    // Top-level pages in document order, each followed by its sub-pages in the parent's
-    // childPageIds order (sub-pages it does not list follow in document order). A page whose
-    // parent is missing, or that sits in a cycle of parents, is shown at the top level.
-    static QList<PageTreeRow> pageTreeRows(const DocumentPages& pages, int currentIndex);
-    QList<PageTreeRow> pageTree() const { return pageTreeRows(m_pages, m_pageIndex); }
-    // The ids of the page's sub-pages and theirs, as the tree shows them, without the page.
-    static QStringList descendantPageIds(const DocumentPages& pages, const QString& pageId);
-
-    // The "New page" command: a sub-page of the current page, with a link block to it after
-    // the active block (else at the end); the current page stays shown, the link has the focus.
-    void addPage();
-    // A page at the top level, appended and shown with its first block focused.
-    void addTopLevelPage();
-    void selectPage(int index);
-    void navigateToPage(const QString& pageId, std::optional<QString> blockId = std::nullopt);
-    // The way back from a sub-page: its parent, with the link block that leads here active.
-    void navigateToParent();
-    bool canNavigateToParent() const;
-    // Shows the page when needed, then scrolls the block into view (every time, also when it
-    // is the block asked for last).
-    void jumpToBlock(int pageIndex, const QString& blockId);
-    // Blank titles become "Untitled"; the page's link blocks show the new title.
-    void renamePage(const QString& pageId, const QString& title);
-    // Removes the page with all its sub-pages, and the link blocks that led to them. Refused
-    // (false) when no page would be left or the id names no page.
-    bool deletePage(const QString& pageId);
-    // Makes the page a sub-page of `newParentId` (a top-level page without one) at `position`
-    // among its new siblings (-1 or past the end: last). Its link block goes with it to the
-    // new parent. Refused (false) when the new parent is the page itself or one of its
-    // sub-pages, or an id names no page.
-    bool movePage(const QString& pageId, std::optional<QString> newParentId, int position = -1);
-
-    // ---- Inserting blocks (on the current page).
-    void insertTextBlock();
-    void addTextbox() { insertTextBlock(); }
-    void insertTextBox(Argb accent, Argb fill);
-    void insertBulletList() { insertListBlock(TextBlockType::bulletList); }
-    void insertNumberedList() { insertListBlock(TextBlockType::numberedList); }
-    void insertListBlock(TextBlockType style);
+    // ---- Inserting blocks: the Enter key's next list item or reminder.
     void insertListItemAfter(const QString& blockId);
     void insertReminder(const QString& afterBlockId);
-    // The palette's and the shortcut's reminder: after the active block, else nothing.
-    void insertReminderAtActive();
-    // The toolbar's reminder: after the active block, else after the page's last block.
-    void insertReminderFromToolbar();
-    void insertTableInline();
-    void insertGraphBlock();
-    void insertGraphTemplate(const QString& name);
-    void insertChartBlock(ChartType type = ChartType::bar);
-    // An empty display formula, edited with the math keyboard.
-    void insertMathBlock();
-    void insertDiagramBlock();
-    void insertMindmapBlock(MindmapMode mode);
-    void
-    insertSmartArtBlock(smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
-    void insertFlashcardBlock();
-    void insertCodeBlock();
-    void insertQuote();
-    void insertDividerBlock();
-    void insertSpacerBlock();
-    void insertPageBreak();
-
-    // ---- Media.
-    // Picked images, each copied into the store; one image block at the caret of the active
-    // text block (split there), after another active block, else at the end of the page.
-    void insertPickedImages(ImageStore& store, const QStringList& pickedPaths);
-    // An image block at the end of the current page; `imagePaths` empty: the path alone.
-    void appendImageBlock(const QString& path, const QString& caption,
-                          const QStringList& imagePaths = {});
-    // The canvas dropped images onto a text block at a character offset of its paragraph.
-    void onImageDroppedOnText(const QString& blockId, const QStringList& paths, int offset);
-    // A picked file, copied into the store, as a file block after the active block.
-    void insertPickedFile(ImageStore& store, const QString& pickedPath);
-    void insertRecordedAudio(const QString& path);
-    // After the active block (height 200), else appended.
-    void insertImageAtActive(const QString& path, const QString& caption);
-    // An AI picture: the bytes at its address are stored once, so the note keeps its own
-    // copy. Snacks on failure.
-    void insertGeneratedImage(ImageStore& store, const std::optional<QByteArray>& bytes,
-                              const QString& url, const QString& description);
-    // Fetches the bytes at an address; none when that fails.
-    using MediaDownload = std::function<QCoro::Task<std::optional<QByteArray>>(QString url)>;
-    // Asks the AI service for a picture of the description and inserts its downloaded copy.
-    // Answers that arrive after the editor closed are dropped.
-    QCoro::Task<> generateImage(AiService& ai, ImageStore& store, QString description,
-                                MediaDownload download);
-
-    // Recording. Without a recorder nothing can be recorded.
-    void setAudioRecorder(std::unique_ptr<AudioRecorder> recorder);
-    AudioRecorder* audioRecorder() const { return m_recorder.get(); }
-    bool isRecording() const { return m_recording; }
-    int recordingSeconds() const { return m_recordingSeconds; }
-    void toggleAudioRecording();
-    // Where recordings go; set by the screen to the App's documents directory.
-    void setRecordingsDir(const QString& dir) { m_recordingsDir = dir; }
-
-    // Dictation; the recogniser defaults to the unsupported one.
-    void setSpeechRecognizer(std::unique_ptr<SpeechRecognizer> recognizer);
-    bool dictationSupported() const { return m_speech->isSupported(); }
-    bool isListening() const { return m_listening; }
-    // Makes sure a text block is active, then readies the recogniser; says so when it cannot.
-    QCoro::Task<> startDictation();
-
-    // ---- The command palette.
-    // A slash was typed in a text block (its view reported the caret just before).
-    void openSlashPalette(const QString& blockId, const QString& query);
-    // The formatting bar's insert button: slash mode over the active block, no slash typed.
-    void openInsertPalette();
-    void openCommandPalette();
-    void closePalette();
-    // Closes the palette, removes the typed slash when it was opened by one, then runs the
-    // command: the order the palette itself keeps (close, will-run, action).
-    void runPaletteCommand(const std::function<void()>& command);
-    // The palette's step between closing and the command: a palette opened by a slash
-    // takes the slash away.
-    void paletteWillRun(bool slash);
-    // Runs a command chosen in the palette; after one from a slash-opened palette that
-    // inserted a block, or turned the slash's block into another kind, reports
-    // "slashInserted".
-    void runChosenCommand(bool slash, const std::function<void()>& command);
-    void stripSlashToken();
-
-    // ---- Text formatting
-    // The styles under a selection; each is present only when exactly one value covers it.
-    struct SelectionStyles {
-        std::optional<Argb> color;
-        std::optional<Argb> highlight;
-        std::optional<double> fontSize;
-        std::optional<double> lineHeight;
-        std::optional<QString> fontFamily;
-        bool operator==(const SelectionStyles&) const = default;
-    };
-    // The range a command acts on: characters start..end (both included) of one node.
-    struct SelectionContext {
-        TextSelection selection;
-        QString nodeId;
-        int start = 0;
-        int end = 0;
-    };
-    // One swatch of the text-box colour sheet.
-    struct TextBoxSwatch {
-        QString name;
-        Argb fill = 0;
-        Argb accent = 0;
-    };
-    static const QList<TextBoxSwatch>& textBoxSwatches();
 
     // The active block's text when it is a text or reminder block.
     const TextContent* activeText() const;
-    // Bold, italics and underline over the active block's selection (a caret: the whole text).
-    bool isBold() const;
-    bool isItalic() const;
-    bool isUnderline() const;
-    // What the toolbar and the inspector show; absent when unknown or mixed.
-    const std::optional<Argb>& currentTextColor() const { return m_currentTextColor; }
-    const std::optional<Argb>& currentHighlight() const { return m_currentHighlight; }
-    const std::optional<double>& currentFontSize() const { return m_currentFontSize; }
-    const std::optional<double>& currentLineHeight() const { return m_currentLineHeight; }
-    const std::optional<QString>& currentFontFamily() const { return m_currentFontFamily; }
-    // The background that setBackground() changes: the current page's.
-    std::optional<Argb> pageBackground() const;
-    const std::optional<TextSelection>& lastExpandedSelection() const
-    {
-        return m_lastExpandedSelection;
-    }
     // The active block's own selection as its view last reported it, range or caret.
     std::optional<TextSelection> activeSelection() const;
-    // The attributions given to text typed next in the active block.
-    std::vector<Attribution> pendingStyles() const;
-    bool textBoxColorsShown() const { return m_textBoxColorsShown; }
-
-    void toggleBold();
-    void toggleItalic();
-    void toggleUnderline();
-    void setTextColor(Argb color);
-    // Absent removes the highlight of the range.
-    void setHighlight(std::optional<Argb> color);
-    void setFontFamily(const QString& family);
-    void setFontSize(double size);
-    void setLineHeight(double factor);
-    void setAlignment(TextAlign align);
-    void increaseFontSize();
-    void decreaseFontSize();
-    // The current page's background; choosing the colour it has, or none, clears it.
-    void setBackground(std::optional<Argb> color);
-    void showTextBoxColors();
-    void closeTextBoxColors();
-    // Colours the active text block as a text box, else inserts a new text box.
-    void applyTextBoxColor(Argb fill, Argb accent);
-    void setPendingStyle(const Attribution& attribution, bool exclusiveColor = false);
-
-    std::optional<SelectionContext> selectionForText(const TextContent& content) const;
-    std::optional<TextSelection> expandedSelectionFor(const TextContent& content) const;
-    SelectionStyles getSelectionStyles(const TextContent& content,
-                                       const TextSelection& selection) const;
-    // A text block took the focus or was tapped.
-    void onTextSelection(const QString& blockId);
+    // A slash was typed in a text block: the palette part opens in slash mode.
+    void openSlashPalette(const QString& blockId, const QString& query);
 
     // ---- Block operations and canvas callbacks.
     CanvasCallbacks canvasCallbacks();
@@ -476,78 +208,32 @@ public:
     void toggleBlockHandles();
     void setCanvasScale(double requested);
 
-    // Ink tools. The pen settings belong to this editor, not to the document.
-    bool penMode() const { return m_penMode; }
-    bool eraser() const { return m_eraser; }
-    bool highlighter() const { return m_highlighter; }
-    bool moveInk() const { return m_moveInk; }
-    double penWidth() const { return m_penWidth; }
-    Argb penColor() const { return m_penColor; }
-    static QList<Argb> penColors();
-    static QList<double> penWidths() { return {2, 4, 7}; }
-    bool currentPageHandwritten() const;
-    bool currentPageHasInk() const;
-    // The pen button: drawing on ends moving; drawing off ends erasing.
-    void togglePenMode();
-    void toggleHighlighter(); // turning it on ends erasing
-    void toggleEraser();
-    void setPenColor(Argb color);   // also ends erasing
-    void setPenWidth(double width); // also ends erasing
-    // The move-handwriting button: moving on ends drawing and erasing.
-    void toggleMoveInk();
-    // The pen toolbar's "Done": drawing and erasing off.
-    void finishPen();
-    // Empties the current page's strokes at once; nothing happens on a page without ink.
-    void clearInk();
-    // Switches the current page between typed and handwritten.
-    void toggleHandwritten();
-    // After the canvas changed the current page's strokes: an undo step and a save.
-    void onInkChanged();
-
-    // ---- Find in document.
-    bool findOpen() const { return m_findOpen; }
-    // The query as last typed, untrimmed; kept while the bar is closed.
-    const QString& findQuery() const { return m_find.query(); }
-    const std::vector<FindMatch>& findMatches() const { return m_find.matches(); }
-    int findIndex() const { return m_find.currentIndex(); }
-    // Nothing while the documents gallery is shown; else opens the bar and searches the
-    // last query again.
-    void openFind();
-    // Closes the bar; the active text block takes the keyboard back.
-    void closeFind();
-    // Every change of the bar's text.
-    void runFind(const QString& query);
-    void findNext();
-    void findPrevious();
-    // Shows the current match's page, scrolls to its block and selects the occurrence there.
-    // Matches are searched again first when the document changed since: a stale position
-    // never lands in another block or at other text.
-    void revealCurrentMatch();
-    // While the bar is open, matches follow edits of the document after this pause.
-    static constexpr std::chrono::milliseconds kFindRefreshDelay{250};
-
-    // ---- Symbol palette.
-    bool symbolPaletteShown() const { return m_showSymbolPalette; }
-    // Where the user left the palette within the editing area; none: the default place.
-    const std::optional<Point>& symbolPaletteOffset() const { return m_symbolPaletteOffset; }
-    // Opening makes sure a text block is active, so a symbol has a place to go.
-    void toggleSymbolPalette();
-    void closeSymbolPalette();
-    // Where the user dragged the palette; the screen has moved it there already, so this
-    // rebuilds nothing.
-    void setSymbolPaletteOffset(Point topLeft);
-    // Inserts `symbol` unstyled at the active text block's caret (a range: at its extent;
-    // none: at the end of its paragraph); the caret ends after it.
-    void insertSymbolIntoActiveText(const QString& symbol);
-    // The on-screen keyboard's button (touch platforms only): a text block takes the focus.
-    void showKeyboardForActiveText();
-
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
     QList<EditorKeyBinding> keyBindings();
 
     // The seed pages shown while loading and given to an empty library.
     static DocumentPages seedPages();
+
+    // ---- The editor's parts, each with its own signals.
+    EditorFind& find() { return m_findPart; }
+    const EditorFind& find() const { return m_findPart; }
+    EditorSymbols& symbols() { return m_symbolsPart; }
+    EditorInk& ink() { return m_inkPart; }
+    const EditorInk& ink() const { return m_inkPart; }
+    EditorAssistant& assistant() { return m_assistantPart; }
+    const EditorAssistant& assistant() const { return m_assistantPart; }
+    EditorFormatting& formatting() { return m_formattingPart; }
+    const EditorFormatting& formatting() const { return m_formattingPart; }
+    EditorInserting& inserting() { return m_insertingPart; }
+    const EditorInserting& inserting() const { return m_insertingPart; }
+    EditorPages& navigation() { return m_pagesPart; }
+    const EditorPages& navigation() const { return m_pagesPart; }
+    EditorPalette& palette() { return m_palettePart; }
+    const EditorPalette& palette() const { return m_palettePart; }
+    EditorMedia& media() { return m_mediaPart; }
+    const EditorMedia& media() const { return m_mediaPart; }
+    const EditorSymbols& symbols() const { return m_symbolsPart; }
 
 signals:
     void changed();
@@ -557,31 +243,35 @@ signals:
     // Applies a selection to a text view after the rebuild.
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
+    // A text view reported another selection or caret.
+    void selectionChanged();
     // What the user did, for the guided tour: "typed", "slashOpened", "slashInserted",
     // "handlesToggled", "commandsOpened", "drawingToggled", "symbolPaletteOpened",
     // "symbolInserted".
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
-    // Also after a save recorded an undo step: canUndo() may have changed.
-    void savingChanged(bool saving);
-    // The selection, and with it what the formatting controls show, has changed.
-    void selectionStylesChanged();
-    // The active block's view takes pendingStyles() as the style of text typed next.
-    void pendingStylesChanged(const QString& blockId);
-    void textBoxColorsRequested();
-    // Shows a find match as the block's selection without taking the keyboard from the bar.
-    void findMatchSelected(const tavora::notes::TextSelection& selection);
+    // Saving started or ended; also after a save recorded an undo step: canUndo() may have
+    // changed.
+    void saveStateChanged(bool saving);
+    // The page's own look or its list of blocks changed (not the other pages, not the
+    // editor's panels): its canvas and the bars follow.
+    void pageChanged(const QString& pageId);
+    // Only these blocks of the page changed; their views follow.
+    void blocksChanged(const QString& pageId, const QStringList& blockIds);
 
 private:
+    friend class EditorFind;
+    friend class EditorSymbols;
+    friend class EditorInk;
+    friend class EditorMedia;
+    friend class EditorAssistant;
+    friend class EditorPalette;
+    friend class EditorFormatting;
+    friend class EditorInserting;
+    friend class EditorPages;
+
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
-    // Where the typed slash stands: the node, the slash's offset and the query typed after it.
-    struct SlashToken {
-        QString blockId;
-        QString nodeId;
-        int offset = 0;
-        QString query;
-    };
 
     struct LoadedDocument {
         DocumentPages pages;
@@ -610,7 +300,7 @@ private:
     // Shows an undo step's pages, decoding only those whose text differs from the pages'.
     void restorePages(const HistoryManager::Snapshot& texts);
     // Marks pages whose text must be encoded again at the next save.
-    void pageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
+    void markPageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
     void allPagesChanged() { m_pageTexts.markAllChanged(); }
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
@@ -622,9 +312,7 @@ private:
     qint64 nowUs() const;
     bool editable() const;
     int ruleAIndex() const; // after the active block, else at the end
-    int ruleBIndex() const; // after the active block only; -1 without one
     void insertMade(int at, const QString& kind, const ContentMaker& make, bool focus);
-    void insertTwoStamped(const QString& kind, const ContentMaker& make);
     void insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
                       std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
@@ -638,8 +326,12 @@ private:
     void setSaving(bool saving, bool quietly = false);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
+    // The shown page changed, or only some of its blocks.
+    void emitPageChanged();
+    void emitBlocksChanged(const QStringList& blockIds);
+    // The block was edited and is now the active one.
+    void emitEditedActive(const QString& blockId);
     QString historyKey() const;
-    bool removeSlash(TextContent& text, const SlashToken& token);
 
     DocumentLibrary& m_library;
     AppSettings& m_settings;
@@ -677,73 +369,24 @@ private:
     bool m_galleryShown = false;
     bool m_navigatorShown = false;
     double m_canvasScale = 1.0;
-    bool m_paletteOpen = false;
-    QString m_paletteQuery;
-    bool m_slashMode = false;
-    std::optional<QString> m_slashBlockId;
-    std::optional<SlashToken> m_slashToken;
     std::optional<TextSelection> m_savedSelection;
-    // Text formatting.
-    std::optional<TextSelection> m_lastExpandedSelection;
-    std::optional<Argb> m_currentTextColor;
-    std::optional<Argb> m_currentHighlight;
-    std::optional<double> m_currentFontSize;
-    std::optional<double> m_currentLineHeight;
-    std::optional<QString> m_currentFontFamily;
-    std::vector<Attribution> m_pendingStyles;
-    std::optional<QString> m_pendingStylesBlockId;
-    bool m_textBoxColorsShown = false;
-    // Find in document.
-    bool m_findOpen = false;
-    DocumentFind m_find;
-    bool m_findStale = false;
-    std::optional<Clock::TimerId> m_findRefreshTimer;
-    // The document changed: matches are searched again before they are next used.
-    void findDocumentChanged();
-    void refreshFind();
-    std::optional<TextSelection> currentMatchSelection() const;
-    // Symbol palette.
-    bool m_showSymbolPalette = false;
-    std::optional<Point> m_symbolPaletteOffset;
-    // Ink tools.
-    bool m_penMode = false;
-    bool m_eraser = false;
-    bool m_highlighter = false;
-    bool m_moveInk = false;
-    double m_penWidth = 3;
-    Argb m_penColor = kPenColors[0];
-    // Media.
-    std::unique_ptr<AudioRecorder> m_recorder;
-    bool m_recording = false;
-    int m_recordingSeconds = 0;
-    std::optional<Clock::TimerId> m_recordingTicker;
-    QString m_recordingsDir;
-    std::unique_ptr<SpeechRecognizer> m_speech = std::make_unique<UnsupportedSpeechRecognizer>();
-    bool m_speechReady = false;
-    bool m_listening = false;
-    void scheduleRecordingTick();
-    void stopRecording();
-    // Cuts the given text block at `offset` of its paragraph `nodeIndex` and puts `image`
-    // after it; the text behind (the rest of that paragraph with its spans, and the
-    // paragraphs after it) becomes a new block that is made active.
-    void splitAroundImage(int index, int nodeIndex, int offset, BlockNode image, bool focusAfter);
-    BlockNode makeImageBlock(const QString& path, const QStringList& paths, const QString& caption,
-                             double height);
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
-    void rebuildQuietly();
+    // Without blocks: the page shown.
+    void rebuildQuietly(const QStringList& blockIds = {});
     TextContent* activeTextContent();
-    bool namedFlag(const QString& name) const;
-    void toggleNamed(const QString& name);
-    // Runs `edit` over the command's range (characters start..end of its node); false when
-    // no range is found. `used` takes the selection the range came from.
-    bool editRange(const std::function<void(AttributedText&, int start, int end)>& edit,
-                   std::optional<TextSelection>* used);
-    // Replaces the attributions of `kind`'s kind over the range; false without a range.
-    bool replaceInline(const Attribution& kind, const std::optional<Attribution>& replacement);
-    void rememberSelection(const TextSelection& selection);
-    void mergeStyles(const SelectionStyles& styles);
     void refocusActive(const TextSelection* selection);
+
+    // Last: the parts go before the shared state they reach.
+    EditorFind m_findPart{*this};
+    EditorSymbols m_symbolsPart{*this};
+    EditorInk m_inkPart{*this};
+    EditorMedia m_mediaPart{*this};
+    EditorAssistant m_assistantPart{*this};
+    EditorPalette m_palettePart{*this};
+    EditorFormatting m_formattingPart{*this};
+    EditorInserting m_insertingPart{*this};
+    EditorPages m_pagesPart{*this};
 };
 
 } // namespace tavora::notes

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -229,7 +230,7 @@ TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
 
     auto state = makeState(std::nullopt, id);
     const int generation = state->generation();
-    state->insertTextBlock();
+    state->inserting().insertTextBlock();
     state->onTitleChanged(QStringLiteral("Overwritten"));
     state->onTapEmptyArea();
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("typed too early"));
@@ -257,7 +258,7 @@ TEST_F(NotesEditorStateTest, PagesThatNeverLoadedAreNeverSavedUnderTheDocumentsI
     EXPECT_TRUE(state->isReadOnly());
     EXPECT_EQ(state->pages().front().id, QStringLiteral("page-1")); // still the seed pages
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("lost?"));
-    state->insertDividerBlock();
+    state->inserting().insertDividerBlock();
     await(state->saveNow());
     state.reset();
     drainEvents();
@@ -279,7 +280,7 @@ TEST_F(NotesEditorStateTest, AutosaveWritesEightHundredMillisecondsAfterTheLastE
     EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("t0"));
     EXPECT_TRUE(state->hasPendingAutosave());
 
-    QSignalSpy saving(state.get(), &NotesEditorState::savingChanged);
+    QSignalSpy saving(state.get(), &NotesEditorState::saveStateChanged);
     clock.advance(1ms);
     EXPECT_TRUE(state->isSaving());
     ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
@@ -296,11 +297,11 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
         std::function<void(NotesEditorState&)> edit;
     };
     const std::vector<Case> cases{
-        {"table", [](NotesEditorState& s) { s.insertTableInline(); }},
-        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }},
-        {"code", [](NotesEditorState& s) { s.insertCodeBlock(); }},
-        {"quote", [](NotesEditorState& s) { s.insertQuote(); }},
-        {"new page", [](NotesEditorState& s) { s.addPage(); }},
+        {"table", [](NotesEditorState& s) { s.inserting().insertTableInline(); }},
+        {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); }},
+        {"code", [](NotesEditorState& s) { s.inserting().insertCodeBlock(); }},
+        {"quote", [](NotesEditorState& s) { s.inserting().insertQuote(); }},
+        {"new page", [](NotesEditorState& s) { s.navigation().addPage(); }},
         {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
         {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
         {"reminder", [](NotesEditorState& s) { s.insertReminder("b0"); }},
@@ -320,7 +321,7 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     // Table resizes and reminder ticks are written too.
     QString id;
     auto state = openWith(pageOf(3), &id);
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     const QString table = *state->activeBlockId();
     autosave(*state);
     state->onTableResize(table, 0, 100);
@@ -349,24 +350,24 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
 {
     QString id;
     auto state = openWith(pagesOf(2, 3), &id);
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     type(*state, "p2-b1", QStringLiteral("typed on the third page"));
     autosave(*state);
     // The page shown at the opening and the one typed on; the others keep their texts as read.
     EXPECT_EQ(state->pagesEncodedLastTime(), 2);
 
     // Another page renamed from here, and the links to it.
-    state->renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
+    state->navigation().renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
     autosave(*state);
     EXPECT_EQ(state->pagesEncodedLastTime(), 2);
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
     // Pages added, moved and deleted.
-    state->addTopLevelPage();
+    state->navigation().addTopLevelPage();
     autosave(*state);
-    ASSERT_TRUE(state->movePage(QStringLiteral("p1"), std::nullopt, 0));
+    ASSERT_TRUE(state->navigation().movePage(QStringLiteral("p1"), std::nullopt, 0));
     autosave(*state);
-    ASSERT_TRUE(state->deletePage(QStringLiteral("p3")));
+    ASSERT_TRUE(state->navigation().deletePage(QStringLiteral("p3")));
     autosave(*state);
     ASSERT_EQ(stored(id).size(), 4u);
 
@@ -385,9 +386,9 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
     // An edit, and another page shown before its autosave runs.
-    state->selectPage(0);
+    state->navigation().selectPage(0);
     state->applyBlockLevel("b1", 1, 22);
-    state->selectPage(2);
+    state->navigation().selectPage(2);
     autosave(*state);
     EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
 }
@@ -570,12 +571,12 @@ TEST_F(NotesEditorStateTest, UndoToFewerPagesShowsTheLastOne)
     for (int i = 0; i < 3; ++i)
         pages.push_back(std::move(pageOf(1, QStringLiteral("p%1").arg(i)).front()));
     auto state = openWith(std::move(pages));
-    state->selectPage(2);
-    state->addPage();
-    state->addPage();
+    state->navigation().selectPage(2);
+    state->navigation().addPage();
+    state->navigation().addPage();
     ASSERT_EQ(state->pages().size(), 5u);
     autosave(*state);
-    state->selectPage(4);
+    state->navigation().selectPage(4);
     state->triggerUndo();
     EXPECT_EQ(state->pages().size(), 3u);
     EXPECT_EQ(state->currentPageIndex(), 2);
@@ -725,8 +726,8 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     }));
 
     // Another page's title names only that page; a cleared title is "Untitled".
-    state->addPage();
-    state->selectPage(1);
+    state->navigation().addPage();
+    state->navigation().selectPage(1);
     state->onTitleChanged(QStringLiteral("Second"));
     state->onTitleChanged(QStringLiteral("   "));
     EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
@@ -737,7 +738,7 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     // Blank names become "Untitled" and stop the automatic naming.
     await(state->renameDocument(fresh.id, QStringLiteral("   ")));
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
-    state->selectPage(0);
+    state->navigation().selectPage(0);
     state->onTitleChanged(QStringLiteral("Not a name"));
     clock.advance(1s);
     drainEvents();
@@ -797,23 +798,32 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
         bool focused;
     };
     const std::vector<Case> cases{
-        {"text", [](NotesEditorState& s) { s.insertTextBlock(); }, BlockType::text, true},
-        {"textbox", [](NotesEditorState& s) { s.insertTextBox(0xFF111111u, 0xFF222222u); },
+        {"text", [](NotesEditorState& s) { s.inserting().insertTextBlock(); }, BlockType::text,
+         true},
+        {"textbox",
+         [](NotesEditorState& s) { s.inserting().insertTextBox(0xFF111111u, 0xFF222222u); },
          BlockType::text, true},
-        {"list", [](NotesEditorState& s) { s.insertBulletList(); }, BlockType::text, true},
-        {"graph", [](NotesEditorState& s) { s.insertGraphBlock(); }, BlockType::graph, false},
-        {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart,
+        {"list", [](NotesEditorState& s) { s.inserting().insertBulletList(); }, BlockType::text,
+         true},
+        {"graph", [](NotesEditorState& s) { s.inserting().insertGraphBlock(); }, BlockType::graph,
          false},
-        {"diagram", [](NotesEditorState& s) { s.insertDiagramBlock(); }, BlockType::diagram, false},
-        {"math", [](NotesEditorState& s) { s.insertMathBlock(); }, BlockType::math, true},
-        {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); },
+        {"chart", [](NotesEditorState& s) { s.inserting().insertChartBlock(ChartType::pie); },
+         BlockType::chart, false},
+        {"diagram", [](NotesEditorState& s) { s.inserting().insertDiagramBlock(); },
+         BlockType::diagram, false},
+        {"math", [](NotesEditorState& s) { s.inserting().insertMathBlock(); }, BlockType::math,
+         true},
+        {"mindmap",
+         [](NotesEditorState& s) { s.inserting().insertMindmapBlock(MindmapMode::embedded); },
          BlockType::mindmap, false},
-        {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart,
-         false},
-        {"flashcards", [](NotesEditorState& s) { s.insertFlashcardBlock(); }, BlockType::flashcards,
-         false},
-        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }, BlockType::divider, false},
-        {"spacer", [](NotesEditorState& s) { s.insertSpacerBlock(); }, BlockType::spacer, false},
+        {"smartart", [](NotesEditorState& s) { s.inserting().insertSmartArtBlock(); },
+         BlockType::smartart, false},
+        {"flashcards", [](NotesEditorState& s) { s.inserting().insertFlashcardBlock(); },
+         BlockType::flashcards, false},
+        {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); },
+         BlockType::divider, false},
+        {"spacer", [](NotesEditorState& s) { s.inserting().insertSpacerBlock(); },
+         BlockType::spacer, false},
     };
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     for (const Case& c : cases) {
@@ -846,7 +856,7 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
 TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
 {
     auto state = openWith(pageOf(1));
-    state->insertChartBlock(ChartType::line);
+    state->inserting().insertChartBlock(ChartType::line);
     const auto* chart = dynamic_cast<const ChartContent*>(state->activeBlock()->content.get());
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->type, ChartType::line);
@@ -855,13 +865,13 @@ TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
     EXPECT_EQ(chart->series[0].name, QStringLiteral("Series 1"));
     EXPECT_EQ(chart->series[0].values, (std::vector<double>{3, 5, 2}));
 
-    state->insertGraphBlock();
+    state->inserting().insertGraphBlock();
     const auto* graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     ASSERT_EQ(graph->functions.size(), 1u);
     EXPECT_EQ(graph->functions[0].expression, QStringLiteral("x^2"));
     EXPECT_TRUE(graph->functions[0].id.startsWith(QStringLiteral("pg-graph-fn-")));
 
-    state->insertGraphTemplate(QStringLiteral("supplydemand"));
+    state->inserting().insertGraphTemplate(QStringLiteral("supplydemand"));
     const QString id = *state->activeBlockId();
     graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     ASSERT_EQ(graph->functions.size(), 2u);
@@ -871,27 +881,27 @@ TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
     EXPECT_TRUE(graph->showIntersections);
     EXPECT_EQ(graph->yMax, 12);
 
-    state->insertGraphTemplate(QStringLiteral("nothing-like-it"));
+    state->inserting().insertGraphTemplate(QStringLiteral("nothing-like-it"));
     graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
     EXPECT_TRUE(graph->functions.empty());
     EXPECT_EQ(graph->xMin, -10);
 
-    state->insertMindmapBlock(MindmapMode::embedded);
+    state->inserting().insertMindmapBlock(MindmapMode::embedded);
     EXPECT_EQ(dynamic_cast<const MindmapContent*>(state->activeBlock()->content.get())->mode,
               MindmapMode::embedded);
-    state->insertTextBox(0xFF111111u, 0xFF222222u);
+    state->inserting().insertTextBox(0xFF111111u, 0xFF222222u);
     EXPECT_EQ(state->activeBlock()->text()->background, 0xFF222222u);
     EXPECT_EQ(state->activeBlock()->text()->accentColor, 0xFF111111u);
 
     // Code and quote blocks need an active block; each id is free in the document.
-    state->insertCodeBlock();
+    state->inserting().insertCodeBlock();
     EXPECT_EQ(state->activeBlock()->code()->language, kDefaultCodeLanguage);
-    state->insertQuote();
+    state->inserting().insertQuote();
     EXPECT_EQ(state->activeBlock()->type, BlockType::quote);
     clearActive(*state);
     const auto count = state->currentPage()->nodes.size();
-    state->insertCodeBlock();
-    state->insertQuote();
+    state->inserting().insertCodeBlock();
+    state->inserting().insertQuote();
     EXPECT_EQ(state->currentPage()->nodes.size(), count);
 }
 
@@ -899,7 +909,7 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
 {
     auto state = openWith(pageOf(5));
     state->onBlockFocused("b4");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-6"));
     EXPECT_EQ(state->activeBlock()->content->id(), QStringLiteral("pg-table-6-data"));
     const TableContent* table = state->activeBlock()->table();
@@ -910,12 +920,12 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
     // After a deletion the count gives 6 again, which is taken.
     state->deleteBlock("b0");
     state->onBlockFocused("b1");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-7"));
     state->deleteBlock("b1");
     state->deleteBlock("b2");
     state->onBlockFocused("b3");
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-5"));
     QStringList ids = idsOf(*state->currentPage());
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
@@ -930,7 +940,7 @@ TEST_F(NotesEditorStateTest, NoTableWithoutAReferenceText)
     pages.emplace_back(QStringLiteral("pg"), QStringLiteral("P"), std::move(nodes));
     auto state = openWith(std::move(pages));
     clearActive(*state);
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
 }
 
@@ -979,7 +989,7 @@ TEST_F(NotesEditorStateTest, PageBreakLeavesTheNewTextBlockActive)
 {
     auto state = openWith(pageOf(2));
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->insertPageBreak();
+    state->inserting().insertPageBreak();
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     EXPECT_EQ(idsOf(*state->currentPage()),
               (QStringList{"b0", QStringLiteral("pg-pagebreak-%1").arg(ms),
@@ -1017,24 +1027,24 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
         state->canvasCallbacks().onSlash(QStringLiteral("b0"), c.query);
-        EXPECT_TRUE(state->paletteOpen());
-        EXPECT_TRUE(state->slashMode());
-        EXPECT_EQ(state->paletteQuery(), c.query);
+        EXPECT_TRUE(state->palette().isOpen());
+        EXPECT_TRUE(state->palette().slashMode());
+        EXPECT_EQ(state->palette().query(), c.query);
         ASSERT_EQ(tour.count(), 1);
         EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("slashOpened"));
         state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString()); // already open: nothing
         EXPECT_EQ(tour.count(), 1);
 
-        state->runPaletteCommand([&] { state->insertDividerBlock(); });
-        EXPECT_FALSE(state->paletteOpen());
+        state->palette().run([&] { state->inserting().insertDividerBlock(); });
+        EXPECT_FALSE(state->palette().isOpen());
         EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
         EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
         EXPECT_TRUE(state->hasPendingAutosave());
         ASSERT_EQ(tour.count(), 2);
         EXPECT_EQ(tour.at(1).at(0).toString(), QStringLiteral("slashInserted"));
         // A command picked from the command palette is no slash insertion.
-        state->openCommandPalette();
-        state->runPaletteCommand([&] { state->insertDividerBlock(); });
+        state->palette().openCommands();
+        state->palette().run([&] { state->inserting().insertDividerBlock(); });
         ASSERT_EQ(tour.count(), 3);
         EXPECT_EQ(tour.at(2).at(0).toString(), QStringLiteral("commandsOpened"));
     }
@@ -1048,15 +1058,15 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
     const QString node = block->text()->paragraphNode().id;
     state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
     state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
-    state->closePalette();
+    state->palette().close();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
 
     // The formatting bar's insert button: slash mode, but no slash was typed.
     block->text()->setText(QStringLiteral("a/b/"));
     state->onBlockFocused("b0");
-    state->openInsertPalette();
-    EXPECT_TRUE(state->slashMode());
-    state->runPaletteCommand([&] { state->insertSpacerBlock(); });
+    state->palette().openInsert();
+    EXPECT_TRUE(state->palette().slashMode());
+    state->palette().run([&] { state->inserting().insertSpacerBlock(); });
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("a/b/"));
     EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::spacer);
 }
@@ -1129,7 +1139,7 @@ TEST_F(NotesEditorStateTest, TableResizeIsClamped)
                                            {0.5, 130, -0.2, -50, 0.4, 120},
                                            {0.9, 790, 0, 50, 0.9, 800}}) {
         auto state = openWith(pageOf(1));
-        state->insertTableInline();
+        state->inserting().insertTableInline();
         TableContent* table = state->activeBlock()->table();
         table->widthFraction = c.width;
         table->height = c.height;
@@ -1186,7 +1196,7 @@ TEST_F(NotesEditorStateTest, RemindersAreTickedThenDismissed)
         const QString reminder = *state->activeBlockId();
         if (!emptyAfter)
             state->findBlockById("b0")->text()->setText(QStringLiteral("keep")); // not right after
-        state->insertTextBlock();
+        state->inserting().insertTextBlock();
         if (!emptyAfter)
             state->activeBlock()->text()->setText(QStringLiteral("kept"));
         state->toggleReminderDone(reminder);
@@ -1274,19 +1284,20 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
     pages.push_back(std::move(pageOf(2, "second").front()));
     auto state = openWith(std::move(pages));
 
-    state->addPage();
+    state->navigation().addPage();
     const DocumentPageData& fresh = state->pages().back();
     const QString freshId = fresh.id;
     const QString link = *state->activeBlockId();
-    state->navigateToPage(freshId, fresh.nodes.front().id);
+    state->navigation().navigateToPage(freshId, fresh.nodes.front().id);
     EXPECT_EQ(state->currentPage()->id, freshId);
     // Enter on a list made on the new page works.
-    state->insertNumberedList();
+    state->inserting().insertNumberedList();
     state->canvasCallbacks().onEnter(*state->activeBlockId());
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 
     // Back to the parent: its link block becomes active again.
-    state->navigateToPage(*state->currentPage()->parentPageId, state->currentPage()->sourceBlockId);
+    state->navigation().navigateToPage(*state->currentPage()->parentPageId,
+                                       state->currentPage()->sourceBlockId);
     EXPECT_EQ(state->activeBlockId(), link);
 
     // Blocks an undo step decoded again take the keys as well.
@@ -1318,6 +1329,71 @@ TEST_F(NotesEditorStateTest, KeyBindingsUseControl)
     ASSERT_TRUE(find(QStringLiteral("Ctrl+Shift+D")));
     find(QStringLiteral("Ctrl+Shift+D"))();
     EXPECT_EQ(state->activeBlock()->type, BlockType::divider);
+}
+
+// Each change names what it changed, so the screen repaints that and no more: a block's edit
+// names the block, the page's structure the page, the editor's own panels neither.
+TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
+{
+    using Act = std::function<void(NotesEditorState&)>;
+    const auto caretIn = [](NotesEditorState& s, const QString& blockId, int from, int to) {
+        s.onBlockFocused(blockId);
+        const QString node = s.findBlockById(blockId)->text()->paragraphNode().id;
+        s.onSelectionChanged(TextSelection{blockId, node, from, node, to});
+    };
+    struct Case {
+        const char* name;
+        Act setUp;
+        Act act;
+        // "whole", "page", "blocks:<id>", or "" for none of the three.
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"bold at a caret only changes what is typed next",
+         [&](auto& s) { caretIn(s, "b1", 1, 1); }, [](auto& s) { s.formatting().toggleBold(); },
+         ""},
+        {"bold over a range", [&](auto& s) { caretIn(s, "b1", 0, 2); },
+         [](auto& s) { s.formatting().toggleBold(); }, "blocks:b1"},
+        {"the active block's size", [&](auto& s) { caretIn(s, "b1", 1, 1); },
+         [](auto& s) { s.formatting().setFontSize(30); }, "blocks:b1"},
+        {"a symbol typed in", [&](auto& s) { caretIn(s, "b2", 1, 1); },
+         [](auto& s) { s.symbols().insertIntoActiveText(QStringLiteral("π")); }, "blocks:b2"},
+        {"the active block resized", [](auto& s) { s.onBlockFocused("b2"); },
+         [](auto& s) { s.onBlockResized("b2", 300); }, "blocks:b2"},
+        {"another block resized moves the highlight", [](auto& s) { s.onBlockFocused("b0"); },
+         [](auto& s) { s.onBlockResized("b2", 300); }, "page"},
+        {"a block deleted", {}, [](auto& s) { s.deleteBlock("b2"); }, "page"},
+        {"the title", {}, [](auto& s) { s.onTitleChanged(QStringLiteral("Cells")); }, "page"},
+        {"the background", {}, [](auto& s) { s.formatting().setBackground(0xFFFFE0E0u); }, "page"},
+        {"a pen colour", {}, [](auto& s) { s.ink().setPenColor(EditorInk::penColors()[2]); }, ""},
+        {"find opened", {}, [](auto& s) { s.find().open(); }, ""},
+        {"the command palette", {}, [](auto& s) { s.palette().openCommands(); }, ""},
+        {"another page shown", {}, [](auto& s) { s.navigation().selectPage(1); }, "whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = openWith(pagesOf(3, 1));
+        ASSERT_TRUE(state->isLoaded());
+        if (c.setUp)
+            c.setUp(*state);
+        QSignalSpy whole(state.get(), &NotesEditorState::changed);
+        QSignalSpy page(state.get(), &NotesEditorState::pageChanged);
+        QSignalSpy blocks(state.get(), &NotesEditorState::blocksChanged);
+        c.act(*state);
+        QStringList heard;
+        if (!whole.isEmpty())
+            heard << QStringLiteral("whole");
+        for (const QList<QVariant>& args : page) {
+            EXPECT_EQ(args.at(0).toString(), QStringLiteral("pg"));
+            heard << QStringLiteral("page");
+        }
+        for (const QList<QVariant>& args : blocks) {
+            EXPECT_EQ(args.at(0).toString(), QStringLiteral("pg"));
+            heard << QStringLiteral("blocks:") + args.at(1).toStringList().join(u',');
+        }
+        heard.removeDuplicates();
+        EXPECT_EQ(heard.join(u' '), c.expected);
+    }
 }
 
 } // namespace

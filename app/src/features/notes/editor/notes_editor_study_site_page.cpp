@@ -17,7 +17,7 @@ QCoro::Task<> saveDesignThroughEditor(QPointer<NotesEditorPage> page,
 {
     if (!page)
         throw std::runtime_error("The note editor was closed.");
-    page->state().setStudySiteConfig(std::move(config));
+    page->state().assistant().setStudySiteConfig(std::move(config));
     auto saving = page->state().saveNow();
     co_await std::move(saving);
 }
@@ -28,7 +28,7 @@ QCoro::Task<bool> saveBlockThroughEditor(QPointer<NotesEditorPage> page,
     if (!page || !edited || !edited->content)
         co_return false;
     BlockNode block(edited->id, std::move(edited->content), edited->type);
-    if (!page->state().replaceBlockContent(std::move(block)))
+    if (!page->state().assistant().replaceBlockContent(std::move(block)))
         co_return false;
     auto saving = page->state().saveNow();
     co_await std::move(saving);
@@ -59,7 +59,7 @@ void NotesEditorPage::openStudySiteDesigner()
         return std::make_shared<const DocumentPages>(copy ? std::move(*copy) : DocumentPages());
     };
     host->config = [page]() -> std::optional<studysite::StudySiteConfig> {
-        return page ? page->state().studySiteConfig() : std::nullopt;
+        return page ? page->state().assistant().studySiteConfig() : std::nullopt;
     };
     host->saveConfig = [page](studysite::StudySiteConfig config) {
         return saveDesignThroughEditor(page, std::move(config));

@@ -9,7 +9,7 @@
 
 namespace tavora::notes {
 
-TextBoxSwatchButton::TextBoxSwatchButton(NotesEditorState::TextBoxSwatch swatch, QWidget* parent)
+TextBoxSwatchButton::TextBoxSwatchButton(EditorFormatting::TextBoxSwatch swatch, QWidget* parent)
     : QAbstractButton(parent), m_swatch(std::move(swatch))
 {
     setObjectName(QStringLiteral("textBoxSwatch-") + m_swatch.name);
@@ -42,7 +42,7 @@ void TextBoxSwatchButton::paintEvent(QPaintEvent*)
 }
 
 DialogCard* openTextBoxSheet(QWidget* anchor,
-                             std::function<void(const NotesEditorState::TextBoxSwatch&)> onChosen,
+                             std::function<void(const EditorFormatting::TextBoxSwatch&)> onChosen,
                              std::function<void()> onDismissed)
 {
     auto* sheet = new DialogCard(anchor, QStringLiteral("Text box"), QString());
@@ -59,7 +59,7 @@ DialogCard* openTextBoxSheet(QWidget* anchor,
     auto* grid = new QGridLayout(swatches);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
-    const auto& all = NotesEditorState::textBoxSwatches();
+    const auto& all = EditorFormatting::textBoxSwatches();
     constexpr int kPerRow = 3; // what fits across the sheet
     for (int i = 0; i < all.size(); ++i) {
         auto* button = new TextBoxSwatchButton(all[i], swatches);
@@ -70,7 +70,7 @@ DialogCard* openTextBoxSheet(QWidget* anchor,
     QObject::connect(sheet, &ModalOverlay::finished, sheet,
                      [onChosen = std::move(onChosen),
                       onDismissed = std::move(onDismissed)](const QVariant& result) {
-                         const auto& all = NotesEditorState::textBoxSwatches();
+                         const auto& all = EditorFormatting::textBoxSwatches();
                          bool ok = false;
                          const int index = result.toInt(&ok);
                          if (result.isValid() && ok && index >= 0 && index < all.size()) {

@@ -12,21 +12,21 @@ namespace tavora::notes {
 class TextBoxSwatchButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    TextBoxSwatchButton(NotesEditorState::TextBoxSwatch swatch, QWidget* parent = nullptr);
-    const NotesEditorState::TextBoxSwatch& swatch() const { return m_swatch; }
+    TextBoxSwatchButton(EditorFormatting::TextBoxSwatch swatch, QWidget* parent = nullptr);
+    const EditorFormatting::TextBoxSwatch& swatch() const { return m_swatch; }
     QSize sizeHint() const override { return {84, 48}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    NotesEditorState::TextBoxSwatch m_swatch;
+    EditorFormatting::TextBoxSwatch m_swatch;
 };
 
 // The "Text box" sheet: a tap on a swatch ends it with the swatch's index, else it is
 // dismissed. `onChosen` runs with the chosen swatch only.
 DialogCard* openTextBoxSheet(QWidget* anchor,
-                             std::function<void(const NotesEditorState::TextBoxSwatch&)> onChosen,
+                             std::function<void(const EditorFormatting::TextBoxSwatch&)> onChosen,
                              std::function<void()> onDismissed);
 
 } // namespace tavora::notes

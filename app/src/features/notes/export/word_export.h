@@ -9,6 +9,7 @@
 
 #include "pdf_rasters.h"
 #include "src/features/notes/model/document_model.h"
+#include "word_block_writer.h"
 
 namespace tavora::notes::exporting {
 
@@ -17,21 +18,6 @@ struct WordImageInfo {
     QString ext; // "png" or "jpeg"
     qint64 width = 0;
     qint64 height = 0;
-};
-
-// A Word export under way, as a block's kind sees it: the pictures it has embedded and where
-// it is in the body.
-class WordBlockWriter {
-public:
-    virtual ~WordBlockWriter() = default;
-    // The writer's own fragment for `content`, which each kind's wordXml() forwards to until the
-    // kind writes its own.
-    virtual QString centralBlock(const BlockContent& content, int listNumber) = 0;
-
-protected:
-    WordBlockWriter() = default;
-    WordBlockWriter(const WordBlockWriter&) = default;
-    WordBlockWriter& operator=(const WordBlockWriter&) = default;
 };
 
 // PNG by its signature and header size; none for anything else.
@@ -47,9 +33,10 @@ public:
     // Longest width a picture at its natural size takes: 6 inches in EMU.
     static constexpr qint64 kMaxPictureWidthEmu = 5'486'400;
 
-    // The whole .docx file. Pictures are made first, one at a time in document order, from
-    // `sources` (formulas, mind maps, image files and SmartArt pictures need theirs;
-    // drawings and diagrams need none). Throws std::runtime_error when the archive cannot be made.
+    // The whole .docx file. Pictures are made one at a time in document order as the blocks'
+    // kinds ask for them, from `sources` (formulas, mind maps, image files and SmartArt
+    // pictures need theirs; drawings and diagrams need none). Throws std::runtime_error when the
+    // archive cannot be made.
     static QByteArray buildDocument(const DocumentPages& pages, const QString& title,
                                     const PdfRasterSources& sources = {});
 };

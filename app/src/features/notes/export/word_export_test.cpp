@@ -758,3 +758,20 @@ TEST_F(WordExportTest, LibreOfficeOpensThePackageAndPrintsItsText)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
 }
+
+TEST(WordExportPictures, BlocksSharingAContentIdEachShowTheirOwnPicture)
+{
+    // Pasted or merged documents can repeat a content id; a picture is the block's own all the
+    // same.
+    std::vector<BlockNode> nodes;
+    for (const double end : {60.0, 160.0}) {
+        auto drawing = std::make_unique<DrawingContent>("same");
+        drawing->strokes = {{{10, 10}, {110, end}}};
+        nodes.emplace_back(QStringLiteral("d") + QString::number(end), std::move(drawing));
+    }
+    const OpenedPackage package =
+        openPackage(WordExportService::buildDocument(onePage(std::move(nodes)), QString()));
+    EXPECT_EQ(package.embeds, (QStringList{"rIdImg1", "rIdImg2"}));
+    EXPECT_NE(package.parts.value("word/media/image1.png"),
+              package.parts.value("word/media/image2.png"));
+}

@@ -556,15 +556,15 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
     const notes::BlockContent* content = block.content.get();
     if (!content)
         return nullptr;
-    if (const auto* text = dynamic_cast<const notes::TextContent*>(content))
+    if (const auto* text = notes::TextContent::of(content))
         return textSiteBlock(*text, context, parent);
-    if (const auto* table = dynamic_cast<const notes::TableContent*>(content))
+    if (const auto* table = notes::TableContent::of(content))
         return tableSiteBlock(*table, context, parent);
-    if (const auto* image = dynamic_cast<const notes::ImageContent*>(content))
+    if (const auto* image = notes::ImageContent::of(content))
         return imageSiteBlock(*image, context, parent);
-    if (const auto* file = dynamic_cast<const notes::FileContent*>(content))
+    if (const auto* file = notes::FileContent::of(content))
         return fileSiteBlock(*file, context, parent);
-    if (const auto* code = dynamic_cast<const notes::CodeContent*>(content)) {
+    if (const auto* code = notes::CodeContent::of(content)) {
         SiteCard* panel = makeSitePanel(context, QStringLiteral("siteCode"), parent);
         QLabel* label = siteTextLabel(code->code, context.theme.text, panel);
         QFont mono(QStringLiteral("monospace"));
@@ -575,9 +575,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         panel->layout()->addWidget(label);
         return panel;
     }
-    if (const auto* quote = dynamic_cast<const notes::QuoteContent*>(content))
+    if (const auto* quote = notes::QuoteContent::of(content))
         return quoteSiteBlock(*quote, context, parent);
-    if (const auto* divider = dynamic_cast<const notes::DividerContent*>(content)) {
+    if (const auto* divider = notes::DividerContent::of(content)) {
         auto* line = new QFrame(parent);
         line->setObjectName(QStringLiteral("siteDivider"));
         line->setFixedHeight(std::clamp(
@@ -585,7 +585,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         styleSiteRule(line, context.theme.outline);
         return line;
     }
-    if (const auto* math = dynamic_cast<const notes::MathContent*>(content)) {
+    if (const auto* math = notes::MathContent::of(content)) {
         SiteCard* panel = makeSitePanel(context, QStringLiteral("siteMath"), parent);
         QLabel* label = siteTextLabel(math->latex, context.theme.text, panel);
         QFont serif(QStringLiteral("serif"));
@@ -598,7 +598,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         panel->layout()->addWidget(label);
         return panel;
     }
-    if (const auto* graph = dynamic_cast<const notes::GraphContent*>(content)) {
+    if (const auto* graph = notes::GraphContent::of(content)) {
         if (graph->functions.empty() && graph->dataSeries.empty())
             return makeSitePlaceholder(
                 context, QStringLiteral("show_chart"), QStringLiteral("Graph"),
@@ -611,9 +611,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
             // Its own clip, never another graph's.
             QStringLiteral("study-site-graph-clip-") + graph->id());
     }
-    if (const auto* chart = dynamic_cast<const notes::ChartContent*>(content))
+    if (const auto* chart = notes::ChartContent::of(content))
         return chartSiteBlock(*chart, context, parent);
-    if (const auto* diagram = dynamic_cast<const notes::DiagramContent*>(content)) {
+    if (const auto* diagram = notes::DiagramContent::of(content)) {
         if (diagram->shapes.empty())
             return makeSitePlaceholder(context, QStringLiteral("schema"), QStringLiteral("Diagram"),
                                        QStringLiteral("This diagram has no shapes yet."), parent);
@@ -624,7 +624,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
             [painter](QPainter& p, const QRectF& r) { painter->paint(p, r); },
             clampedHeight(diagram->height, 180, 620), parent);
     }
-    if (const auto* drawing = dynamic_cast<const notes::DrawingContent*>(content)) {
+    if (const auto* drawing = notes::DrawingContent::of(content)) {
         if (drawing->strokes.empty())
             return makeSitePlaceholder(context, QStringLiteral("gesture"),
                                        QStringLiteral("Drawing"),
@@ -635,13 +635,13 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
             context, QStringLiteral("siteDrawing"),
             [painter](QPainter& p, const QRectF& r) { painter->paint(p, r); }, 240, parent);
     }
-    if (const auto* spacer = dynamic_cast<const notes::SpacerContent*>(content)) {
+    if (const auto* spacer = notes::SpacerContent::of(content)) {
         auto* space = new QWidget(parent);
         space->setObjectName(QStringLiteral("siteSpacer"));
         space->setFixedHeight(clampedHeight(spacer->height, 8, 240));
         return space;
     }
-    if (dynamic_cast<const notes::PageBreakContent*>(content)) {
+    if (notes::PageBreakContent::of(content)) {
         auto* separator = new QWidget(parent);
         separator->setObjectName(QStringLiteral("sitePageBreak"));
         auto* row = new QHBoxLayout(separator);
@@ -657,7 +657,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         row->addWidget(lineIn(), 1);
         return separator;
     }
-    if (const auto* cards = dynamic_cast<const notes::FlashcardContent*>(content)) {
+    if (const auto* cards = notes::FlashcardContent::of(content)) {
         // A copy: the deck resolves it again on every change of the visitor's library.
         auto copy = std::make_shared<notes::FlashcardContent>(cards->id(), cards->cards);
         copy->title = cards->title;
@@ -669,9 +669,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
             },
             context, parent);
     }
-    if (const auto* map = dynamic_cast<const notes::MindmapContent*>(content))
+    if (const auto* map = notes::MindmapContent::of(content))
         return mindmapSiteBlock(*map, context, parent);
-    if (const auto* art = dynamic_cast<const notes::SmartArtContent*>(content))
+    if (const auto* art = notes::SmartArtContent::of(content))
         return smartArtSiteBlock(*art, context, parent);
     return nullptr;
 }

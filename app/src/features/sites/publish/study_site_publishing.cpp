@@ -103,13 +103,13 @@ StudySitePublicPack studySitePublicPack(const notes::DocumentPages& pages,
         page.studySite.reset();
         page.inkStrokes.clear();
         for (notes::BlockNode& node : page.nodes) {
-            if (auto* file = dynamic_cast<notes::FileContent*>(node.content.get())) {
+            if (auto* file = notes::FileContent::of(node.content.get())) {
                 if (!file->filePath.isEmpty())
                     pack.keptPrivate.append(file->fileName);
                 file->filePath.clear();
-            } else if (auto* cards = dynamic_cast<notes::FlashcardContent*>(node.content.get())) {
+            } else if (auto* cards = notes::FlashcardContent::of(node.content.get())) {
                 keepShownCards(*cards);
-            } else if (auto* image = dynamic_cast<notes::ImageContent*>(node.content.get())) {
+            } else if (auto* image = notes::ImageContent::of(node.content.get())) {
                 for (const QString& path : image->imagePaths)
                     if (!path.isEmpty() && !isWebAddress(path) && !pictures.contains(path)) {
                         pictures.insert(path);

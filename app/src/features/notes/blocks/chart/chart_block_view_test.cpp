@@ -58,8 +58,7 @@ protected:
             std::vector<ChartSeries>{{QStringLiteral("Series 1"), 0xFF2563EBu, {3, 5, 2}}});
         content->height = 220;
         content->title = QStringLiteral("Sales");
-        pages.back().nodes.emplace_back(QStringLiteral("b1"), std::move(content),
-                                        BlockType::chart);
+        pages.back().nodes.emplace_back(QStringLiteral("b1"), std::move(content), BlockType::chart);
         auto decoded = PersistenceService::decode(PersistenceService::encode(pages));
         ASSERT_TRUE(decoded);
         stored = std::move(*decoded);
@@ -255,8 +254,8 @@ TEST_F(ChartViewFixture, CsvImportReplacesTheDataThroughThePicker)
     });
     view->linkChip()->click();
     ASSERT_TRUE(view->dataSourceDialog());
-    QPushButton* csv = view->dataSourceDialog()->findChild<QPushButton*>(
-        QStringLiteral("chart-import-csv"));
+    QPushButton* csv =
+        view->dataSourceDialog()->findChild<QPushButton*>(QStringLiteral("chart-import-csv"));
     ASSERT_TRUE(csv);
     csv->click();
     QCoreApplication::processEvents();
@@ -279,7 +278,7 @@ class ChartPageTest : public EditorPageFixture {};
 TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertChartBlock(ChartType::bar);
+    state->inserting().insertChartBlock(ChartType::bar);
     ASSERT_TRUE(savedNow());
     ChartBlockView* view = findView<ChartBlockView>();
     ASSERT_TRUE(view);
@@ -313,8 +312,8 @@ TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
 TEST_F(ChartPageTest, ALinkedChartFollowsTheEditsOfATableOnItsPage)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertTableInline();
-    state->insertChartBlock(ChartType::bar);
+    state->inserting().insertTableInline();
+    state->inserting().insertChartBlock(ChartType::bar);
     QCoreApplication::processEvents();
     TableContent* table = nullptr;
     QString tableId;

@@ -43,6 +43,11 @@ public:
     std::int64_t bins = 8;
     bool showMean = false;
     bool showMedian = false;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const ChartContent* of(const BlockContent* content);
+    static ChartContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -176,4 +176,16 @@ QString ChartKind::plainText(const BlockContent&) const
     return {};
 }
 
+const ChartContent* ChartContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &ChartKind::get()
+               ? static_cast<const ChartContent*>(content)
+               : nullptr;
+}
+
+ChartContent* ChartContent::of(BlockContent* content)
+{
+    return const_cast<ChartContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

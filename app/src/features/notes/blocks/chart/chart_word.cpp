@@ -1,15 +1,16 @@
 #include "src/features/notes/blocks/chart/chart_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString ChartKind::wordXml(const BlockNode& block, int listNumber,
-                           exporting::WordBlockWriter& word) const
+QString ChartKind::wordXml(const BlockNode& block, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    const QString title = static_cast<const ChartContent&>(*block.content).title.trimmed();
+    return WordBlockWriter::placeholder(
+        title.isEmpty() ? QStringLiteral("[Chart]") : QStringLiteral("[Chart: ") + title + u']');
 }
 
 } // namespace tavora::notes

@@ -23,6 +23,11 @@ public:
     const BlockKind* kind() const override;
     QString code;
     QString language;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const CodeContent* of(const BlockContent* content);
+    static CodeContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

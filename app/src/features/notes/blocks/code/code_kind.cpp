@@ -71,4 +71,15 @@ QString CodeKind::plainText(const BlockContent& content) const
     return static_cast<const CodeContent&>(content).code;
 }
 
+const CodeContent* CodeContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &CodeKind::get() ? static_cast<const CodeContent*>(content)
+                                                          : nullptr;
+}
+
+CodeContent* CodeContent::of(BlockContent* content)
+{
+    return const_cast<CodeContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

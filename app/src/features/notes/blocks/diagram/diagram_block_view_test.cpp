@@ -202,7 +202,7 @@ class DiagramPageTest : public EditorPageFixture {};
 TEST_F(DiagramPageTest, AnInsertedDiagramTakesShapesThatAreSavedAndUndoable)
 {
     ASSERT_TRUE(openPage(1000, 700));
-    state->insertDiagramBlock();
+    state->inserting().insertDiagramBlock();
     ASSERT_TRUE(savedNow());
     DiagramBlockView* view = findView<DiagramBlockView>();
     ASSERT_TRUE(view);

@@ -34,6 +34,11 @@ public:
     const BlockKind* kind() const override;
     std::vector<DiagramShape> shapes;
     double height = 300;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const DiagramContent* of(const BlockContent* content);
+    static DiagramContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -156,4 +156,16 @@ QString DiagramKind::plainText(const BlockContent&) const
     return {};
 }
 
+const DiagramContent* DiagramContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &DiagramKind::get()
+               ? static_cast<const DiagramContent*>(content)
+               : nullptr;
+}
+
+DiagramContent* DiagramContent::of(BlockContent* content)
+{
+    return const_cast<DiagramContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -1,15 +1,16 @@
 #include "src/features/notes/blocks/diagram/diagram_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/export_painters.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString DiagramKind::wordXml(const BlockNode& block, int listNumber,
-                             exporting::WordBlockWriter& word) const
+QString DiagramKind::wordXml(const BlockNode& block, int, exporting::WordBlockWriter& word) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    return word.pictureOr(
+        exporting::rasterDiagram(static_cast<const DiagramContent&>(*block.content)),
+        QStringLiteral("[Diagram]"));
 }
 
 } // namespace tavora::notes

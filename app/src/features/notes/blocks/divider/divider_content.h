@@ -17,6 +17,11 @@ public:
     const BlockKind* kind() const override;
     double thickness = 1;
     Argb color = 0xFFE5E7EBu;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const DividerContent* of(const BlockContent* content);
+    static DividerContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -70,4 +70,16 @@ QString DividerKind::plainText(const BlockContent&) const
     return {};
 }
 
+const DividerContent* DividerContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &DividerKind::get()
+               ? static_cast<const DividerContent*>(content)
+               : nullptr;
+}
+
+DividerContent* DividerContent::of(BlockContent* content)
+{
+    return const_cast<DividerContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

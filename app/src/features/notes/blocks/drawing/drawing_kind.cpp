@@ -114,4 +114,16 @@ QString DrawingKind::plainText(const BlockContent&) const
     return {};
 }
 
+const DrawingContent* DrawingContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &DrawingKind::get()
+               ? static_cast<const DrawingContent*>(content)
+               : nullptr;
+}
+
+DrawingContent* DrawingContent::of(BlockContent* content)
+{
+    return const_cast<DrawingContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -18,6 +18,11 @@ public:
     QString filePath;
     QString fileName = QStringLiteral("File");
     std::int64_t sizeBytes = 0;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const FileContent* of(const BlockContent* content);
+    static FileContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -76,4 +76,15 @@ QString FileKind::plainText(const BlockContent&) const
     return {};
 }
 
+const FileContent* FileContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &FileKind::get() ? static_cast<const FileContent*>(content)
+                                                          : nullptr;
+}
+
+FileContent* FileContent::of(BlockContent* content)
+{
+    return const_cast<FileContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

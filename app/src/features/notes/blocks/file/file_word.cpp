@@ -1,15 +1,15 @@
 #include "src/features/notes/blocks/file/file_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString FileKind::wordXml(const BlockNode& block, int listNumber,
-                          exporting::WordBlockWriter& word) const
+QString FileKind::wordXml(const BlockNode& block, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    return WordBlockWriter::paragraph(WordBlockWriter::run(
+        static_cast<const FileContent&>(*block.content).fileName + QStringLiteral(" (file)")));
 }
 
 } // namespace tavora::notes

@@ -35,6 +35,11 @@ public:
     QString title = QStringLiteral("Flashcards");
     std::optional<QString> linkedSetId;
     std::vector<NoteFlashcard> cards;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const FlashcardContent* of(const BlockContent* content);
+    static FlashcardContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -178,4 +178,16 @@ QString FlashcardsKind::plainText(const BlockContent&) const
     return {};
 }
 
+const FlashcardContent* FlashcardContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &FlashcardsKind::get()
+               ? static_cast<const FlashcardContent*>(content)
+               : nullptr;
+}
+
+FlashcardContent* FlashcardContent::of(BlockContent* content)
+{
+    return const_cast<FlashcardContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

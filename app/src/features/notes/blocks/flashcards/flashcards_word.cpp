@@ -1,15 +1,13 @@
 #include "src/features/notes/blocks/flashcards/flashcards_kind.h"
 
-#include "src/features/notes/export/word_export.h"
-#include "src/features/notes/model/document_model.h"
+#include "src/features/notes/export/word_block_writer.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString FlashcardsKind::wordXml(const BlockNode& block, int listNumber,
-                                exporting::WordBlockWriter& word) const
+// Cards have no place in the Word file: the block writes nothing.
+QString FlashcardsKind::wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    return {};
 }
 
 } // namespace tavora::notes

@@ -216,7 +216,7 @@ class GraphPageTest : public EditorPageFixture {};
 TEST_F(GraphPageTest, AFunctionAddedInTheBlockIsSavedAndUndoable)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertGraphBlock();
+    state->inserting().insertGraphBlock();
     ASSERT_TRUE(savedNow());
     GraphBlockView* view = findView<GraphBlockView>();
     ASSERT_TRUE(view);

@@ -47,6 +47,11 @@ public:
     bool showIntersections = false;
     std::optional<double> tangentX;
     std::optional<double> areaFrom, areaTo;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const GraphContent* of(const BlockContent* content);
+    static GraphContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -283,4 +283,16 @@ QString GraphKind::plainText(const BlockContent&) const
     return {};
 }
 
+const GraphContent* GraphContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &GraphKind::get()
+               ? static_cast<const GraphContent*>(content)
+               : nullptr;
+}
+
+GraphContent* GraphContent::of(BlockContent* content)
+{
+    return const_cast<GraphContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -1,15 +1,14 @@
 #include "src/features/notes/blocks/graph/graph_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString GraphKind::wordXml(const BlockNode& block, int listNumber,
-                           exporting::WordBlockWriter& word) const
+QString GraphKind::wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    return WordBlockWriter::placeholder(QStringLiteral("[Graph]"));
 }
 
 } // namespace tavora::notes

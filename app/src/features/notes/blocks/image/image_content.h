@@ -24,6 +24,11 @@ public:
     QString caption;
     double width = 0.8;
     double height = 150;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const ImageContent* of(const BlockContent* content);
+    static ImageContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

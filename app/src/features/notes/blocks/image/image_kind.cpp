@@ -95,4 +95,16 @@ QString ImageKind::plainText(const BlockContent& content) const
     return static_cast<const ImageContent&>(content).caption;
 }
 
+const ImageContent* ImageContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &ImageKind::get()
+               ? static_cast<const ImageContent*>(content)
+               : nullptr;
+}
+
+ImageContent* ImageContent::of(BlockContent* content)
+{
+    return const_cast<ImageContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -1,15 +1,25 @@
 #include "src/features/notes/blocks/image/image_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString ImageKind::wordXml(const BlockNode& block, int listNumber,
-                           exporting::WordBlockWriter& word) const
+QString ImageKind::wordXml(const BlockNode& block, int, exporting::WordBlockWriter& word) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    const auto& image = static_cast<const ImageContent&>(*block.content);
+    QString out;
+    for (const QString& path : image.imagePaths)
+        if (const auto picture = word.imageFile(path))
+            out += word.pictureParagraph(*picture);
+    if (out.isEmpty())
+        return WordBlockWriter::placeholder(QStringLiteral("[Image]"));
+    const QString caption = image.caption.trimmed();
+    if (!caption.isEmpty())
+        out += WordBlockWriter::paragraph(WordBlockWriter::run(caption, {.italic = true}),
+                                          WordBlockWriter::centred());
+    return out;
 }
 
 } // namespace tavora::notes

@@ -20,6 +20,11 @@ public:
     const BlockKind* kind() const override;
     QString latex;
     bool displayMode = true;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const MathContent* of(const BlockContent* content);
+    static MathContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

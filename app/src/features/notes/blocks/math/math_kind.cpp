@@ -72,4 +72,15 @@ QString MathKind::plainText(const BlockContent& content) const
     return static_cast<const MathContent&>(content).latex;
 }
 
+const MathContent* MathContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &MathKind::get() ? static_cast<const MathContent*>(content)
+                                                          : nullptr;
+}
+
+MathContent* MathContent::of(BlockContent* content)
+{
+    return const_cast<MathContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -1,15 +1,21 @@
 #include "src/features/notes/blocks/math/math_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString MathKind::wordXml(const BlockNode& block, int listNumber,
-                          exporting::WordBlockWriter& word) const
+QString MathKind::wordXml(const BlockNode& block, int, exporting::WordBlockWriter& word) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    const auto& math = static_cast<const MathContent&>(*block.content);
+    if (const auto picture = word.formula(math.latex, 24))
+        return word.pictureParagraph(*picture);
+    const QString latex = math.latex.trimmed();
+    if (latex.isEmpty())
+        return {};
+    return WordBlockWriter::paragraph(WordBlockWriter::run(latex, {.mono = true}),
+                                      WordBlockWriter::centred());
 }
 
 } // namespace tavora::notes

@@ -253,7 +253,7 @@ protected:
 TEST_F(MindmapPageTest, AnInsertedMapIsSeededOnceAndAnEmptiedOneStaysEmpty)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertMindmapBlock(MindmapMode::diagram);
+    state->inserting().insertMindmapBlock(MindmapMode::diagram);
     ASSERT_TRUE(savedNow());
     MindmapBlock* view = findView<MindmapBlock>();
     ASSERT_TRUE(view);
@@ -280,7 +280,7 @@ TEST_F(MindmapPageTest, AnInsertedMapIsSeededOnceAndAnEmptiedOneStaysEmpty)
 TEST_F(MindmapPageTest, FullEditorChangesReachTheBlockAndTheDocument)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertMindmapBlock(MindmapMode::embedded);
+    state->inserting().insertMindmapBlock(MindmapMode::embedded);
     ASSERT_TRUE(savedNow());
     MindmapBlock* view = findView<MindmapBlock>();
     ASSERT_TRUE(view && view->card());

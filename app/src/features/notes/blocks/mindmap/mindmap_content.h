@@ -30,6 +30,11 @@ public:
     // Set by the editor on a block it has just inserted, so that the block's first view
     // seeds the starter branches; never stored, so a map emptied on purpose stays empty.
     bool seedOnFirstShow = false;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const MindmapContent* of(const BlockContent* content);
+    static MindmapContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

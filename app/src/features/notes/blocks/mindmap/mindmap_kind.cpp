@@ -105,4 +105,16 @@ QString MindmapKind::plainText(const BlockContent&) const
     return {};
 }
 
+const MindmapContent* MindmapContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &MindmapKind::get()
+               ? static_cast<const MindmapContent*>(content)
+               : nullptr;
+}
+
+MindmapContent* MindmapContent::of(BlockContent* content)
+{
+    return const_cast<MindmapContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -52,4 +52,16 @@ QString PageBreakKind::plainText(const BlockContent&) const
     return {};
 }
 
+const PageBreakContent* PageBreakContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &PageBreakKind::get()
+               ? static_cast<const PageBreakContent*>(content)
+               : nullptr;
+}
+
+PageBreakContent* PageBreakContent::of(BlockContent* content)
+{
+    return const_cast<PageBreakContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -1,15 +1,14 @@
 #include "src/features/notes/blocks/page_break/page_break_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString PageBreakKind::wordXml(const BlockNode& block, int listNumber,
-                               exporting::WordBlockWriter& word) const
+QString PageBreakKind::wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    using exporting::WordBlockWriter;
+    return WordBlockWriter::pageBreak();
 }
 
 } // namespace tavora::notes

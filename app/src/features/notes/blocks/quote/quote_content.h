@@ -18,6 +18,11 @@ public:
     QString text;
     Argb backgroundColor = 0xFFF3F4F6u;
     Argb borderColor = 0xFF9CA3AFu;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const QuoteContent* of(const BlockContent* content);
+    static QuoteContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -82,4 +82,16 @@ QString QuoteKind::plainText(const BlockContent& content) const
     return static_cast<const QuoteContent&>(content).text;
 }
 
+const QuoteContent* QuoteContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &QuoteKind::get()
+               ? static_cast<const QuoteContent*>(content)
+               : nullptr;
+}
+
+QuoteContent* QuoteContent::of(BlockContent* content)
+{
+    return const_cast<QuoteContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

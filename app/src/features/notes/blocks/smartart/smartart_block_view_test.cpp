@@ -512,7 +512,7 @@ class SmartArtPageTest : public EditorPageFixture {};
 TEST_F(SmartArtPageTest, AnInsertedDiagramIsEditedInPlaceAndSaved)
 {
     ASSERT_TRUE(openPage(1000, 800));
-    state->insertSmartArtBlock();
+    state->inserting().insertSmartArtBlock();
     ASSERT_TRUE(savedNow());
     SmartArtBlockView* view = findView<SmartArtBlockView>();
     ASSERT_TRUE(view);

@@ -21,6 +21,11 @@ public:
     const char* typeName() const override { return "SmartArtContent"; }
     const BlockKind* kind() const override;
     smartart::SmartArtContent data;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const SmartArtContent* of(const BlockContent* content);
+    static SmartArtContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -61,4 +61,16 @@ QString SmartArtKind::plainText(const BlockContent&) const
     return {};
 }
 
+const SmartArtContent* SmartArtContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &SmartArtKind::get()
+               ? static_cast<const SmartArtContent*>(content)
+               : nullptr;
+}
+
+SmartArtContent* SmartArtContent::of(BlockContent* content)
+{
+    return const_cast<SmartArtContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -63,4 +63,16 @@ QString SpacerKind::plainText(const BlockContent&) const
     return {};
 }
 
+const SpacerContent* SpacerContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &SpacerKind::get()
+               ? static_cast<const SpacerContent*>(content)
+               : nullptr;
+}
+
+SpacerContent* SpacerContent::of(BlockContent* content)
+{
+    return const_cast<SpacerContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

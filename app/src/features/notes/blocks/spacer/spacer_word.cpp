@@ -1,15 +1,13 @@
 #include "src/features/notes/blocks/spacer/spacer_kind.h"
 
-#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 
-// Forwards to the central Word writer until the fragment's body moves here.
-QString SpacerKind::wordXml(const BlockNode& block, int listNumber,
-                            exporting::WordBlockWriter& word) const
+QString SpacerKind::wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const
 {
-    return word.centralBlock(*block.content, listNumber);
+    return QStringLiteral("<w:p></w:p>");
 }
 
 } // namespace tavora::notes

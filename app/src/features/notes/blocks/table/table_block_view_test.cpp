@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         block.emplace(QStringLiteral("b1"),
-                      std::make_unique<TableContent>(QStringLiteral("t1"), 3, 4),
-                      BlockType::table);
+                      std::make_unique<TableContent>(QStringLiteral("t1"), 3, 4), BlockType::table);
         table = block->table();
         BlockViewInputs in;
         in.isSelected = true;
@@ -326,7 +325,7 @@ class TablePageTest : public EditorPageFixture {};
 TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
 {
     ASSERT_TRUE(openPage(1000, 700));
-    state->insertTableInline();
+    state->inserting().insertTableInline();
     ASSERT_TRUE(savedNow());
     TableBlockView* view = findView<TableBlockView>();
     ASSERT_TRUE(view);

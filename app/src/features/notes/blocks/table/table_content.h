@@ -36,6 +36,12 @@ public:
 
 private:
     int m_columns = 0;
+
+public:
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const TableContent* of(const BlockContent* content);
+    static TableContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -189,4 +189,16 @@ QString TableKind::plainText(const BlockContent& content) const
     return parts.join(QLatin1Char(' '));
 }
 
+const TableContent* TableContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &TableKind::get()
+               ? static_cast<const TableContent*>(content)
+               : nullptr;
+}
+
+TableContent* TableContent::of(BlockContent* content)
+{
+    return const_cast<TableContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

@@ -11,6 +11,7 @@
 #include "src/features/notes/blocks/block_outline.h"
 #include "src/features/notes/export/pdf_block_layout.h"
 #include "src/features/notes/export/pdf_elements.h"
+#include "src/features/notes/export/word_block_writer.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::test_kinds {
@@ -92,9 +93,13 @@ public:
         return exporting::pdfLabel(sticker.label, layout.theme().sans(11), layout.theme(),
                                    layout.width());
     }
-    QString wordXml(const BlockNode&, int, exporting::WordBlockWriter&) const override
+    QString wordXml(const BlockNode& block, int, exporting::WordBlockWriter&) const override
     {
-        return {};
+        using exporting::WordBlockWriter;
+        const auto& sticker = static_cast<const StickerContent&>(*block.content);
+        return WordBlockWriter::paragraph(
+            WordBlockWriter::run(QStringLiteral("\u2605 ") + sticker.label, {.bold = true}),
+            WordBlockWriter::centred());
     }
     QString markdown(const BlockNode& block, int, const QSet<QString>&) const override
     {

@@ -77,6 +77,11 @@ public:
     void setText(const QString& plainText);
     // Texts of the text nodes, joined by new lines.
     QString plainText() const;
+
+    // ---- typed access, for features that draw the kind's data with a look of their own
+    // `content` as this class when its kind holds it; null for none or another kind's.
+    static const TextContent* of(const BlockContent* content);
+    static TextContent* of(BlockContent* content);
 };
 
 } // namespace tavora::notes

@@ -422,4 +422,15 @@ QString TextKind::previewText(const BlockContent& content) const
     return static_cast<const TextContent&>(content).paragraphNode().text.text().trimmed();
 }
 
+const TextContent* TextContent::of(const BlockContent* content)
+{
+    return content && content->kind() == &TextKind::get() ? static_cast<const TextContent*>(content)
+                                                          : nullptr;
+}
+
+TextContent* TextContent::of(BlockContent* content)
+{
+    return const_cast<TextContent*>(of(static_cast<const BlockContent*>(content)));
+}
+
 } // namespace tavora::notes

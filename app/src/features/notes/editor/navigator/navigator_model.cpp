@@ -77,10 +77,9 @@ QList<PageRowModel> buildPageRows(const DocumentPages& pages, int currentIndex,
                                   const QSet<QString>& expanded)
 {
     QList<PageRowModel> rows;
-    const QList<NotesEditorState::PageTreeRow> tree =
-        NotesEditorState::pageTreeRows(pages, currentIndex);
+    const QList<EditorPages::PageTreeRow> tree = EditorPages::pageTreeRows(pages, currentIndex);
     rows.reserve(tree.size());
-    for (const NotesEditorState::PageTreeRow& node : tree) {
+    for (const EditorPages::PageTreeRow& node : tree) {
         const DocumentPageData& page = pages[std::size_t(node.pageIndex)];
         PageRowModel row;
         row.pageIndex = node.pageIndex;

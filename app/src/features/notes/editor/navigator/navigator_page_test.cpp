@@ -89,7 +89,7 @@ TEST_F(NavigatorPageTest, DockedNavigatorSwitchesDocumentsPagesAndBlocks)
 
     // Switching documents puts the navigator away; the new page on the toolbar's toggle.
     state->setNavigatorShown(true);
-    state->addTopLevelPage();
+    state->navigation().addTopLevelPage();
     QCoreApplication::processEvents();
     ASSERT_EQ(state->pages().size(), 2u);
     const QString firstPage = state->pages().front().id;
@@ -106,7 +106,7 @@ TEST_F(NavigatorPageTest, DockedNavigatorSwitchesDocumentsPagesAndBlocks)
 TEST_F(NavigatorPageTest, FloatingNavigatorHidesAfterAChoiceAndNarrowAreasNeverDock)
 {
     ASSERT_TRUE(openPage(880, 700));
-    state->addTopLevelPage();
+    state->navigation().addTopLevelPage();
     state->setNavigatorShown(true);
     tap(page->floatingNavigator()->headerButton(QStringLiteral("dock")));
     QCoreApplication::processEvents();
@@ -192,7 +192,7 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
     }));
 
     // The other window edits its open document, then this window deletes it before the save.
-    other.insertTextBlock();
+    other.inserting().insertTextBlock();
     ASSERT_TRUE(other.hasPendingAutosave());
     await(state->deleteDocument(first));
     EXPECT_FALSE(other.openTabs().contains(first));

@@ -209,15 +209,15 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
 
     // The commands button opens the editor's palette; Escape closes it.
     QTest::mouseClick(toolbarButton(*page, "commands"), Qt::LeftButton);
-    ASSERT_TRUE(state.paletteOpen());
-    EXPECT_FALSE(state.slashMode());
+    ASSERT_TRUE(state.palette().isOpen());
+    EXPECT_FALSE(state.palette().slashMode());
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
         palette = page->commandPalette();
         return palette && palette->isVisible();
     }));
     QTest::keyClick(palette->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(runUntil([&] { return !state.paletteOpen(); }));
+    EXPECT_TRUE(runUntil([&] { return !state.palette().isOpen(); }));
 
     // The title follows the page's.
     state.onTitleChanged(QStringLiteral("Osmosis"));
@@ -247,7 +247,7 @@ TEST_F(EditorPanelsTest, SelectedTextIsStyledFromTheInspectorAndTheToolbarShowsI
     ASSERT_TRUE(inspector->isVisible());
     EXPECT_FALSE(inspector->button(QStringLiteral("bold"))->property("active").toBool());
     QTest::mouseClick(inspector->button(QStringLiteral("bold")), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return state.isBold(); }));
+    ASSERT_TRUE(runUntil([&] { return state.formatting().isBold(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(inspector->button(QStringLiteral("bold"))->property("active").toBool());
     EXPECT_TRUE(toolbarButton(*page, "bold")->property("active").toBool());
@@ -256,22 +256,22 @@ TEST_F(EditorPanelsTest, SelectedTextIsStyledFromTheInspectorAndTheToolbarShowsI
     // A text colour and a size for the selection reach the text and the controls.
     QTest::mouseClick(inspector->dots(QStringLiteral("text"))[2], Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.currentTextColor(), std::optional<Argb>(0xFF2563EBu));
+    EXPECT_EQ(state.formatting().currentTextColor(), std::optional<Argb>(0xFF2563EBu));
     EXPECT_TRUE(inspector->dots(QStringLiteral("text"))[2]->property("marked").toBool());
     inspector->fontSizeSlider()->setValue(18); // 30 pt
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.currentFontSize(), std::optional<double>(30));
+    EXPECT_EQ(state.formatting().currentFontSize(), std::optional<double>(30));
     EXPECT_EQ(inspector->label(QStringLiteral("fontSizeValue"))->text(), QStringLiteral("30 pt"));
     EXPECT_EQ(page->editorToolbar()->fontSizeLabel()->text(), QStringLiteral("30 pt"));
 
     // The background row marks the page's background, which it changes.
     QTest::mouseClick(inspector->dots(QStringLiteral("background"))[3], Qt::LeftButton);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(state.pageBackground().has_value());
+    ASSERT_TRUE(state.formatting().pageBackground().has_value());
     EXPECT_TRUE(inspector->dots(QStringLiteral("background"))[3]->property("marked").toBool());
     QTest::mouseClick(inspector->dots(QStringLiteral("background"))[0], Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.pageBackground().has_value());
+    EXPECT_FALSE(state.formatting().pageBackground().has_value());
     EXPECT_FALSE(inspector->dots(QStringLiteral("background"))[3]->property("marked").toBool());
 }
 
@@ -303,7 +303,7 @@ TEST_F(EditorPanelsTest, TheTextBoxEntryColoursTheActiveTextBlock)
     ASSERT_TRUE(block && block->text());
     EXPECT_EQ(block->text()->background, std::optional<Argb>(0xFFE8EEF9u));
     EXPECT_EQ(block->text()->accentColor, std::optional<Argb>(0xFF3B5BA5u));
-    EXPECT_TRUE(runUntil([&] { return !state.textBoxColorsShown(); }));
+    EXPECT_TRUE(runUntil([&] { return !state.formatting().textBoxColorsShown(); }));
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
     EXPECT_TRUE(all.contains("E = mc²!")) << all.toStdString();
 
     palette->closeButton()->click();
-    EXPECT_FALSE(state->symbolPaletteShown());
+    EXPECT_FALSE(state->symbols().shown());
     EXPECT_TRUE(runUntil([&] { return page->symbolPalette() == nullptr; }));
     EXPECT_FALSE(button->isActive());
 }
@@ -176,7 +176,7 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
 TEST_F(SymbolPalettePageTest, ADraggedPaletteStopsInsideAndReopensWhereLeft)
 {
     ASSERT_TRUE(openPage(1000, 700));
-    state->toggleSymbolPalette();
+    state->symbols().toggle();
     ASSERT_NE(page->symbolPalette(), nullptr);
     QWidget* area = page->editingArea();
     EXPECT_EQ(page->symbolPalette()->pos(),
@@ -189,9 +189,9 @@ TEST_F(SymbolPalettePageTest, ADraggedPaletteStopsInsideAndReopensWhereLeft)
     EXPECT_EQ(page->symbolPalette()->x(), area->width() - 60);
 
     const QPoint left = page->symbolPalette()->pos();
-    state->toggleSymbolPalette();
+    state->symbols().toggle();
     ASSERT_TRUE(runUntil([&] { return page->symbolPalette() == nullptr; }));
-    state->toggleSymbolPalette();
+    state->symbols().toggle();
     ASSERT_NE(page->symbolPalette(), nullptr);
     EXPECT_EQ(page->symbolPalette()->pos(), left);
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor_formatting.h"
+
 #include "notes_editor_look.h"
 #include "notes_editor_state.h"
 #include "src/features/notes/model/text_styling.h"
@@ -62,7 +64,11 @@ bool isFinitePositive(double value)
 
 } // namespace
 
-const QList<NotesEditorState::TextBoxSwatch>& NotesEditorState::textBoxSwatches()
+EditorFormatting::EditorFormatting(NotesEditorState& state) : m_state(state)
+{
+}
+
+const QList<EditorFormatting::TextBoxSwatch>& EditorFormatting::textBoxSwatches()
 {
     static const QList<TextBoxSwatch> swatches{
         {QStringLiteral("Yellow"), kTextBoxYellowFill, kTextBoxYellowAccent},
@@ -77,40 +83,18 @@ const QList<NotesEditorState::TextBoxSwatch>& NotesEditorState::textBoxSwatches(
 
 // ---- Lookups
 
-const TextContent* NotesEditorState::activeText() const
+std::optional<Argb> EditorFormatting::pageBackground() const
 {
-    const BlockNode* block = activeBlock();
-    if (!block || (block->type != BlockType::text && block->type != BlockType::reminder))
-        return nullptr;
-    return block->text();
-}
-
-TextContent* NotesEditorState::activeTextContent()
-{
-    if (!activeText())
-        return nullptr;
-    return findBlockById(*m_activeBlockId)->text();
-}
-
-std::optional<TextSelection> NotesEditorState::activeSelection() const
-{
-    if (m_activeBlockId && m_savedSelection && m_savedSelection->blockId == *m_activeBlockId)
-        return m_savedSelection;
-    return std::nullopt;
-}
-
-std::optional<Argb> NotesEditorState::pageBackground() const
-{
-    const DocumentPageData* current = currentPage();
+    const DocumentPageData* current = m_state.currentPage();
     return current ? current->backgroundColor : std::nullopt;
 }
 
-std::optional<NotesEditorState::SelectionContext>
-NotesEditorState::selectionForText(const TextContent& content) const
+std::optional<EditorFormatting::SelectionContext>
+EditorFormatting::selectionForText(const TextContent& content) const
 {
-    std::optional<TextSelection> selection = activeSelection();
-    if ((!selection || selection->isCollapsed()) && m_lastExpandedSelection && m_activeBlockId &&
-        m_lastExpandedSelection->blockId == *m_activeBlockId) {
+    std::optional<TextSelection> selection = m_state.activeSelection();
+    if ((!selection || selection->isCollapsed()) && m_lastExpandedSelection &&
+        m_state.m_activeBlockId && m_lastExpandedSelection->blockId == *m_state.m_activeBlockId) {
         logRangeDecision(QStringLiteral("using the last range of the block"));
         selection = m_lastExpandedSelection;
     }
@@ -141,20 +125,20 @@ NotesEditorState::selectionForText(const TextContent& content) const
     return SelectionContext{*selection, node->id, start, endExclusive - 1};
 }
 
-std::optional<TextSelection> NotesEditorState::expandedSelectionFor(const TextContent&) const
+std::optional<TextSelection> EditorFormatting::expandedSelectionFor(const TextContent&) const
 {
-    if (std::optional<TextSelection> current = activeSelection();
+    if (std::optional<TextSelection> current = m_state.activeSelection();
         current && !current->isCollapsed())
         return current;
-    if (m_lastExpandedSelection && m_activeBlockId &&
-        m_lastExpandedSelection->blockId == *m_activeBlockId &&
+    if (m_lastExpandedSelection && m_state.m_activeBlockId &&
+        m_lastExpandedSelection->blockId == *m_state.m_activeBlockId &&
         !m_lastExpandedSelection->isCollapsed())
         return m_lastExpandedSelection;
     return std::nullopt;
 }
 
-NotesEditorState::SelectionStyles
-NotesEditorState::getSelectionStyles(const TextContent& content,
+EditorFormatting::SelectionStyles
+EditorFormatting::getSelectionStyles(const TextContent& content,
                                      const TextSelection& selection) const
 {
     const DocNode* node = singleTextNode(content, selection);
@@ -165,8 +149,8 @@ NotesEditorState::getSelectionStyles(const TextContent& content,
     if (start == end) {
         // A caret shows the last range of the same block. Offsets of a range in another
         // block mean nothing in this one.
-        if (m_lastExpandedSelection && m_activeBlockId &&
-            m_lastExpandedSelection->blockId == *m_activeBlockId &&
+        if (m_lastExpandedSelection && m_state.m_activeBlockId &&
+            m_lastExpandedSelection->blockId == *m_state.m_activeBlockId &&
             m_lastExpandedSelection->blockId == selection.blockId &&
             !m_lastExpandedSelection->isCollapsed())
             return getSelectionStyles(content, *m_lastExpandedSelection);
@@ -182,10 +166,10 @@ NotesEditorState::getSelectionStyles(const TextContent& content,
     return styles;
 }
 
-bool NotesEditorState::namedFlag(const QString& name) const
+bool EditorFormatting::namedFlag(const QString& name) const
 {
-    const TextContent* text = activeText();
-    const std::optional<TextSelection> selection = activeSelection();
+    const TextContent* text = m_state.activeText();
+    const std::optional<TextSelection> selection = m_state.activeSelection();
     if (!text || !selection)
         return false;
     const DocNode* node = singleTextNode(*text, *selection);
@@ -199,24 +183,24 @@ bool NotesEditorState::namedFlag(const QString& name) const
     return coversRange(node->text, NamedAttribution{name}, start, end - 1);
 }
 
-bool NotesEditorState::isBold() const
+bool EditorFormatting::isBold() const
 {
     return namedFlag(kBold);
 }
 
-bool NotesEditorState::isItalic() const
+bool EditorFormatting::isItalic() const
 {
     return namedFlag(kItalics);
 }
 
-bool NotesEditorState::isUnderline() const
+bool EditorFormatting::isUnderline() const
 {
     return namedFlag(kUnderline);
 }
 
 // ---- Selection memory
 
-void NotesEditorState::mergeStyles(const SelectionStyles& styles)
+void EditorFormatting::mergeStyles(const SelectionStyles& styles)
 {
     if (styles.color)
         m_currentTextColor = styles.color;
@@ -230,11 +214,11 @@ void NotesEditorState::mergeStyles(const SelectionStyles& styles)
         m_currentFontFamily = styles.fontFamily;
 }
 
-void NotesEditorState::rememberSelection(const TextSelection& selection)
+void EditorFormatting::rememberSelection(const TextSelection& selection)
 {
-    const bool moved = m_savedSelection != selection;
-    m_savedSelection = selection;
-    BlockNode* block = findBlockById(selection.blockId);
+    const bool moved = m_state.m_savedSelection != selection;
+    m_state.m_savedSelection = selection;
+    BlockNode* block = m_state.findBlockById(selection.blockId);
     const TextContent* text = block ? block->text() : nullptr;
     if (!text)
         return;
@@ -253,51 +237,32 @@ void NotesEditorState::rememberSelection(const TextSelection& selection)
     }
 }
 
-void NotesEditorState::onTextSelection(const QString& blockId)
+void EditorFormatting::onTextSelection(const QString& blockId)
 {
-    m_activeBlockId = blockId;
+    m_state.m_activeBlockId = blockId;
     m_currentFontSize.reset();
     m_currentLineHeight.reset();
     m_currentTextColor.reset();
-    const BlockNode* block = findBlockById(blockId);
+    const BlockNode* block = m_state.findBlockById(blockId);
     const TextContent* text = block ? block->text() : nullptr;
-    if (text && m_savedSelection && m_savedSelection->blockId == blockId) {
+    if (text && m_state.m_savedSelection && m_state.m_savedSelection->blockId == blockId) {
         qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ") +
                                   blockId + QStringLiteral(": ") +
-                                  describeSelection(*m_savedSelection);
-        if (!m_savedSelection->isCollapsed())
-            m_lastExpandedSelection = m_savedSelection;
-        mergeStyles(getSelectionStyles(*text, *m_savedSelection));
+                                  describeSelection(*m_state.m_savedSelection);
+        if (!m_state.m_savedSelection->isCollapsed())
+            m_lastExpandedSelection = m_state.m_savedSelection;
+        mergeStyles(getSelectionStyles(*text, *m_state.m_savedSelection));
     }
-    rebuildQuietly();
-    emit selectionStylesChanged();
-}
-
-void NotesEditorState::refocusActive(const TextSelection* selection)
-{
-    if (!m_activeBlockId)
-        return;
-    if (selection && selection->blockId == *m_activeBlockId)
-        emit selectionRestoreRequested(*selection);
-    else if (const std::optional<TextSelection> current = activeSelection())
-        emit selectionRestoreRequested(*current);
-    else
-        emit focusRequested(*m_activeBlockId);
-}
-
-void NotesEditorState::rebuildQuietly()
-{
-    // Views that get the model's text anew move their carets; those moves are not the user's.
-    const QScopedValueRollback quiet(m_modelEditing, true);
-    emitChanged();
+    m_state.rebuildQuietly();
+    emit stylesChanged();
 }
 
 // ---- Commands over a range
 
-bool NotesEditorState::editRange(const std::function<void(AttributedText&, int, int)>& edit,
+bool EditorFormatting::editRange(const std::function<void(AttributedText&, int, int)>& edit,
                                  std::optional<TextSelection>* used)
 {
-    TextContent* text = activeTextContent();
+    TextContent* text = m_state.activeTextContent();
     if (!text)
         return false;
     const std::optional<SelectionContext> context = selectionForText(*text);
@@ -312,19 +277,19 @@ bool NotesEditorState::editRange(const std::function<void(AttributedText&, int, 
     const bool changedText = !(node.text == before);
     if (changedText) {
         text->document.replace(index, std::move(node));
-        const QScopedValueRollback quiet(m_modelEditing, true);
+        const QScopedValueRollback quiet(m_state.m_modelEditing, true);
         pullFormatted(*text);
     }
     if (used)
         *used = context->selection;
     if (changedText)
-        autoSave();
+        m_state.autoSave();
     return true;
 }
 
-void NotesEditorState::toggleNamed(const QString& name)
+void EditorFormatting::toggleNamed(const QString& name)
 {
-    if (!editable() || !activeText())
+    if (!m_state.editable() || !m_state.activeText())
         return;
     std::optional<TextSelection> used;
     const bool ranged =
@@ -332,31 +297,32 @@ void NotesEditorState::toggleNamed(const QString& name)
                       int end) { toggleAttribution(t, NamedAttribution{name}, start, end); },
                   &used);
     if (ranged) {
-        rebuildQuietly();
-        emit selectionStylesChanged();
-        emit selectionRestoreRequested(*used);
+        m_state.rebuildQuietly({*m_state.m_activeBlockId});
+        emit stylesChanged();
+        emit m_state.selectionRestoreRequested(*used);
         return;
     }
+    // Only what is typed next changes: the toolbar shows it, the text stays as it is.
     setPendingStyle(NamedAttribution{name});
-    rebuildQuietly();
+    emit stylesChanged();
 }
 
-void NotesEditorState::toggleBold()
+void EditorFormatting::toggleBold()
 {
     toggleNamed(kBold);
 }
 
-void NotesEditorState::toggleItalic()
+void EditorFormatting::toggleItalic()
 {
     toggleNamed(kItalics);
 }
 
-void NotesEditorState::toggleUnderline()
+void EditorFormatting::toggleUnderline()
 {
     toggleNamed(kUnderline);
 }
 
-bool NotesEditorState::replaceInline(const Attribution& kind,
+bool EditorFormatting::replaceInline(const Attribution& kind,
                                      const std::optional<Attribution>& replacement)
 {
     std::optional<TextSelection> used;
@@ -364,28 +330,27 @@ bool NotesEditorState::replaceInline(const Attribution& kind,
                        int end) { replaceAttributionKind(t, kind, replacement, start, end); },
                    &used))
         return false;
-    m_savedSelection = used;
-    rebuildQuietly();
-    emit selectionStylesChanged();
-    emit selectionRestoreRequested(*used);
+    m_state.m_savedSelection = used;
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    emit stylesChanged();
+    emit m_state.selectionRestoreRequested(*used);
     return true;
 }
 
-void NotesEditorState::setTextColor(Argb color)
+void EditorFormatting::setTextColor(Argb color)
 {
-    if (!editable() || !activeText())
+    if (!m_state.editable() || !m_state.activeText())
         return;
     m_currentTextColor = color;
     if (!replaceInline(ColorAttribution{}, ColorAttribution{color})) {
         setPendingStyle(ColorAttribution{color}, true);
-        rebuildQuietly();
-        emit selectionStylesChanged();
+        emit stylesChanged();
     }
 }
 
-void NotesEditorState::setHighlight(std::optional<Argb> color)
+void EditorFormatting::setHighlight(std::optional<Argb> color)
 {
-    if (!editable() || !activeText())
+    if (!m_state.editable() || !m_state.activeText())
         return;
     // Nothing is remembered unless a range was styled.
     const std::optional<Argb> previous = m_currentHighlight;
@@ -396,9 +361,9 @@ void NotesEditorState::setHighlight(std::optional<Argb> color)
         m_currentHighlight = previous;
 }
 
-void NotesEditorState::setFontFamily(const QString& family)
+void EditorFormatting::setFontFamily(const QString& family)
 {
-    if (!editable() || !activeText())
+    if (!m_state.editable() || !m_state.activeText())
         return;
     const std::optional<QString> previous = m_currentFontFamily;
     m_currentFontFamily = family;
@@ -406,10 +371,10 @@ void NotesEditorState::setFontFamily(const QString& family)
         m_currentFontFamily = previous;
 }
 
-void NotesEditorState::setFontSize(double size)
+void EditorFormatting::setFontSize(double size)
 {
-    TextContent* text = activeTextContent();
-    if (!editable() || !text || !isFinitePositive(size))
+    TextContent* text = m_state.activeTextContent();
+    if (!m_state.editable() || !text || !isFinitePositive(size))
         return;
     m_currentFontSize = size;
     if (replaceInline(FontSizeAttribution{}, FontSizeAttribution{size}))
@@ -417,17 +382,17 @@ void NotesEditorState::setFontSize(double size)
     m_currentFontSize.reset();
     const bool differs = text->fontSize != size;
     text->fontSize = size;
-    rebuildQuietly();
-    emit selectionStylesChanged();
-    refocusActive(nullptr);
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    emit stylesChanged();
+    m_state.refocusActive(nullptr);
     if (differs)
-        autoSave();
+        m_state.autoSave();
 }
 
-void NotesEditorState::setLineHeight(double factor)
+void EditorFormatting::setLineHeight(double factor)
 {
-    TextContent* text = activeTextContent();
-    if (!editable() || !text || !isFinitePositive(factor))
+    TextContent* text = m_state.activeTextContent();
+    if (!m_state.editable() || !text || !isFinitePositive(factor))
         return;
     m_currentLineHeight = factor;
     if (replaceInline(LineHeightAttribution{}, LineHeightAttribution{factor}))
@@ -435,17 +400,17 @@ void NotesEditorState::setLineHeight(double factor)
     m_currentLineHeight.reset();
     const bool differs = text->lineHeight != factor;
     text->lineHeight = factor;
-    rebuildQuietly();
-    emit selectionStylesChanged();
-    refocusActive(nullptr);
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    emit stylesChanged();
+    m_state.refocusActive(nullptr);
     if (differs)
-        autoSave();
+        m_state.autoSave();
 }
 
-void NotesEditorState::setAlignment(TextAlign align)
+void EditorFormatting::setAlignment(TextAlign align)
 {
-    TextContent* text = activeTextContent();
-    if (!editable() || !text)
+    TextContent* text = m_state.activeTextContent();
+    if (!m_state.editable() || !text)
         return;
     std::optional<TextSelection> used;
     if (editRange(
@@ -454,31 +419,31 @@ void NotesEditorState::setAlignment(TextAlign align)
                                        start, end);
             },
             &used)) {
-        rebuildQuietly();
-        emit selectionRestoreRequested(*used);
+        m_state.rebuildQuietly({*m_state.m_activeBlockId});
+        emit m_state.selectionRestoreRequested(*used);
         return;
     }
     if (text->align == align)
         return;
     text->align = align;
-    rebuildQuietly();
+    m_state.rebuildQuietly({*m_state.m_activeBlockId});
     // The new alignment rebuilds the block's view, which would drop the caret.
-    refocusActive(nullptr);
-    autoSave();
+    m_state.refocusActive(nullptr);
+    m_state.autoSave();
 }
 
-void NotesEditorState::increaseFontSize()
+void EditorFormatting::increaseFontSize()
 {
-    const TextContent* text = activeText();
+    const TextContent* text = m_state.activeText();
     if (!text)
         return;
     const double from = m_currentFontSize.value_or(text->fontSize);
     setFontSize(std::clamp(from + kFontSizeStep, kMinSteppedFontSize, kMaxSteppedFontSize));
 }
 
-void NotesEditorState::decreaseFontSize()
+void EditorFormatting::decreaseFontSize()
 {
-    const TextContent* text = activeText();
+    const TextContent* text = m_state.activeText();
     if (!text)
         return;
     const double from = m_currentFontSize.value_or(text->fontSize);
@@ -487,18 +452,18 @@ void NotesEditorState::decreaseFontSize()
 
 // ---- The style of text typed next
 
-std::vector<Attribution> NotesEditorState::pendingStyles() const
+std::vector<Attribution> EditorFormatting::pendingStyles() const
 {
-    if (!m_activeBlockId || m_pendingStylesBlockId != *m_activeBlockId)
+    if (!m_state.m_activeBlockId || m_pendingStylesBlockId != *m_state.m_activeBlockId)
         return {};
     return m_pendingStyles;
 }
 
-void NotesEditorState::setPendingStyle(const Attribution& attribution, bool exclusiveColor)
+void EditorFormatting::setPendingStyle(const Attribution& attribution, bool exclusiveColor)
 {
-    if (!activeText())
+    if (!m_state.activeText())
         return;
-    const QString blockId = *m_activeBlockId;
+    const QString blockId = *m_state.m_activeBlockId;
     if (m_pendingStylesBlockId != blockId) {
         m_pendingStyles.clear();
         m_pendingStylesBlockId = blockId;
@@ -515,55 +480,55 @@ void NotesEditorState::setPendingStyle(const Attribution& attribution, bool excl
         m_pendingStyles.push_back(attribution);
     }
     // The caret is put back first: placing it resets the view's typing style.
-    refocusActive(nullptr);
+    m_state.refocusActive(nullptr);
     emit pendingStylesChanged(blockId);
 }
 
 // ---- Page background and text boxes
 
-void NotesEditorState::setBackground(std::optional<Argb> color)
+void EditorFormatting::setBackground(std::optional<Argb> color)
 {
-    DocumentPageData* current = page();
-    if (!editable() || !current)
+    DocumentPageData* current = m_state.page();
+    if (!m_state.editable() || !current)
         return;
     current->backgroundColor = (!color || current->backgroundColor == color) ? std::nullopt : color;
-    rebuildQuietly();
-    autoSave();
+    m_state.rebuildQuietly();
+    m_state.autoSave();
 }
 
-void NotesEditorState::showTextBoxColors()
+void EditorFormatting::showTextBoxColors()
 {
-    if (!editable())
+    if (!m_state.editable())
         return;
     m_textBoxColorsShown = true;
-    rebuildQuietly();
+    emit stylesChanged();
     emit textBoxColorsRequested();
 }
 
-void NotesEditorState::closeTextBoxColors()
+void EditorFormatting::closeTextBoxColors()
 {
     if (!m_textBoxColorsShown)
         return;
     m_textBoxColorsShown = false;
-    rebuildQuietly();
+    emit stylesChanged();
 }
 
-void NotesEditorState::applyTextBoxColor(Argb fill, Argb accent)
+void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
 {
     m_textBoxColorsShown = false;
-    if (!editable())
+    if (!m_state.editable())
         return;
-    const BlockNode* block = activeBlock();
-    TextContent* text = block ? findBlockById(block->id)->text() : nullptr;
+    const BlockNode* block = m_state.activeBlock();
+    TextContent* text = block ? m_state.findBlockById(block->id)->text() : nullptr;
     if (!text) {
-        insertTextBox(accent, fill);
+        m_state.inserting().insertTextBox(accent, fill);
         return;
     }
     text->background = fill;
     text->accentColor = accent;
-    rebuildQuietly();
-    refocusActive(nullptr);
-    autoSave();
+    m_state.rebuildQuietly({block->id});
+    m_state.refocusActive(nullptr);
+    m_state.autoSave();
 }
 
 } // namespace tavora::notes

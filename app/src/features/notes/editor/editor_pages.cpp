@@ -2,6 +2,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "editor_pages.h"
+
 #include "notes_editor_state.h"
 
 namespace tavora::notes {
@@ -133,11 +135,20 @@ std::vector<std::vector<int>> treeChildren(const DocumentPages& pages,
 
 using namespace pages_impl;
 
+EditorPages::EditorPages(NotesEditorState& state) : m_state(state)
+{
+}
+
+QList<EditorPages::PageTreeRow> EditorPages::pageTree() const
+{
+    return pageTreeRows(m_state.m_pages, m_state.m_pageIndex);
+}
+
 // ============================================================================================
 // The page tree
 
-QList<NotesEditorState::PageTreeRow> NotesEditorState::pageTreeRows(const DocumentPages& pages,
-                                                                    int currentIndex)
+QList<EditorPages::PageTreeRow> EditorPages::pageTreeRows(const DocumentPages& pages,
+                                                          int currentIndex)
 {
     const std::vector<int> parents = treeParents(pages);
     const std::vector<std::vector<int>> children = treeChildren(pages, parents);
@@ -168,7 +179,7 @@ QList<NotesEditorState::PageTreeRow> NotesEditorState::pageTreeRows(const Docume
     return rows;
 }
 
-QStringList NotesEditorState::descendantPageIds(const DocumentPages& pages, const QString& pageId)
+QStringList EditorPages::descendantPageIds(const DocumentPages& pages, const QString& pageId)
 {
     const std::vector<std::vector<int>> children = treeChildren(pages, treeParents(pages));
     const int root = pageIndexById(pages).value(pageId, -1);
@@ -188,14 +199,14 @@ QStringList NotesEditorState::descendantPageIds(const DocumentPages& pages, cons
 // ============================================================================================
 // Adding pages
 
-void NotesEditorState::addPage()
+void EditorPages::addPage()
 {
-    DocumentPageData* current = page();
-    if (!editable() || !current)
+    DocumentPageData* current = m_state.page();
+    if (!m_state.editable() || !current)
         return;
     const QString parentId = current->id;
-    const qint64 ms =
-        freeStamp(nowMs(), {QStringLiteral("page-%1"), parentId + QStringLiteral("-link-%1")});
+    const qint64 ms = m_state.freeStamp(
+        m_state.nowMs(), {QStringLiteral("page-%1"), parentId + QStringLiteral("-link-%1")});
     const QString newPageId = QStringLiteral("page-%1").arg(ms);
     const QString linkId = parentId + QStringLiteral("-link-%1").arg(ms);
     const QString firstId = newPageId + QStringLiteral("-text-1");
@@ -210,74 +221,76 @@ void NotesEditorState::addPage()
     fresh.sourceBlockId = linkId;
 
     int at = int(current->nodes.size());
-    if (m_activeBlockId) {
-        const int active = indexOnPage(*m_activeBlockId);
+    if (m_state.m_activeBlockId) {
+        const int active = m_state.indexOnPage(*m_state.m_activeBlockId);
         if (active >= 0)
             at = active + 1;
     }
     current->childPageIds.append(newPageId);
     current->nodes.insert(current->nodes.begin() + at, std::move(link));
-    m_pages.push_back(std::move(fresh)); // may move the current page: no use of `current` below
-    m_activeBlockId = linkId;
-    emitChanged();
-    emit focusRequested(linkId);
-    autoSave();
+    m_state.m_pages.push_back(
+        std::move(fresh)); // may move the current page: no use of `current` below
+    m_state.m_activeBlockId = linkId;
+    m_state.emitChanged();
+    emit m_state.focusRequested(linkId);
+    m_state.autoSave();
 }
 
-void NotesEditorState::addTopLevelPage()
+void EditorPages::addTopLevelPage()
 {
-    if (!editable())
+    if (!m_state.editable())
         return;
-    const qint64 ms = freeStamp(nowMs(), {QStringLiteral("page-%1")});
+    const qint64 ms = m_state.freeStamp(m_state.nowMs(), {QStringLiteral("page-%1")});
     const QString newPageId = QStringLiteral("page-%1").arg(ms);
     const QString firstId = newPageId + QStringLiteral("-text-1");
     std::vector<BlockNode> nodes;
     nodes.push_back(textBlock(firstId, {}, 18));
-    m_pages.emplace_back(newPageId, kNewPage, std::move(nodes));
-    m_pageIndex = int(m_pages.size()) - 1;
-    m_activeBlockId = firstId;
-    emitChanged();
-    emit focusRequested(firstId);
-    autoSave();
+    m_state.m_pages.emplace_back(newPageId, kNewPage, std::move(nodes));
+    m_state.m_pageIndex = int(m_state.m_pages.size()) - 1;
+    m_state.m_activeBlockId = firstId;
+    m_state.emitChanged();
+    emit m_state.focusRequested(firstId);
+    m_state.autoSave();
 }
 
 // ============================================================================================
 // Moving between pages
 
-void NotesEditorState::selectPage(int index)
+void EditorPages::selectPage(int index)
 {
-    if (m_disposed || index < 0 || index >= int(m_pages.size()))
+    if (m_state.m_disposed || index < 0 || index >= int(m_state.m_pages.size()))
         return;
-    m_pageIndex = index;
-    m_activeBlockId = firstBlockOf(m_pages[std::size_t(index)]);
-    emitChanged();
+    m_state.m_pageIndex = index;
+    m_state.m_activeBlockId = firstBlockOf(m_state.m_pages[std::size_t(index)]);
+    m_state.emitChanged();
 }
 
-void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QString> blockId)
+void EditorPages::navigateToPage(const QString& pageId, std::optional<QString> blockId)
 {
-    if (m_disposed)
+    if (m_state.m_disposed)
         return;
-    const int index = indexOfPage(m_pages, pageId);
+    const int index = indexOfPage(m_state.m_pages, pageId);
     if (index < 0)
         return;
-    m_pageIndex = index;
-    m_activeBlockId = blockId ? blockId : firstBlockOf(m_pages[std::size_t(index)]);
-    emitChanged();
+    m_state.m_pageIndex = index;
+    m_state.m_activeBlockId = blockId ? blockId : firstBlockOf(m_state.m_pages[std::size_t(index)]);
+    m_state.emitChanged();
 }
 
-bool NotesEditorState::canNavigateToParent() const
+bool EditorPages::canNavigateToParent() const
 {
-    const DocumentPageData* current = currentPage();
-    return current && current->parentPageId && indexOfPage(m_pages, *current->parentPageId) >= 0;
+    const DocumentPageData* current = m_state.currentPage();
+    return current && current->parentPageId &&
+           indexOfPage(m_state.m_pages, *current->parentPageId) >= 0;
 }
 
-void NotesEditorState::navigateToParent()
+void EditorPages::navigateToParent()
 {
     if (!canNavigateToParent())
         return;
-    const DocumentPageData& current = *currentPage();
+    const DocumentPageData& current = *m_state.currentPage();
     const DocumentPageData& parent =
-        m_pages[std::size_t(indexOfPage(m_pages, *current.parentPageId))];
+        m_state.m_pages[std::size_t(indexOfPage(m_state.m_pages, *current.parentPageId))];
     // The link block may have been deleted since: then the parent opens at its top.
     std::optional<QString> source = current.sourceBlockId;
     if (source && indexOfBlock(parent, *source) < 0)
@@ -285,68 +298,69 @@ void NotesEditorState::navigateToParent()
     navigateToPage(parent.id, std::move(source));
 }
 
-void NotesEditorState::jumpToBlock(int pageIndex, const QString& blockId)
+void EditorPages::jumpToBlock(int pageIndex, const QString& blockId)
 {
-    if (m_disposed)
+    if (m_state.m_disposed)
         return;
     // The screen rebuilds on changed() before this returns, so the canvas already shows the
     // page when it is asked to scroll.
-    if (pageIndex != m_pageIndex && pageIndex >= 0 && pageIndex < int(m_pages.size()))
+    if (pageIndex != m_state.m_pageIndex && pageIndex >= 0 &&
+        pageIndex < int(m_state.m_pages.size()))
         selectPage(pageIndex);
-    emit scrollToBlockRequested(blockId);
-    m_activeBlockId = blockId;
-    emitChanged();
+    emit m_state.scrollToBlockRequested(blockId);
+    m_state.m_activeBlockId = blockId;
+    m_state.emitChanged();
 }
 
 // ============================================================================================
 // Editing the tree
 
-void NotesEditorState::renamePage(const QString& pageId, const QString& title)
+void EditorPages::renamePage(const QString& pageId, const QString& title)
 {
-    const int index = indexOfPage(m_pages, pageId);
-    if (!editable() || index < 0)
+    const int index = indexOfPage(m_state.m_pages, pageId);
+    if (!m_state.editable() || index < 0)
         return;
-    DocumentPageData& target = m_pages[std::size_t(index)];
+    DocumentPageData& target = m_state.m_pages[std::size_t(index)];
     const QString trimmed = title.trimmed();
     const QString stored = trimmed.isEmpty() ? kUntitledPage : trimmed;
     if (stored == target.title)
         return;
     target.title = stored;
-    pageChanged(target);
-    syncLinksForPage(target);
-    autoDeriveDocumentName(); // from the first page's title
-    emitChanged();
-    autoSave();
+    m_state.markPageChanged(target);
+    m_state.syncLinksForPage(target);
+    m_state.autoDeriveDocumentName(); // from the first page's title
+    m_state.emitChanged();
+    m_state.autoSave();
 }
 
-bool NotesEditorState::deletePage(const QString& pageId)
+bool EditorPages::deletePage(const QString& pageId)
 {
-    const int index = indexOfPage(m_pages, pageId);
-    if (!editable() || index < 0)
+    const int index = indexOfPage(m_state.m_pages, pageId);
+    if (!m_state.editable() || index < 0)
         return false;
-    QStringList doomed = descendantPageIds(m_pages, pageId);
+    QStringList doomed = descendantPageIds(m_state.m_pages, pageId);
     doomed.prepend(pageId);
     const QSet<QString> gone(doomed.begin(), doomed.end());
-    if (gone.size() >= qsizetype(m_pages.size()))
+    if (gone.size() >= qsizetype(m_state.m_pages.size()))
         return false;
 
     // The page to show afterwards: the one shown, unless it goes; then the deleted page's
     // parent, else the page before it that stays.
-    QString shownId = m_pages[std::size_t(m_pageIndex)].id;
+    QString shownId = m_state.m_pages[std::size_t(m_state.m_pageIndex)].id;
     bool shownGoes = gone.contains(shownId);
     if (shownGoes) {
-        const std::optional<QString>& parent = m_pages[std::size_t(index)].parentPageId;
-        if (parent && !gone.contains(*parent) && indexOfPage(m_pages, *parent) >= 0) {
+        const std::optional<QString>& parent = m_state.m_pages[std::size_t(index)].parentPageId;
+        if (parent && !gone.contains(*parent) && indexOfPage(m_state.m_pages, *parent) >= 0) {
             shownId = *parent;
         } else {
             shownId.clear();
             for (int i = index - 1; i >= 0 && shownId.isEmpty(); --i)
-                if (!gone.contains(m_pages[std::size_t(i)].id))
-                    shownId = m_pages[std::size_t(i)].id;
-            for (std::size_t i = std::size_t(index) + 1; i < m_pages.size() && shownId.isEmpty();
-                 ++i)
-                if (!gone.contains(m_pages[i].id))
-                    shownId = m_pages[i].id;
+                if (!gone.contains(m_state.m_pages[std::size_t(i)].id))
+                    shownId = m_state.m_pages[std::size_t(i)].id;
+            for (std::size_t i = std::size_t(index) + 1;
+                 i < m_state.m_pages.size() && shownId.isEmpty(); ++i)
+                if (!gone.contains(m_state.m_pages[i].id))
+                    shownId = m_state.m_pages[i].id;
         }
     }
 
@@ -355,7 +369,7 @@ bool NotesEditorState::deletePage(const QString& pageId)
     DocumentPageData removedLinks{QString(), QString()};
     DocumentPages removed;
     // No page that stays may lead to a page that goes.
-    for (DocumentPageData& p : m_pages) {
+    for (DocumentPageData& p : m_state.m_pages) {
         if (gone.contains(p.id))
             continue;
         p.childPageIds.removeIf([&](const QString& id) { return gone.contains(id); });
@@ -368,47 +382,47 @@ bool NotesEditorState::deletePage(const QString& pageId)
             const TextContent* text = p.nodes[i].text();
             if (!text || !text->linkPageId || !gone.contains(*text->linkPageId))
                 continue;
-            if (m_activeBlockId == p.nodes[i].id)
-                m_activeBlockId.reset();
+            if (m_state.m_activeBlockId == p.nodes[i].id)
+                m_state.m_activeBlockId.reset();
             removedLinks.nodes.push_back(std::move(p.nodes[i]));
             p.nodes.erase(p.nodes.begin() + std::ptrdiff_t(i));
         }
     }
     removed.push_back(std::move(removedLinks));
     DocumentPages kept;
-    kept.reserve(m_pages.size() - std::size_t(gone.size()));
-    for (DocumentPageData& p : m_pages) {
+    kept.reserve(m_state.m_pages.size() - std::size_t(gone.size()));
+    for (DocumentPageData& p : m_state.m_pages) {
         if (gone.contains(p.id))
             removed.push_back(std::move(p));
         else
             kept.push_back(std::move(p));
     }
-    m_pages = std::move(kept);
-    m_retired.push_back(std::move(removed));
-    m_pageIndex = std::max(indexOfPage(m_pages, shownId), 0);
-    const DocumentPageData& shown = m_pages[std::size_t(m_pageIndex)];
-    if (shownGoes || !m_activeBlockId || indexOfBlock(shown, *m_activeBlockId) < 0)
-        m_activeBlockId = firstBlockOf(shown);
-    allPagesChanged();        // parents, children and links of other pages
-    autoDeriveDocumentName(); // the first page may be another one now
-    emitChanged();
-    autoSave();
+    m_state.m_pages = std::move(kept);
+    m_state.m_retired.push_back(std::move(removed));
+    m_state.m_pageIndex = std::max(indexOfPage(m_state.m_pages, shownId), 0);
+    const DocumentPageData& shown = m_state.m_pages[std::size_t(m_state.m_pageIndex)];
+    if (shownGoes || !m_state.m_activeBlockId || indexOfBlock(shown, *m_state.m_activeBlockId) < 0)
+        m_state.m_activeBlockId = firstBlockOf(shown);
+    m_state.allPagesChanged();        // parents, children and links of other pages
+    m_state.autoDeriveDocumentName(); // the first page may be another one now
+    m_state.emitChanged();
+    m_state.autoSave();
     return true;
 }
 
-bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> newParentId,
-                                int position)
+bool EditorPages::movePage(const QString& pageId, std::optional<QString> newParentId, int position)
 {
-    const int index = indexOfPage(m_pages, pageId);
-    if (!editable() || index < 0)
+    const int index = indexOfPage(m_state.m_pages, pageId);
+    if (!m_state.editable() || index < 0)
         return false;
     if (newParentId) {
         // Under itself or anything below it (also by a loop of parents a file may hold).
-        if (indexOfPage(m_pages, *newParentId) < 0 || hasAncestor(m_pages, *newParentId, pageId))
+        if (indexOfPage(m_state.m_pages, *newParentId) < 0 ||
+            hasAncestor(m_state.m_pages, *newParentId, pageId))
             return false;
     }
-    const QString shownId = m_pages[std::size_t(m_pageIndex)].id;
-    DocumentPageData& moving = m_pages[std::size_t(index)];
+    const QString shownId = m_state.m_pages[std::size_t(m_state.m_pageIndex)].id;
+    DocumentPageData& moving = m_state.m_pages[std::size_t(index)];
     const std::optional<QString> oldParentId = moving.parentPageId;
 
     // The link block that leads here leaves the old parent; a new parent gets it (or a new
@@ -416,15 +430,16 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     std::optional<BlockNode> link;
     const bool reparent = oldParentId != newParentId;
     if (reparent) {
-        if (const int old = oldParentId ? indexOfPage(m_pages, *oldParentId) : -1; old >= 0) {
-            DocumentPageData& oldParent = m_pages[std::size_t(old)];
+        if (const int old = oldParentId ? indexOfPage(m_state.m_pages, *oldParentId) : -1;
+            old >= 0) {
+            DocumentPageData& oldParent = m_state.m_pages[std::size_t(old)];
             oldParent.childPageIds.removeAll(pageId);
             if (moving.sourceBlockId)
                 if (const int at = indexOfBlock(oldParent, *moving.sourceBlockId); at >= 0) {
                     link.emplace(std::move(oldParent.nodes[std::size_t(at)]));
                     oldParent.nodes.erase(oldParent.nodes.begin() + at);
-                    if (m_activeBlockId == link->id)
-                        m_activeBlockId = firstBlockOf(oldParent);
+                    if (m_state.m_activeBlockId == link->id)
+                        m_state.m_activeBlockId = firstBlockOf(oldParent);
                 }
         }
         moving.parentPageId = newParentId;
@@ -433,28 +448,31 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
 
     if (!newParentId) {
         if (link)
-            retire(std::move(*link));
+            m_state.retire(std::move(*link));
         // Among the top-level pages, order is document order.
         std::vector<int> roots;
-        const std::vector<int> parents = treeParents(m_pages);
-        for (std::size_t i = 0; i < m_pages.size(); ++i)
+        const std::vector<int> parents = treeParents(m_state.m_pages);
+        for (std::size_t i = 0; i < m_state.m_pages.size(); ++i)
             if (int(i) != index && parents[i] < 0)
                 roots.push_back(int(i));
-        DocumentPageData taken = std::move(m_pages[std::size_t(index)]);
-        m_pages.erase(m_pages.begin() + index);
-        int at = int(m_pages.size());
+        DocumentPageData taken = std::move(m_state.m_pages[std::size_t(index)]);
+        m_state.m_pages.erase(m_state.m_pages.begin() + index);
+        int at = int(m_state.m_pages.size());
         if (position >= 0 && position < int(roots.size())) {
             at = roots[std::size_t(position)];
             if (at > index)
                 --at;
         }
-        m_pages.insert(m_pages.begin() + at, std::move(taken));
+        m_state.m_pages.insert(m_state.m_pages.begin() + at, std::move(taken));
     } else {
-        DocumentPageData& parent = m_pages[std::size_t(indexOfPage(m_pages, *newParentId))];
-        DocumentPageData& child = m_pages[std::size_t(indexOfPage(m_pages, pageId))];
+        DocumentPageData& parent =
+            m_state.m_pages[std::size_t(indexOfPage(m_state.m_pages, *newParentId))];
+        DocumentPageData& child =
+            m_state.m_pages[std::size_t(indexOfPage(m_state.m_pages, pageId))];
         if (reparent) {
             if (!link) {
-                const qint64 ms = freeStamp(nowMs(), {parent.id + QStringLiteral("-link-%1")});
+                const qint64 ms =
+                    m_state.freeStamp(m_state.nowMs(), {parent.id + QStringLiteral("-link-%1")});
                 link.emplace(
                     textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
                 link->text()->linkPageId = child.id;
@@ -466,24 +484,25 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
         }
         // The list becomes the siblings as the tree shows them (which drops ids a file may
         // list for pages that are gone), with the page at its place.
-        const int parentIndex = indexOfPage(m_pages, *newParentId);
+        const int parentIndex = indexOfPage(m_state.m_pages, *newParentId);
         QStringList order;
-        const std::vector<std::vector<int>> children = treeChildren(m_pages, treeParents(m_pages));
+        const std::vector<std::vector<int>> children =
+            treeChildren(m_state.m_pages, treeParents(m_state.m_pages));
         for (const int sibling : children[std::size_t(parentIndex)])
-            if (m_pages[std::size_t(sibling)].id != pageId)
-                order.append(m_pages[std::size_t(sibling)].id);
+            if (m_state.m_pages[std::size_t(sibling)].id != pageId)
+                order.append(m_state.m_pages[std::size_t(sibling)].id);
         order.insert(position >= 0 && position < order.size() ? position : order.size(), pageId);
-        m_pages[std::size_t(parentIndex)].childPageIds = std::move(order);
+        m_state.m_pages[std::size_t(parentIndex)].childPageIds = std::move(order);
     }
 
-    m_pageIndex = std::max(indexOfPage(m_pages, shownId), 0);
-    const DocumentPageData& shown = m_pages[std::size_t(m_pageIndex)];
-    if (m_activeBlockId && indexOfBlock(shown, *m_activeBlockId) < 0)
-        m_activeBlockId = firstBlockOf(shown);
-    allPagesChanged();        // parents, children and links of other pages
-    autoDeriveDocumentName(); // the first page may be another one now
-    emitChanged();
-    autoSave();
+    m_state.m_pageIndex = std::max(indexOfPage(m_state.m_pages, shownId), 0);
+    const DocumentPageData& shown = m_state.m_pages[std::size_t(m_state.m_pageIndex)];
+    if (m_state.m_activeBlockId && indexOfBlock(shown, *m_state.m_activeBlockId) < 0)
+        m_state.m_activeBlockId = firstBlockOf(shown);
+    m_state.allPagesChanged();        // parents, children and links of other pages
+    m_state.autoDeriveDocumentName(); // the first page may be another one now
+    m_state.emitChanged();
+    m_state.autoSave();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "notes_editor_state.h"
+#include "editor_media.h"
 
 #include <QDebug>
 #include <QDir>
@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 
+#include "notes_editor_state.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/services/ai_service.h"
@@ -44,12 +45,19 @@ QString droppedImagesCaption(const QStringList& paths)
 
 } // namespace
 
-BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringList& paths,
-                                           const QString& caption, double height)
+EditorMedia::EditorMedia(NotesEditorState& state) : m_state(state)
 {
-    const QString pageId = page()->id;
-    const qint64 t = freeStamp(
-        nowMs(), {pageId + QStringLiteral("-image-%1"), pageId + QStringLiteral("-image-data-%1")});
+}
+
+EditorMedia::~EditorMedia() = default;
+
+BlockNode EditorMedia::makeImageBlock(const QString& path, const QStringList& paths,
+                                      const QString& caption, double height)
+{
+    const QString pageId = m_state.page()->id;
+    const qint64 t =
+        m_state.freeStamp(m_state.nowMs(), {pageId + QStringLiteral("-image-%1"),
+                                            pageId + QStringLiteral("-image-data-%1")});
     auto content =
         std::make_unique<ImageContent>(pageId + QStringLiteral("-image-data-") + QString::number(t),
                                        path, paths.isEmpty() ? QStringList{path} : paths);
@@ -59,10 +67,10 @@ BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringLis
                      BlockType::image);
 }
 
-void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, BlockNode image,
-                                        bool focusAfter)
+void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNode image,
+                                   bool focusAfter)
 {
-    BlockNode& block = page()->nodes[std::size_t(index)];
+    BlockNode& block = m_state.page()->nodes[std::size_t(index)];
     TextContent* text = block.text();
     std::vector<DocNode>& nodes = text->document.nodes();
     std::vector<BlockNode> blocks;
@@ -70,7 +78,7 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
     blocks.push_back(std::move(image));
     QString activeId = imageId;
     if (nodes.empty()) {
-        insertBlocks(index + 1, std::move(blocks), activeId, std::nullopt);
+        m_state.insertBlocks(index + 1, std::move(blocks), activeId, std::nullopt);
         return;
     }
     nodeIndex = std::clamp(nodeIndex, 0, int(nodes.size()) - 1);
@@ -94,8 +102,9 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
     });
     if (anyText) {
         const QString blockId = block.id;
-        const qint64 t = freeStamp(nowMs(), {blockId + QStringLiteral("-after-%1"),
-                                             blockId + QStringLiteral("-after-data-%1")});
+        const qint64 t =
+            m_state.freeStamp(m_state.nowMs(), {blockId + QStringLiteral("-after-%1"),
+                                                blockId + QStringLiteral("-after-data-%1")});
         TextContent::Style style;
         style.fontSize = text->fontSize;
         auto rest = std::make_unique<TextContent>(
@@ -105,7 +114,7 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
     }
     {
         // The text before the cut, with its spans, stays where it was.
-        const QScopedValueRollback quiet(m_modelEditing, true);
+        const QScopedValueRollback quiet(m_state.m_modelEditing, true);
         DocNode kept = paragraph;
         kept.text = std::move(before);
         const int last = nodeIndex;
@@ -114,19 +123,19 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
         text->document.replace(last, std::move(kept));
         text->document.endTransaction();
     }
-    emit blockThumbnailStale(block.id);
+    emit m_state.blockThumbnailStale(block.id);
     const bool split = activeId != imageId;
-    insertBlocks(index + 1, std::move(blocks), activeId,
-                 split && focusAfter ? std::optional<QString>(activeId) : std::nullopt);
+    m_state.insertBlocks(index + 1, std::move(blocks), activeId,
+                         split && focusAfter ? std::optional<QString>(activeId) : std::nullopt);
 }
 
-void NotesEditorState::insertPickedImages(ImageStore& store, const QStringList& pickedPaths)
+void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& pickedPaths)
 {
-    if (!editable() || !currentPage() || pickedPaths.isEmpty())
+    if (!m_state.editable() || !m_state.currentPage() || pickedPaths.isEmpty())
         return;
     if (pickedPaths.size() > kMaxImagesPerPick) {
-        emit snackRequested(QStringLiteral("Adding image failed: at most %1 images at once")
-                                .arg(kMaxImagesPerPick));
+        emit m_state.snackRequested(QStringLiteral("Adding image failed: at most %1 images at once")
+                                        .arg(kMaxImagesPerPick));
         return;
     }
     QStringList paths;
@@ -141,31 +150,31 @@ void NotesEditorState::insertPickedImages(ImageStore& store, const QStringList& 
                 paths << *stored;
         } catch (const std::exception& e) {
             qDebug().noquote() << "[_insertImage] failed: " + QString::fromUtf8(e.what());
-            emit snackRequested(QStringLiteral("Adding image failed: ") +
-                                QString::fromUtf8(e.what()));
+            emit m_state.snackRequested(QStringLiteral("Adding image failed: ") +
+                                        QString::fromUtf8(e.what()));
             return;
         }
     }
     if (paths.isEmpty()) {
-        emit snackRequested(QStringLiteral("Could not read the selected image."));
+        emit m_state.snackRequested(QStringLiteral("Could not read the selected image."));
         return;
     }
     const QString caption = pickedPaths.size() == 1
                                 ? QFileInfo(pickedPaths.first()).fileName()
                                 : QString::number(pickedPaths.size()) + QStringLiteral(" photos");
 
-    const int active = m_activeBlockId ? indexOnPage(*m_activeBlockId) : -1;
+    const int active = m_state.m_activeBlockId ? m_state.indexOnPage(*m_state.m_activeBlockId) : -1;
     if (active < 0) {
         appendImageBlock(paths.first(), caption, paths);
         return;
     }
     BlockNode image = makeImageBlock(paths.first(), paths, caption, 150);
     const QString imageId = image.id;
-    const BlockNode& activeBlock = page()->nodes[std::size_t(active)];
+    const BlockNode& activeBlock = m_state.page()->nodes[std::size_t(active)];
     if (const TextContent* text = activeBlock.text()) {
         int nodeIndex = 0;
         int offset = 0;
-        const auto selection = activeSelection();
+        const auto selection = m_state.activeSelection();
         if (const int at = selection ? text->document.indexOf(selection->extentNodeId) : -1;
             at >= 0) {
             nodeIndex = at;
@@ -176,38 +185,37 @@ void NotesEditorState::insertPickedImages(ImageStore& store, const QStringList& 
     } else {
         std::vector<BlockNode> blocks;
         blocks.push_back(std::move(image));
-        insertBlocks(active + 1, std::move(blocks), imageId, std::nullopt);
+        m_state.insertBlocks(active + 1, std::move(blocks), imageId, std::nullopt);
         qDebug().noquote() << "[_insertImage] Image inserted after block: " + imageId;
     }
 }
 
-void NotesEditorState::appendImageBlock(const QString& path, const QString& caption,
-                                        const QStringList& imagePaths)
+void EditorMedia::appendImageBlock(const QString& path, const QString& caption,
+                                   const QStringList& imagePaths)
 {
-    if (!editable() || !currentPage())
+    if (!m_state.editable() || !m_state.currentPage())
         return;
     BlockNode image = makeImageBlock(path, imagePaths, caption, 150);
     const QString id = image.id;
     std::vector<BlockNode> blocks;
     blocks.push_back(std::move(image));
-    insertBlocks(int(page()->nodes.size()), std::move(blocks), id, std::nullopt);
+    m_state.insertBlocks(int(m_state.page()->nodes.size()), std::move(blocks), id, std::nullopt);
 }
 
-void NotesEditorState::onImageDroppedOnText(const QString& blockId, const QStringList& paths,
-                                            int offset)
+void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList& paths, int offset)
 {
-    if (paths.isEmpty() || !editable())
+    if (paths.isEmpty() || !m_state.editable())
         return;
     qDebug().noquote()
         << QStringLiteral("[_onImageDroppedOnText] Dropped %1 image(s) on block %2 at offset %3")
                .arg(paths.size())
                .arg(blockId)
                .arg(offset);
-    const int index = indexOnPage(blockId);
-    if (index < 0 || !page()->nodes[std::size_t(index)].text())
+    const int index = m_state.indexOnPage(blockId);
+    if (index < 0 || !m_state.page()->nodes[std::size_t(index)].text())
         return;
     // The view reports a position in its whole text, where each paragraph ends with a break.
-    const TextContent& text = *page()->nodes[std::size_t(index)].text();
+    const TextContent& text = *m_state.page()->nodes[std::size_t(index)].text();
     int nodeIndex = 0;
     int rest = std::max(0, offset);
     const int count = text.document.size();
@@ -220,9 +228,9 @@ void NotesEditorState::onImageDroppedOnText(const QString& blockId, const QStrin
                      makeImageBlock(paths.first(), paths, droppedImagesCaption(paths), 300), true);
 }
 
-void NotesEditorState::insertPickedFile(ImageStore& store, const QString& pickedPath)
+void EditorMedia::insertPickedFile(ImageStore& store, const QString& pickedPath)
 {
-    if (!editable() || !currentPage() || pickedPath.isEmpty())
+    if (!m_state.editable() || !m_state.currentPage() || pickedPath.isEmpty())
         return;
     const QFileInfo info(pickedPath);
     std::optional<QString> stored;
@@ -231,17 +239,18 @@ void NotesEditorState::insertPickedFile(ImageStore& store, const QString& picked
             stored = store.storePicked(std::nullopt, info.suffix(), pickedPath);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[_insertFile] failed: " + QString::fromUtf8(e.what());
-        emit snackRequested(QStringLiteral("Adding file failed: ") + QString::fromUtf8(e.what()));
+        emit m_state.snackRequested(QStringLiteral("Adding file failed: ") +
+                                    QString::fromUtf8(e.what()));
         return;
     }
     if (!stored || stored->isEmpty()) {
-        emit snackRequested(QStringLiteral("Could not read the selected file."));
+        emit m_state.snackRequested(QStringLiteral("Could not read the selected file."));
         return;
     }
     const QString name = info.fileName();
     const qint64 size = QFileInfo(*stored).size();
-    insertMade(
-        ruleAIndex(), QStringLiteral("file"),
+    m_state.insertMade(
+        m_state.ruleAIndex(), QStringLiteral("file"),
         [&](const QString& id, const QString& contentId) {
             auto file = std::make_unique<FileContent>(contentId);
             file->filePath = *stored;
@@ -252,17 +261,17 @@ void NotesEditorState::insertPickedFile(ImageStore& store, const QString& picked
         false);
 }
 
-void NotesEditorState::insertRecordedAudio(const QString& path)
+void EditorMedia::insertRecordedAudio(const QString& path)
 {
-    if (!editable() || !currentPage() || path.isEmpty())
+    if (!m_state.editable() || !m_state.currentPage() || path.isEmpty())
         return;
-    const Timestamp now = m_clock.now();
+    const Timestamp now = m_state.m_clock.now();
     const QString name = QStringLiteral("Recording %1:%2.%3")
                              .arg(now.hour(), 2, 10, QLatin1Char('0'))
                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
                              .arg(QFileInfo(path).suffix());
-    insertMade(
-        ruleAIndex(), QStringLiteral("audio"),
+    m_state.insertMade(
+        m_state.ruleAIndex(), QStringLiteral("audio"),
         [&](const QString& id, const QString& contentId) {
             auto file = std::make_unique<FileContent>(contentId);
             file->filePath = path;
@@ -273,11 +282,11 @@ void NotesEditorState::insertRecordedAudio(const QString& path)
         false);
 }
 
-void NotesEditorState::insertImageAtActive(const QString& path, const QString& caption)
+void EditorMedia::insertImageAtActive(const QString& path, const QString& caption)
 {
-    if (!editable() || !currentPage())
+    if (!m_state.editable() || !m_state.currentPage())
         return;
-    const int active = m_activeBlockId ? indexOnPage(*m_activeBlockId) : -1;
+    const int active = m_state.m_activeBlockId ? m_state.indexOnPage(*m_state.m_activeBlockId) : -1;
     if (active < 0) {
         appendImageBlock(path, caption);
         return;
@@ -286,20 +295,19 @@ void NotesEditorState::insertImageAtActive(const QString& path, const QString& c
     const QString id = image.id;
     std::vector<BlockNode> blocks;
     blocks.push_back(std::move(image));
-    insertBlocks(active + 1, std::move(blocks), id, std::nullopt);
+    m_state.insertBlocks(active + 1, std::move(blocks), id, std::nullopt);
 }
 
-void NotesEditorState::insertGeneratedImage(ImageStore& store,
-                                            const std::optional<QByteArray>& bytes,
-                                            const QString& url, const QString& description)
+void EditorMedia::insertGeneratedImage(ImageStore& store, const std::optional<QByteArray>& bytes,
+                                       const QString& url, const QString& description)
 {
     if (url.isEmpty()) {
-        emit snackRequested(QStringLiteral("Image generation failed. Please try again."));
+        emit m_state.snackRequested(QStringLiteral("Image generation failed. Please try again."));
         return;
     }
     // The provider's address expires; the note keeps the picture itself.
     if (!bytes || bytes->isEmpty() || bytes->size() > kMaxMediaPickBytes) {
-        emit snackRequested(
+        emit m_state.snackRequested(
             QStringLiteral("Image generation failed: the picture could not be downloaded"));
         return;
     }
@@ -314,39 +322,40 @@ void NotesEditorState::insertGeneratedImage(ImageStore& store,
     try {
         stored = store.storeBytes(*bytes, extension);
     } catch (const std::exception& e) {
-        emit snackRequested(QStringLiteral("Image generation failed: ") +
-                            QString::fromUtf8(e.what()));
+        emit m_state.snackRequested(QStringLiteral("Image generation failed: ") +
+                                    QString::fromUtf8(e.what()));
         return;
     }
     insertImageAtActive(stored, description);
 }
 
-QCoro::Task<> NotesEditorState::generateImage(AiService& ai, ImageStore& store, QString description,
-                                              MediaDownload download)
+QCoro::Task<> EditorMedia::generateImage(AiService& ai, ImageStore& store, QString description,
+                                         MediaDownload download)
 {
     description = description.trimmed();
-    if (description.isEmpty() || m_disposed)
+    if (description.isEmpty() || m_state.m_disposed)
         co_return;
     const ObjectGuard alive(this);
-    emit snackRequested(QStringLiteral("Generating image…"));
+    emit m_state.snackRequested(QStringLiteral("Generating image…"));
     const QString tier = co_await ai.getTier();
-    if (!alive || m_disposed)
+    if (!alive || m_state.m_disposed)
         co_return;
     const std::optional<QString> url = co_await ai.generateImage(description, tier);
-    if (!alive || m_disposed)
+    if (!alive || m_state.m_disposed)
         co_return;
     if (!url || url->isEmpty()) {
         // The service says why (no provider, no consent, no connection) when it knows.
         if (const auto& error = ai.lastError())
-            emit snackRequested(QStringLiteral("Image generation failed: ") + *error);
+            emit m_state.snackRequested(QStringLiteral("Image generation failed: ") + *error);
         else
-            emit snackRequested(QStringLiteral("Image generation failed. Please try again."));
+            emit m_state.snackRequested(
+                QStringLiteral("Image generation failed. Please try again."));
         co_return;
     }
     std::optional<QByteArray> bytes;
     if (download && ImageStore::isRemote(*url))
         bytes = co_await download(*url);
-    if (!alive || m_disposed)
+    if (!alive || m_state.m_disposed)
         co_return;
     insertGeneratedImage(store, bytes, *url, description);
 }
@@ -358,101 +367,101 @@ QCoro::Task<bool> UnsupportedSpeechRecognizer::initialize()
     co_return false;
 }
 
-void NotesEditorState::setSpeechRecognizer(std::unique_ptr<SpeechRecognizer> recognizer)
+void EditorMedia::setSpeechRecognizer(std::unique_ptr<SpeechRecognizer> recognizer)
 {
     m_speech = recognizer ? std::move(recognizer) : std::make_unique<UnsupportedSpeechRecognizer>();
     m_speechReady = false;
 }
 
-QCoro::Task<> NotesEditorState::startDictation()
+QCoro::Task<> EditorMedia::startDictation()
 {
     if (m_listening) {
         m_listening = false;
-        emitChanged();
+        emit listeningChanged();
         co_return;
     }
-    if (!editable())
+    if (!m_state.editable())
         co_return;
-    ensureActiveTextBlock();
+    m_state.ensureActiveTextBlock();
     const ObjectGuard alive(this);
     if (!m_speechReady) {
         const bool ready = co_await m_speech->initialize();
-        if (!alive || m_disposed)
+        if (!alive || m_state.m_disposed)
             co_return;
         m_speechReady = ready;
     }
     if (!m_speechReady) {
-        emit snackRequested(
+        emit m_state.snackRequested(
             QStringLiteral("Dictation unavailable — allow microphone & speech access."));
         co_return;
     }
     m_listening = true;
-    emitChanged();
+    emit listeningChanged();
 }
 
 // ---- Recording
 
-void NotesEditorState::setAudioRecorder(std::unique_ptr<AudioRecorder> recorder)
+void EditorMedia::setAudioRecorder(std::unique_ptr<AudioRecorder> recorder)
 {
     if (m_recording)
         stopRecording();
     m_recorder = std::move(recorder);
 }
 
-void NotesEditorState::scheduleRecordingTick()
+void EditorMedia::scheduleRecordingTick()
 {
-    m_recordingTicker = m_clock.schedule(std::chrono::seconds(1), this, [this] {
+    m_recordingTicker = m_state.m_clock.schedule(std::chrono::seconds(1), this, [this] {
         m_recordingTicker.reset();
         if (!m_recording)
             return;
         ++m_recordingSeconds;
-        emitChanged();
+        emit recordingChanged();
         scheduleRecordingTick();
     });
 }
 
-void NotesEditorState::toggleAudioRecording()
+void EditorMedia::toggleAudioRecording()
 {
     if (m_recording) {
         stopRecording();
         return;
     }
-    if (!editable())
+    if (!m_state.editable())
         return;
     if (!m_recorder || !m_recorder->hasInput()) {
-        emit snackRequested(QStringLiteral("No microphone found to record audio."));
+        emit m_state.snackRequested(QStringLiteral("No microphone found to record audio."));
         return;
     }
     const QString dir = m_recordingsDir.isEmpty() ? QDir::tempPath() : m_recordingsDir;
     QDir().mkpath(dir);
-    const QString path =
-        dir + QStringLiteral("/rec-") + QString::number(nowMs()) + u'.' + m_recorder->extension();
+    const QString path = dir + QStringLiteral("/rec-") + QString::number(m_state.nowMs()) + u'.' +
+                         m_recorder->extension();
     if (const auto error = m_recorder->start(path)) {
         qDebug().noquote() << "[record] start failed: " + *error;
         m_recording = false;
-        emitChanged();
-        emit snackRequested(QStringLiteral("Could not start recording: ") + *error);
+        emit recordingChanged();
+        emit m_state.snackRequested(QStringLiteral("Could not start recording: ") + *error);
         return;
     }
     if (m_recordingTicker)
-        m_clock.cancel(*m_recordingTicker);
+        m_state.m_clock.cancel(*m_recordingTicker);
     m_recording = true;
     m_recordingSeconds = 0;
     scheduleRecordingTick();
-    emitChanged();
+    emit recordingChanged();
 }
 
-void NotesEditorState::stopRecording()
+void EditorMedia::stopRecording()
 {
     if (m_recordingTicker) {
-        m_clock.cancel(*m_recordingTicker);
+        m_state.m_clock.cancel(*m_recordingTicker);
         m_recordingTicker.reset();
     }
     m_recording = false;
     const std::optional<QString> path = m_recorder ? m_recorder->stop() : std::nullopt;
     if (!path)
         qDebug().noquote() << "[record] stop failed: no recording";
-    emitChanged();
+    emit recordingChanged();
     if (path && !path->isEmpty())
         insertRecordedAudio(*path);
 }

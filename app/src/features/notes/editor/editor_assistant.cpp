@@ -1,3 +1,5 @@
+#include "editor_assistant.h"
+
 #include "notes_editor_state.h"
 
 namespace tavora::notes {
@@ -52,22 +54,26 @@ void keepCurrentStudyWidgets(studysite::StudySiteConfig& next, const Json& objec
 
 } // namespace
 
-QString NotesEditorState::assistantDocumentId() const
+EditorAssistant::EditorAssistant(NotesEditorState& state) : m_state(state)
 {
-    return m_openId.value_or(QString::fromLatin1(kNoDocumentAssistantId));
 }
 
-QString NotesEditorState::studySiteJson() const
+QString EditorAssistant::assistantDocumentId() const
 {
-    const studysite::StudySiteConfig* design = documentDesign(m_pages);
+    return m_state.m_openId.value_or(QString::fromLatin1(kNoDocumentAssistantId));
+}
+
+QString EditorAssistant::studySiteJson() const
+{
+    const studysite::StudySiteConfig* design = documentDesign(m_state.m_pages);
     const Json json = design ? design->toJson() : studysite::StudySiteConfig().toJson();
     return QString::fromStdString(dumpJson(json));
 }
 
-std::optional<QString> NotesEditorState::replaceStudySiteFromJson(const QString& documentId,
-                                                                  const QString& jsonText)
+std::optional<QString> EditorAssistant::replaceStudySiteFromJson(const QString& documentId,
+                                                                 const QString& jsonText)
 {
-    if (!editable() || m_pages.empty())
+    if (!m_state.editable() || m_state.m_pages.empty())
         return QStringLiteral("The note is not open for editing any more.");
     if (documentId != assistantDocumentId())
         return QStringLiteral("The editor shows another note now. Open “%1” again and ask once "
@@ -85,65 +91,65 @@ std::optional<QString> NotesEditorState::replaceStudySiteFromJson(const QString&
     } catch (const std::exception&) {
         return invalid;
     }
-    if (const studysite::StudySiteConfig* current = documentDesign(m_pages))
+    if (const studysite::StudySiteConfig* current = documentDesign(m_state.m_pages))
         keepCurrentStudyWidgets(next, *object, *current);
 
-    cancelAutosave();
-    recordHistory();
-    allPagesChanged();
-    for (DocumentPageData& p : m_pages)
+    m_state.cancelAutosave();
+    m_state.recordHistory();
+    m_state.allPagesChanged();
+    for (DocumentPageData& p : m_state.m_pages)
         p.studySite.reset();
-    m_pages.front().studySite = std::move(next);
-    m_dirty = true;
-    emitChanged();
+    m_state.m_pages.front().studySite = std::move(next);
+    m_state.m_dirty = true;
+    m_state.emitChanged();
     return std::nullopt;
 }
 
-std::optional<studysite::StudySiteConfig> NotesEditorState::studySiteConfig() const
+std::optional<studysite::StudySiteConfig> EditorAssistant::studySiteConfig() const
 {
-    const studysite::StudySiteConfig* design = documentDesign(m_pages);
+    const studysite::StudySiteConfig* design = documentDesign(m_state.m_pages);
     return design ? std::optional<studysite::StudySiteConfig>(*design) : std::nullopt;
 }
 
-void NotesEditorState::setStudySiteConfig(studysite::StudySiteConfig config)
+void EditorAssistant::setStudySiteConfig(studysite::StudySiteConfig config)
 {
-    if (!editable() || m_pages.empty())
+    if (!m_state.editable() || m_state.m_pages.empty())
         return;
-    allPagesChanged();
-    for (DocumentPageData& p : m_pages)
+    m_state.allPagesChanged();
+    for (DocumentPageData& p : m_state.m_pages)
         p.studySite.reset();
-    m_pages.front().studySite = std::move(config);
-    m_dirty = true;
-    emitChanged();
+    m_state.m_pages.front().studySite = std::move(config);
+    m_state.m_dirty = true;
+    m_state.emitChanged();
 }
 
-bool NotesEditorState::replaceBlockContent(BlockNode edited)
+bool EditorAssistant::replaceBlockContent(BlockNode edited)
 {
-    if (!editable() || !edited.content)
+    if (!m_state.editable() || !edited.content)
         return false;
-    for (DocumentPageData& p : m_pages)
+    for (DocumentPageData& p : m_state.m_pages)
         for (BlockNode& node : p.nodes) {
             if (node.id != edited.id)
                 continue;
-            cancelAutosave();
-            recordHistory();
+            m_state.cancelAutosave();
+            m_state.recordHistory();
             // The canvas may still show the old content until it redraws.
-            retire(BlockNode(node.id, std::move(node.content), node.type));
+            m_state.retire(BlockNode(node.id, std::move(node.content), node.type));
             node.content = std::move(edited.content);
             node.type = edited.type;
-            pageChanged(p);
-            ++m_generation;
-            m_dirty = true;
-            emitChanged();
+            m_state.markPageChanged(p);
+            ++m_state.m_generation;
+            m_state.m_dirty = true;
+            m_state.emitChanged();
             return true;
         }
     return false;
 }
 
-std::optional<QString> NotesEditorState::replaceContentWithBlocks(const QString& documentId,
-                                                                  std::vector<BlockNode> blocks)
+std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& documentId,
+                                                                 std::vector<BlockNode> blocks)
 {
-    if (!editable())
+    if (!m_state.editable())
         return QStringLiteral("The note is not open for editing any more.");
     // The assistant read one document; writing its answer into another would lose that one.
     if (documentId != assistantDocumentId())
@@ -153,11 +159,11 @@ std::optional<QString> NotesEditorState::replaceContentWithBlocks(const QString&
     if (blocks.empty())
         return QStringLiteral("Mirel's text has nothing to put in the note.");
 
-    cancelAutosave();
-    recordHistory();
+    m_state.cancelAutosave();
+    m_state.recordHistory();
     DocumentPages pages;
-    if (m_pages.size() == 1) {
-        const DocumentPageData& old = m_pages.front();
+    if (m_state.m_pages.size() == 1) {
+        const DocumentPageData& old = m_state.m_pages.front();
         DocumentPageData kept(old.id, old.title, std::move(blocks));
         kept.backgroundColor = old.backgroundColor;
         kept.inkStrokes = old.inkStrokes;
@@ -169,19 +175,21 @@ std::optional<QString> NotesEditorState::replaceContentWithBlocks(const QString&
         kept.childPageIds = old.childPageIds;
         pages.push_back(std::move(kept));
     } else {
-        DocumentPageData one(QStringLiteral("page-%1").arg(nowMs()), docTitle(), std::move(blocks));
+        DocumentPageData one(QStringLiteral("page-%1").arg(m_state.nowMs()), m_state.docTitle(),
+                             std::move(blocks));
         // The study-site design lives on the first page; it is not the assistant's to drop.
-        if (const studysite::StudySiteConfig* design = documentDesign(m_pages))
+        if (const studysite::StudySiteConfig* design = documentDesign(m_state.m_pages))
             one.studySite = *design;
         pages.push_back(std::move(one));
     }
-    replacePages(std::move(pages));
-    m_pageIndex = 0;
-    m_activeBlockId = m_pages.front().nodes.empty()
-                          ? std::nullopt
-                          : std::optional<QString>(m_pages.front().nodes.front().id);
-    m_dirty = true;
-    emitChanged();
+    m_state.replacePages(std::move(pages));
+    m_state.m_pageIndex = 0;
+    m_state.m_activeBlockId =
+        m_state.m_pages.front().nodes.empty()
+            ? std::nullopt
+            : std::optional<QString>(m_state.m_pages.front().nodes.front().id);
+    m_state.m_dirty = true;
+    m_state.emitChanged();
     return std::nullopt;
 }
 

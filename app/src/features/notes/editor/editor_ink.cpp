@@ -1,0 +1,120 @@
+#include "editor_ink.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "notes_editor_state.h"
+
+namespace tavora::notes {
+
+EditorInk::EditorInk(NotesEditorState& state) : m_state(state)
+{
+}
+
+QList<Argb> EditorInk::penColors()
+{
+    return QList<Argb>(std::begin(kPenColors), std::end(kPenColors));
+}
+
+bool EditorInk::currentPageHandwritten() const
+{
+    const DocumentPageData* current = m_state.currentPage();
+    return current && current->handwritten;
+}
+
+bool EditorInk::currentPageHasInk() const
+{
+    const DocumentPageData* current = m_state.currentPage();
+    return current && !current->inkStrokes.empty();
+}
+
+void EditorInk::togglePenMode()
+{
+    m_penMode = !m_penMode;
+    if (m_penMode)
+        m_moveInk = false;
+    else
+        m_eraser = false;
+    emit toolsChanged();
+    emit m_state.tutorialEvent(QStringLiteral("drawingToggled"));
+}
+
+void EditorInk::toggleHighlighter()
+{
+    m_highlighter = !m_highlighter;
+    if (m_highlighter)
+        m_eraser = false;
+    emit toolsChanged();
+}
+
+void EditorInk::toggleEraser()
+{
+    m_eraser = !m_eraser;
+    emit toolsChanged();
+}
+
+void EditorInk::setPenColor(Argb color)
+{
+    m_penColor = color;
+    m_eraser = false;
+    emit toolsChanged();
+}
+
+void EditorInk::setPenWidth(double width)
+{
+    // Only the offered widths come from the controls; anything else would reach the file.
+    if (!std::isfinite(width) || width <= 0)
+        return;
+    m_penWidth = width;
+    m_eraser = false;
+    emit toolsChanged();
+}
+
+void EditorInk::toggleMoveInk()
+{
+    m_moveInk = !m_moveInk;
+    if (m_moveInk) {
+        m_penMode = false;
+        m_eraser = false;
+    }
+    emit toolsChanged();
+}
+
+void EditorInk::finishPen()
+{
+    m_penMode = false;
+    m_eraser = false;
+    emit toolsChanged();
+}
+
+void EditorInk::clearInk()
+{
+    DocumentPageData* current = m_state.page();
+    if (!m_state.editable() || !current || current->inkStrokes.empty())
+        return;
+    current->inkStrokes.clear();
+    m_state.emitPageChanged();
+    m_state.autoSave();
+}
+
+void EditorInk::toggleHandwritten()
+{
+    DocumentPageData* current = m_state.page();
+    if (!m_state.editable() || !current)
+        return;
+    current->handwritten = !current->handwritten;
+    if (current->handwritten)
+        m_penMode = false;
+    m_state.emitPageChanged();
+    emit m_state.tutorialEvent(QStringLiteral("drawingToggled"));
+    m_state.autoSave();
+}
+
+void EditorInk::onInkChanged()
+{
+    m_state.recordHistory();
+    m_state.autoSave();
+    m_state.emitPageChanged();
+}
+
+} // namespace tavora::notes
