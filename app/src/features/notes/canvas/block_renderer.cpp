@@ -28,9 +28,7 @@ PlaceholderBlockView::PlaceholderBlockView(const QString& title, const QString& 
         auto* text = new QLabel(note, this);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgba(kPlaceholderText));
-        text->setPalette(p);
+        styleLabelInk(text, kPlaceholderText);
         layout->addWidget(text);
     }
 }

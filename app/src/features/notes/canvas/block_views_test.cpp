@@ -12,15 +12,20 @@
 
 #include "../notes_look.h"
 #include "block_chrome.h"
+#include "block_renderer.h"
 #include "canvas_area.h"
+#include "chart_look.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/core/clock.h"
+#include "src/features/notes/blocks/chart/chart_content.h"
 #include "src/features/notes/blocks/code/code_block_view.h"
 #include "src/features/notes/blocks/divider/divider_block_view.h"
 #include "src/features/notes/blocks/page_break/page_break_block_view.h"
 #include "src/features/notes/blocks/quote/quote_block_view.h"
 #include "src/features/notes/blocks/spacer/spacer_block_view.h"
-#include "src/core/clock.h"
+#include "src/features/notes/editor/navigator/navigator_look.h"
+#include "src/features/notes/editor/navigator/navigator_widgets.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
 #include "src/features/notes/library/app_settings.h"
@@ -249,7 +254,8 @@ TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsO
     auto* other = viewOf<ReminderBlockView>(QStringLiteral("b"));
     ASSERT_NE(other, nullptr);
     doubleClick(other->checkMark(), centre);
-    EXPECT_EQ(commands, (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(commands,
+              (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")}));
     ASSERT_EQ(page.nodes.size(), 1u);
     EXPECT_TRUE(page.nodes[0].text()->reminderDone);
 
@@ -330,16 +336,38 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
     file->fileName = QStringLiteral("notes.txt");
     file->sizeBytes = 17;
     page.nodes.emplace_back(QStringLiteral("f"), std::move(file), BlockType::file);
+    auto bullet = std::make_unique<TextContent>(QStringLiteral("bd"), QStringLiteral("item"));
+    bullet->blockType = TextBlockType::bulletList;
+    page.nodes.emplace_back(QStringLiteral("b"), std::move(bullet), BlockType::text);
+    auto said = std::make_unique<TextContent>(QStringLiteral("qd"), QStringLiteral("said"));
+    said->blockType = TextBlockType::quote;
+    page.nodes.emplace_back(QStringLiteral("q"), std::move(said), BlockType::text);
+    page.nodes.emplace_back(
+        QStringLiteral("ch"),
+        std::make_unique<ChartContent>(
+            QStringLiteral("chd"), ChartType::bar, QStringList{QStringLiteral("A")},
+            std::vector<ChartSeries>{ChartSeries{QStringLiteral("S"), 0xFF2196F3u, {1}}}),
+        BlockType::chart);
+    selected = QStringLiteral("ch"); // its editor shows
     show(page);
+    // Not blocks: what a kind without a view shows, and the navigator's labels, in the window.
+    new PlaceholderBlockView(QStringLiteral("Sticker"), QStringLiteral("Not here yet."),
+                             canvas.get());
+    nav::iconLabel(QStringLiteral("description"), 16, navigatorMutedColor(), canvas.get());
+    auto* caption = new QLabel(QStringLiteral("PAGES"), canvas.get());
+    styleNavigatorCaption(caption);
+    setLabelColor(nav::textLabel(QStringLiteral("Page 2"), 12, QFont::Normal, canvas.get()),
+                  navigatorMutedColor());
     // The window's style sheet gives every label the dark body colour.
     Theme::light().applyTo(canvas.get());
     QCoreApplication::processEvents();
 
     struct Case {
-        const char* block;
+        const char* block; // empty: anywhere in the window
         QString text;
         QRgb ink;
     };
+    const QRgb muted = navigatorMutedColor().rgba();
     const Case cases[] = {
         {"c", iconText(u"code"), kBlockLabelGrey},
         {"c", QStringLiteral("python"), kBlockLabelGrey},
@@ -347,12 +375,24 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
         {"f", QStringLiteral("notes.txt"), kFileName},
         {"f", QStringLiteral("17 B"), kFileDetail},
         {"f", iconText(u"open_in_new"), kFileOpenMark},
+        {"b", QStringLiteral("\u2022"), kTextInk},
+        {"q", QStringLiteral("\""), kQuoteMark},
+        {"ch", QStringLiteral("Stats:"), chart::kMutedLabel},
+        {"ch", QStringLiteral("Label"), chart::kMutedLabel},
+        {"", QStringLiteral("Not here yet."), kPlaceholderText},
+        {"", iconText(u"description"), muted},
+        {"", QStringLiteral("PAGES"), muted},
+        {"", QStringLiteral("Page 2"), muted},
     };
     for (const Case& c : cases) {
-        BlockChrome* chrome = canvas->chromeFor(QString::fromLatin1(c.block));
-        ASSERT_NE(chrome, nullptr) << c.block;
+        QWidget* root = canvas.get();
+        if (*c.block) {
+            BlockChrome* chrome = canvas->chromeFor(QString::fromLatin1(c.block));
+            ASSERT_NE(chrome, nullptr) << c.block;
+            root = chrome->view();
+        }
         QLabel* label = nullptr;
-        for (QLabel* candidate : chrome->view()->findChildren<QLabel*>())
+        for (QLabel* candidate : root->findChildren<QLabel*>())
             if (candidate->text() == c.text)
                 label = candidate;
         ASSERT_NE(label, nullptr) << c.block << " " << c.text.toStdString();
@@ -368,8 +408,8 @@ TEST_F(BlockViewsFixture, CodeAndQuoteEditsReachTheModelAndTheHost)
     page.nodes.emplace_back(QStringLiteral("c"),
                             std::make_unique<CodeContent>(QStringLiteral("cd"), QStringLiteral("a"),
                                                           QStringLiteral("cpp")));
-    page.nodes.emplace_back(QStringLiteral("q"),
-                            std::make_unique<QuoteContent>(QStringLiteral("qd"), QStringLiteral("b")));
+    page.nodes.emplace_back(QStringLiteral("q"), std::make_unique<QuoteContent>(
+                                                     QStringLiteral("qd"), QStringLiteral("b")));
     show(page);
     auto* code = viewOf<CodeBlockView>(QStringLiteral("c"));
     auto* quote = viewOf<QuoteBlockView>(QStringLiteral("q"));
@@ -430,7 +470,8 @@ TEST_F(BlockViewsFixture, SelectionColoursTheQuoteBarDividerAndPageBreak)
     auto dividerContent = std::make_unique<DividerContent>(QStringLiteral("dd"));
     dividerContent->color = 0xFFAA0000u;
     page.nodes.emplace_back(QStringLiteral("d"), std::move(dividerContent));
-    page.nodes.emplace_back(QStringLiteral("b"), std::make_unique<PageBreakContent>(QStringLiteral("bd")));
+    page.nodes.emplace_back(QStringLiteral("b"),
+                            std::make_unique<PageBreakContent>(QStringLiteral("bd")));
     show(page);
     auto* quote = viewOf<QuoteBlockView>(QStringLiteral("q"));
     auto* divider = viewOf<DividerBlockView>(QStringLiteral("d"));
@@ -567,8 +608,13 @@ TEST_F(SpacerDrag, LabelsRoundAndAnUnreadableHeightNeverReachesTheModel)
         double height;
         const char* label;
     };
-    const Row rows[] = {{79.6, "80"}, {79.4, "79"}, {8, "8"}, {2, "8"}, {5000, "2000"},
-                        {std::nan(""), "80"}, {std::numeric_limits<double>::infinity(), "80"}};
+    const Row rows[] = {{79.6, "80"},
+                        {79.4, "79"},
+                        {8, "8"},
+                        {2, "8"},
+                        {5000, "2000"},
+                        {std::nan(""), "80"},
+                        {std::numeric_limits<double>::infinity(), "80"}};
     for (const Row& row : rows) {
         content.height = row.height;
         view->syncFromContent();

@@ -991,11 +991,16 @@ void CanvasArea::scrollToTarget()
 
 bool CanvasArea::focusBlock(const QString& blockId)
 {
-    TextBlockView* view = textViewFor(blockId);
-    if (!view || !view->hasContent())
-        return false;
-    view->focusAtEnd();
-    return true;
+    BlockChrome* chrome = chromeFor(blockId);
+    QWidget* view = chrome ? chrome->view() : nullptr;
+    if (auto* text = qobject_cast<TextBlockView*>(view)) {
+        if (!text->hasContent())
+            return false;
+        text->focusAtEnd();
+        return true;
+    }
+    auto* simple = qobject_cast<SimpleBlockView*>(view);
+    return simple && simple->takeTyping();
 }
 
 bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelection& selection,

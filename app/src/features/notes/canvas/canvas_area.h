@@ -87,7 +87,8 @@ public:
     // A block whose view must be made anew refreshes the whole page.
     void refreshBlocks(const QStringList& blockIds);
 
-    // Caret at the end of a text block's text, focus in it; false without such a view.
+    // Caret at the end of the block's text (a text block's, or the field a code, quote or
+    // math block types into), focus in it; false without such a view.
     bool focusBlock(const QString& blockId);
     // The selection put back into a text block, focus in it unless told not to; false
     // without such a view.

@@ -96,6 +96,17 @@ void SimpleBlockView::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
 }
 
+bool SimpleBlockView::takeTyping()
+{
+    BlockTextEdit* field = typingField();
+    // A field shown only while the block is chosen may not be on screen yet.
+    if (m_readOnly || !field || field->isReadOnly() || !field->isVisibleTo(this))
+        return false;
+    field->moveCursor(QTextCursor::End);
+    field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void SimpleBlockView::select()
 {
     if (!m_readOnly && m_inputs.onSelect)

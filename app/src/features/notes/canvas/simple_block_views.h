@@ -48,6 +48,10 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // Reads the content again; text being edited stays where it is when it already matches.
     virtual void syncFromContent() { update(); }
+    // The field typing goes into while the block is chosen; none for views without one.
+    virtual BlockTextEdit* typingField() const { return nullptr; }
+    // Caret at the end of that field and the keyboard in it; false when it takes no typing now.
+    bool takeTyping();
 
 protected:
     void select();

@@ -289,9 +289,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
         f.setPointSizeF(14);
         m_marker->setFont(f);
         m_marker->setContentsMargins(0, 3, 0, 0);
-        QPalette p = m_marker->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgba(kTextInk));
-        m_marker->setPalette(p);
+        styleLabelInk(m_marker, kTextInk);
         row->addWidget(m_marker, 0, Qt::AlignTop);
         setListNumber(m_inputs.listNumber);
     }
@@ -303,9 +301,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
         f.setItalic(true);
         mark->setFont(f);
         mark->setContentsMargins(0, 4, 0, 0);
-        QPalette p = mark->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgba(kQuoteMark));
-        mark->setPalette(p);
+        styleLabelInk(mark, kQuoteMark);
         return mark;
     };
     if (quote) {

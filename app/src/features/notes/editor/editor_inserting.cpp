@@ -167,7 +167,7 @@ void EditorInserting::insertMathBlock()
             return BlockNode(id, std::make_unique<MathContent>(contentId, QString()),
                              BlockType::math);
         },
-        false);
+        true);
 }
 
 void EditorInserting::insertDiagramBlock()
@@ -257,7 +257,7 @@ void EditorInserting::insertTwoStamped(const QString& kind, const ContentMaker& 
         pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
     std::vector<BlockNode> blocks;
     blocks.push_back(make(id, contentId));
-    m_state.insertBlocks(at, std::move(blocks), id, std::nullopt);
+    m_state.insertBlocks(at, std::move(blocks), id, id);
 }
 
 void EditorInserting::insertDividerBlock()

@@ -19,6 +19,7 @@
 #include "../canvas/text_block_view.h"
 #include "editor_commands.h"
 #include "panels/command_palette.h"
+#include "panels/editor_toolbar.h"
 #include "panels/keyboard_shortcuts_sheet.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/model/persistence_service.h"
@@ -323,6 +324,74 @@ TEST_F(EditorKeysTest, EscapeLeavesTheSlashAndGivesTheKeyboardBack)
     view = page->canvasArea()->textViewFor(textId);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
+}
+
+// A code block or a quote chosen in the palette or after a slash, and an equation from the
+// insert menu, take the keys typed right after.
+TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
+{
+    ASSERT_TRUE(open());
+    const auto choose = [this](const QString& query, const QString& title) {
+        CommandPalette* palette = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            palette = page->commandPalette();
+            return palette && palette->searchField()->hasFocus();
+        }));
+        QTest::keyClicks(palette->searchField(), query);
+        ASSERT_EQ(palette->listedTitles().value(palette->model().selected()), title);
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> insert;
+        BlockType type;
+        std::function<QString(const BlockNode&)> typed;
+    };
+    const std::vector<Case> cases{
+        {"code from the palette",
+         [&] {
+             state->palette().openCommands();
+             choose(QStringLiteral("code block"), QStringLiteral("Code block"));
+         },
+         BlockType::code, [](const BlockNode& b) { return b.code()->code; }},
+        {"quote after a slash",
+         [&] {
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/"));
+             choose(QStringLiteral("quote"), QStringLiteral("Quote"));
+         },
+         BlockType::quote,
+         [](const BlockNode& b) { return dynamic_cast<const QuoteContent&>(*b.content).text; }},
+        {"equation from the insert menu",
+         [&] {
+             auto* toolbar = dynamic_cast<EditorToolbar*>(page->toolbar());
+             ASSERT_NE(toolbar, nullptr);
+             for (const auto& item : toolbar->menuEntries(EditorToolbar::Menu::insert))
+                 if (item && item->text == QStringLiteral("Equation"))
+                     item->action();
+         },
+         BlockType::math,
+         [](const BlockNode& b) { return dynamic_cast<const MathContent&>(*b.content).latex; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(focusText(), nullptr);
+        // The caret at the end of the text, as after typing it.
+        page->canvasArea()->focusBlock(textId);
+        c.insert();
+        const BlockNode* made = state->activeBlock();
+        ASSERT_TRUE(made && made->type == c.type);
+        const QString id = made->id;
+        canvas::BlockChrome* chrome = page->canvasArea()->chromeFor(id);
+        ASSERT_NE(chrome, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && chrome->isAncestorOf(focused);
+        }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x+1"));
+        EXPECT_EQ(c.typed(*state->findBlockById(id)), QStringLiteral("x+1"));
+        EXPECT_EQ(state->findBlockById(textId)->text()->plainText(),
+                  QStringLiteral("Cells divide"));
+    }
 }
 
 TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)

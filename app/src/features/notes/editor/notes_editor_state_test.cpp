@@ -812,7 +812,7 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
         {"diagram", [](NotesEditorState& s) { s.inserting().insertDiagramBlock(); },
          BlockType::diagram, false},
         {"math", [](NotesEditorState& s) { s.inserting().insertMathBlock(); }, BlockType::math,
-         false},
+         true},
         {"mindmap",
          [](NotesEditorState& s) { s.inserting().insertMindmapBlock(MindmapMode::embedded); },
          BlockType::mindmap, false},

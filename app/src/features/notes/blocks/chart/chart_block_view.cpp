@@ -22,6 +22,7 @@
 
 #include "src/core/log.h"
 #include "src/features/notes/blocks/chart/chart_data.h"
+#include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -109,8 +110,10 @@ void paintKindIcon(QPainter& p, const QRectF& r, ChartType kind)
             p.drawLine(QPointF(r.left() + x, r.bottom() - 3), QPointF(r.left() + x, r.top() + top));
         break;
     case ChartType::line: {
-        const QPointF pts[] = {{r.left() + 1, r.bottom() - 3}, {r.left() + 6, r.top() + 9},
-                               {r.left() + 10, r.top() + 12}, {r.right() - 1, r.top() + 3}};
+        const QPointF pts[] = {{r.left() + 1, r.bottom() - 3},
+                               {r.left() + 6, r.top() + 9},
+                               {r.left() + 10, r.top() + 12},
+                               {r.right() - 1, r.top() + 3}};
         p.drawPolyline(pts, 4);
         break;
     }
@@ -143,9 +146,7 @@ QLabel* mutedLabel(const QString& text, int pixelSize, QWidget* parent)
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(chart::kMutedLabel));
-    label->setPalette(pal);
+    styleLabelInk(label, chart::kMutedLabel);
     return label;
 }
 
@@ -180,9 +181,8 @@ QString key(const char* prefix, std::initializer_list<int> parts)
 
 std::optional<QByteArray> pickCsvFile(QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import CSV file"),
-                                                      QString(),
-                                                      QStringLiteral("CSV (*.csv *.txt)"));
+    const QString path = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Import CSV file"), QString(), QStringLiteral("CSV (*.csv *.txt)"));
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
@@ -251,14 +251,16 @@ void ChartBlockView::buildEditor()
 
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(6);
-    const std::pair<ChartType, const char*> all[] = {
-        {ChartType::bar, "bar"},         {ChartType::line, "line"},
-        {ChartType::pie, "pie"},         {ChartType::scatter, "scatter"},
-        {ChartType::histogram, "histogram"}, {ChartType::box, "box"}};
+    const std::pair<ChartType, const char*> all[] = {{ChartType::bar, "bar"},
+                                                     {ChartType::line, "line"},
+                                                     {ChartType::pie, "pie"},
+                                                     {ChartType::scatter, "scatter"},
+                                                     {ChartType::histogram, "histogram"},
+                                                     {ChartType::box, "box"}};
     for (const auto& [kind, name] : all) {
         const ChartType k = kind;
-        auto* button = new ChartChip(
-            [k](QPainter& p, const QRectF& r) { paintKindIcon(p, r, k); }, m_editor);
+        auto* button =
+            new ChartChip([k](QPainter& p, const QRectF& r) { paintKindIcon(p, r, k); }, m_editor);
         button->setToolTip(QString::fromLatin1(name));
         connect(button, &QAbstractButton::clicked, this, [this, k] {
             m_content->type = k;
@@ -407,8 +409,8 @@ void ChartBlockView::rebuildGrid()
     label->setFixedWidth(84);
     table->addWidget(label, 0, 0);
     for (int s = 0; s < seriesCount; ++s) {
-        QLineEdit* name = makeGridField(key("sname", {s, g}),
-                                        m_content->series[std::size_t(s)].name, m_grid);
+        QLineEdit* name =
+            makeGridField(key("sname", {s, g}), m_content->series[std::size_t(s)].name, m_grid);
         QFont f = name->font();
         f.setBold(true);
         name->setFont(f);
@@ -436,8 +438,8 @@ void ChartBlockView::rebuildGrid()
         });
         table->addWidget(category, 1 + r, 0);
         for (int s = 0; s < seriesCount; ++s) {
-            QLineEdit* value = makeGridField(key("v", {r, s, g}),
-                                             chart::valueFieldText(*m_content, r, s), m_grid);
+            QLineEdit* value =
+                makeGridField(key("v", {r, s, g}), chart::valueFieldText(*m_content, r, s), m_grid);
             value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             connect(value, &QLineEdit::textEdited, this, [this, r, s](const QString& text) {
                 chart::setValue(*m_content, r, s, text);
@@ -478,7 +480,8 @@ bool ChartBlockView::gridMatchesContent() const
         return false;
     const int g = m_gridGeneration;
     const int seriesCount = int(m_content->series.size());
-    if (m_deleteRows.size() != m_content->categories.size() || field(key("sname", {seriesCount, g})) ||
+    if (m_deleteRows.size() != m_content->categories.size() ||
+        field(key("sname", {seriesCount, g})) ||
         (seriesCount > 0 && !field(key("sname", {seriesCount - 1, g}))))
         return false;
     for (int s = 0; s < seriesCount; ++s) {
@@ -511,9 +514,9 @@ void ChartBlockView::refresh()
     const QString title = m_content->title.trimmed();
     m_titleLabel->setText(m_content->title);
     m_titleLabel->setVisible(!title.isEmpty());
-    m_area->setFixedHeight(int(std::clamp(std::isfinite(m_content->height) ? m_content->height
-                                                                          : 300.0,
-                                          kMinAreaHeight, kMaxAreaHeight)));
+    m_area->setFixedHeight(
+        int(std::clamp(std::isfinite(m_content->height) ? m_content->height : 300.0, kMinAreaHeight,
+                       kMaxAreaHeight)));
     m_area->update();
     m_legend->setVisible(chart::showsLegend(m_content->showLegend, m_content->type, m_data));
     m_legend->updateGeometry();
@@ -581,8 +584,8 @@ void ChartBlockView::chooseDataSource()
     QPushButton* link = nullptr;
     auto* group = new QButtonGroup(dialog);
     if (tables.empty()) {
-        body->addWidget(mutedLabel(QStringLiteral("No tables in this document yet."), 13,
-                                   dialog->card()));
+        body->addWidget(
+            mutedLabel(QStringLiteral("No tables in this document yet."), 13, dialog->card()));
     } else {
         auto* scroll = new QScrollArea(dialog->card());
         scroll->setFrameShape(QFrame::NoFrame);
@@ -608,7 +611,8 @@ void ChartBlockView::chooseDataSource()
     auto* csv = new QPushButton(QStringLiteral("Import CSV file…"), dialog->card());
     csv->setObjectName(QStringLiteral("chart-import-csv"));
     csv->setIcon(makeIcon(QStringLiteral("upload"), Theme::of(this).palette.primary, 18));
-    connect(csv, &QPushButton::clicked, dialog, [dialog] { dialog->done(QStringLiteral("__csv__")); });
+    connect(csv, &QPushButton::clicked, dialog,
+            [dialog] { dialog->done(QStringLiteral("__csv__")); });
     body->addWidget(csv);
     dialog->addButton(QStringLiteral("Cancel"), QVariant(), false);
     link = dialog->addButton(QStringLiteral("Link table"), QStringLiteral("link"), true);
@@ -623,8 +627,9 @@ void ChartBlockView::chooseDataSource()
             return;
         QVariant answer = result;
         if (result.toString() == QLatin1String("link"))
-            answer = self->m_dialogChoice ? QVariant(QStringLiteral("link:") + *self->m_dialogChoice)
-                                          : QVariant();
+            answer = self->m_dialogChoice
+                         ? QVariant(QStringLiteral("link:") + *self->m_dialogChoice)
+                         : QVariant();
         self->applyDataSource(answer);
     });
     dialog->open();

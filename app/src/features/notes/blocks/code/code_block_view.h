@@ -14,6 +14,7 @@ public:
     QLabel* languageLabel() const { return m_language; }
     void setReadOnly(bool readOnly) override;
     void syncFromContent() override;
+    BlockTextEdit* typingField() const override { return m_editor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -70,6 +70,7 @@ public:
 
     void setReadOnly(bool readOnly) override;
     void syncFromContent() override;
+    BlockTextEdit* typingField() const override { return m_field; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

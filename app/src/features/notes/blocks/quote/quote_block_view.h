@@ -16,6 +16,7 @@ public:
     QColor barColor() const;
     void setReadOnly(bool readOnly) override;
     void syncFromContent() override;
+    BlockTextEdit* typingField() const override { return m_editor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::notes {
@@ -107,9 +108,7 @@ void styleNavigatorCaption(QLabel* label)
 
 void setLabelColor(QLabel* label, const QColor& color)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    styleLabelInk(label, color.rgba());
 }
 
 void styleNavigatorDivider(QFrame* line)
