@@ -534,6 +534,7 @@ void CanvasArea::rebuildBlocks()
     for (BlockChrome* chrome : std::as_const(old))
         dropChrome(chrome);
     m_chromes = kept;
+    m_gapWidth = width;
 
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
@@ -620,6 +621,22 @@ void CanvasArea::refreshBlocks(const QStringList& blockIds)
         const CanvasState next = *std::exchange(m_pendingRefresh, std::nullopt);
         refresh(next);
     }
+}
+
+void CanvasArea::estimateGaps(int width)
+{
+    m_gapWidth = width;
+    if (!m_state.page)
+        return;
+    const auto& nodes = m_state.page->nodes;
+    for (int i = 0; i < m_chromes.size() && i < m_flow->count(); ++i) {
+        if (m_chromes[i] || std::size_t(i) >= nodes.size())
+            continue;
+        if (QSpacerItem* gap = m_flow->itemAt(i)->spacerItem())
+            gap->changeSize(0, estimatedHeight(nodes[std::size_t(i)], width) + m_flow->spacing(),
+                            QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    m_flow->invalidate();
 }
 
 BlockChrome* CanvasArea::buildAt(int index)
@@ -895,6 +912,9 @@ void CanvasArea::relayout()
                                                        : QStringLiteral("Handles off"));
     const int sheetWidth = int(g.width);
     m_sheet->setFixedWidth(sheetWidth);
+    // The page may have been built before it had its width (a busy machine paints late).
+    if (buildingPending() && sheetWidth - 2 * pad != m_gapWidth)
+        estimateGaps(sheetWidth - 2 * pad);
     // The column of blocks first: the sheet's measure would otherwise use its last size.
     m_flow->activate();
     m_column->activate();

@@ -143,6 +143,8 @@ private:
     void settleBuilt(std::optional<std::pair<int, int>> anchor);
     std::optional<std::pair<int, int>> viewAnchor() const;
     void relayout();
+    // Gives the blocks still waiting the heights their text takes at `width`.
+    void estimateGaps(int width);
     void layoutFree();
     void scrollToTarget();
     int indexOf(const QString& blockId) const;
@@ -167,6 +169,8 @@ private:
     bool m_compact = false;
     bool m_relayoutPending = false;
     int m_relayouts = 0;
+    // The column width the waiting blocks' heights were estimated at.
+    int m_gapWidth = 0;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_host = nullptr; // the scrolled background
