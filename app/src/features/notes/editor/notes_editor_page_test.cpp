@@ -200,6 +200,35 @@ TEST_F(NotesEditorPageTest, TypingGoesOnWhereCtrlZUndidTheLastLetter)
     EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("OsmosisR"));
 }
 
+// The same in a code block: Ctrl+Z gives the keyboard back to the block it undid in.
+TEST_F(NotesEditorPageTest, TypingGoesOnInTheCodeBlockCtrlZUndidIn)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    state.inserting().insertCodeBlock();
+    const BlockNode* made = state.activeBlock();
+    ASSERT_TRUE(made && made->code());
+    const QString id = made->id;
+    const auto typingInCode = [&]() -> QWidget* {
+        QWidget* focused = QApplication::focusWidget();
+        canvas::BlockChrome* chrome = page->canvasArea()->chromeFor(id);
+        return focused && chrome && chrome->isAncestorOf(focused) ? focused : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return typingInCode() != nullptr; }));
+    QTest::keyClicks(typingInCode(), QStringLiteral("print(42)"));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    QTest::keyClicks(typingInCode(), QStringLiteral("Q"));
+    QTest::keyClick(typingInCode(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] {
+        const BlockNode* block = state.findBlockById(id);
+        return block && block->code()->code == QStringLiteral("print(42)") &&
+               typingInCode() != nullptr;
+    }));
+    QTest::keyClicks(typingInCode(), QStringLiteral("R"));
+    EXPECT_EQ(state.findBlockById(id)->code()->code, QStringLiteral("print(42)R"));
+}
+
 // A window closed (or the App quit) right after typing, a block still holding the focus and
 // the autosave not yet due: the page goes with its window, and the text is on file.
 TEST_F(NotesEditorPageTest, AWindowClosedRightAfterTypingKeepsTheText)

@@ -65,7 +65,8 @@ bool sameContent(const BlockNode& was, const BlockNode& now)
     const TableContent* tb = now.table();
     if (ta && tb)
         return ta->cells == tb->cells && ta->title == tb->title;
-    return true; // other kinds are compared by their presence alone
+    // Other kinds by what they read as (code, quotes, formulas, ...), through their kinds.
+    return blockPlainText(was) == blockPlainText(now);
 }
 
 } // namespace

@@ -6,7 +6,7 @@ namespace tavora::notes {
 namespace {
 
 // A page of text blocks, each given as its paragraphs separated by "|"; a block written
-// "#table" is a table.
+// "#table" is a table, one written "#code:..." a code block holding the rest.
 DocumentPageData pageOf(const std::vector<std::pair<const char*, const char*>>& blocks)
 {
     std::vector<BlockNode> nodes;
@@ -15,6 +15,13 @@ DocumentPageData pageOf(const std::vector<std::pair<const char*, const char*>>& 
         if (QLatin1String(text) == QLatin1String("#table")) {
             nodes.emplace_back(blockId, std::make_unique<TableContent>(blockId + "-data", 2, 2),
                                BlockType::table);
+            continue;
+        }
+        if (QLatin1String(text).startsWith(QLatin1String("#code:"))) {
+            nodes.emplace_back(blockId,
+                               std::make_unique<CodeContent>(blockId + "-data",
+                                                             QString::fromUtf8(text + 6), "python"),
+                               BlockType::code);
             continue;
         }
         std::vector<DocNode> paragraphs;
@@ -81,6 +88,12 @@ TEST(UndoCaretTest, TheCaretGoesWhereTheChangeWasUndoneOrRedone)
          "a",
          "a-n0",
          5},
+        {"typing in a code block undone: the block is made active",
+         {{"a", "x"}, {"k", "#code:print(42)"}},
+         {{"a", "x"}, {"k", "#code:"}},
+         "k",
+         "",
+         0},
         {"a table changed",
          {{"a", "x"}, {"t", "#table"}},
          {{"a", "x"}, {"t", "#table"}},
@@ -103,7 +116,10 @@ TEST(UndoCaretTest, TheCaretGoesWhereTheChangeWasUndoneOrRedone)
         }
         EXPECT_EQ(caret->blockId, QString::fromLatin1(c.block));
         EXPECT_EQ(caret->nodeId, QString::fromLatin1(c.node));
-        EXPECT_EQ(caret->offset, c.offset);
+        if (*c.node)
+            EXPECT_EQ(caret->offset, c.offset);
+        else
+            EXPECT_FALSE(caret->offset.has_value());
     }
 }
 
