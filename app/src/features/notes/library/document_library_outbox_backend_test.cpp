@@ -279,7 +279,10 @@ TEST_F(DocumentLibraryOutboxTest, AnUnsentEditIsSentOnlyUnderItsOwnAccount)
     ASSERT_TRUE(eventually([&] { return rowTitle(*bob, his.id).has_value(); }));
     EXPECT_EQ(bob->rows(QStringLiteral("notes_documents"), QStringLiteral("select=id")).size(), 1);
     EXPECT_EQ(rowTitle(*adaPhone, made.id), QStringLiteral("first"));
-    EXPECT_EQ(OutboxStore::readIn(notesOutboxPath(laptop->context().paths())).size(), 1);
+    // Bob's entry leaves the outbox once his send is answered; Ada's stays.
+    EXPECT_TRUE(eventually([&] {
+        return OutboxStore::readIn(notesOutboxPath(laptop->context().paths())).size() == 1;
+    }));
 
     // Ada again: it goes now.
     await(laptop->client().signOut(SignOutScope::local));
