@@ -214,7 +214,8 @@ void openFirstPaint(benchmark::State& state, Fixture& fixture)
         auto page = fixture.open(fixture.bigId, &readyMs);
         ready += readyMs;
         state.SetIterationTime(msSince(start) / 1e3);
-        if (!page->state().isLoaded() || page->state().pages().size() != std::size_t(kPages)) {
+        if (!page->state().document().isLoaded() ||
+            page->state().pages().size() != std::size_t(kPages)) {
             state.SkipWithError("the document did not load");
             return;
         }
@@ -297,7 +298,8 @@ void keystroke(benchmark::State& state, Fixture& fixture)
         state.SetIterationTime(sum / 1e3);
         longest = std::max(longest, sum);
     }
-    if (view->content()->plainText().size() != before.size() + round || !page->state().isDirty()) {
+    if (view->content()->plainText().size() != before.size() + round ||
+        !page->state().document().isDirty()) {
         state.SkipWithError("the typing did not reach the model and the state");
         return;
     }
@@ -358,10 +360,10 @@ double typeAndSave(Fixture& fixture, NotesEditorPage& page, canvas::TextBlockVie
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     const double start = threadCpuMs();
-    fixture.clock.advance(NotesEditorState::kAutosaveDelay);
+    fixture.clock.advance(EditorDocument::kAutosaveDelay);
     if (timerPart)
         *timerPart += threadCpuMs() - start;
-    while (page.state().isSaving())
+    while (page.state().document().isSaving())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -382,9 +384,9 @@ void autosaveAfterALetter(benchmark::State& state, Fixture& fixture)
     double timerPart = 0;
     for (auto _ : state) {
         state.SetIterationTime(typeAndSave(fixture, *page, *view, round++, &timerPart) / 1e3);
-        encoded += page->state().pagesEncodedLastTime();
+        encoded += page->state().document().pagesEncodedLastTime();
     }
-    if (page->state().isDirty()) {
+    if (page->state().document().isDirty()) {
         state.SkipWithError("the letters were not saved");
         return;
     }
@@ -447,7 +449,7 @@ void undoWithView(benchmark::State& state, Fixture& fixture)
         }
         typeAndSave(fixture, *page, *view, round++);
         const double start = threadCpuMs();
-        page->state().triggerUndo();
+        page->state().document().triggerUndo();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         state.SetIterationTime((threadCpuMs() - start) / 1e3);

@@ -683,8 +683,9 @@ protected:
     }
     void save(NotesEditorState& state)
     {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        ASSERT_TRUE(test::runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(test::runUntil(
+            [&] { return !state.document().isSaving() && !state.document().isDirty(); }));
     }
     std::optional<DocumentPages> stored()
     {
@@ -720,7 +721,7 @@ TEST_F(BlockViewsInEditorTest, CodeQuoteAndSpacerEditsAreSavedAndUndone)
     auto* code = viewOf<CodeBlockView>(*page, QStringLiteral("c"));
     auto* quote = viewOf<QuoteBlockView>(*page, QStringLiteral("q"));
     ASSERT_TRUE(code && quote);
-    EXPECT_FALSE(state.isDirty());
+    EXPECT_FALSE(state.document().isDirty());
 
     code->editor()->setFocus();
     code->editor()->moveCursor(QTextCursor::End);
@@ -728,7 +729,7 @@ TEST_F(BlockViewsInEditorTest, CodeQuoteAndSpacerEditsAreSavedAndUndone)
     quote->editor()->setFocus();
     quote->editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(quote->editor(), QStringLiteral(" so"));
-    EXPECT_TRUE(state.isDirty());
+    EXPECT_TRUE(state.document().isDirty());
     save(state);
     auto saved = stored();
     ASSERT_TRUE(saved.has_value());
@@ -747,7 +748,7 @@ TEST_F(BlockViewsInEditorTest, CodeQuoteAndSpacerEditsAreSavedAndUndone)
     QTest::mousePress(spacer, Qt::LeftButton, {}, handle);
     QTest::mouseMove(spacer, handle + QPoint(0, 20));
     QTest::mouseRelease(spacer, Qt::LeftButton, {}, handle + QPoint(0, 20));
-    EXPECT_TRUE(state.isDirty());
+    EXPECT_TRUE(state.document().isDirty());
     save(state);
     saved = stored();
     ASSERT_TRUE(saved.has_value());
@@ -755,13 +756,13 @@ TEST_F(BlockViewsInEditorTest, CodeQuoteAndSpacerEditsAreSavedAndUndone)
                      100);
 
     // Undo steps back over the drag, then over the typing.
-    ASSERT_TRUE(state.canUndo());
-    state.triggerUndo();
+    ASSERT_TRUE(state.document().canUndo());
+    state.document().triggerUndo();
     QCoreApplication::processEvents();
     EXPECT_EQ(viewOf<SpacerBlockView>(*page, QStringLiteral("s"))->height(), 80);
     EXPECT_EQ(viewOf<CodeBlockView>(*page, QStringLiteral("c"))->editor()->toPlainText(),
               QStringLiteral("x = 2"));
-    state.triggerUndo();
+    state.document().triggerUndo();
     QCoreApplication::processEvents();
     EXPECT_EQ(viewOf<CodeBlockView>(*page, QStringLiteral("c"))->editor()->toPlainText(),
               QStringLiteral("x"));

@@ -37,8 +37,9 @@ protected:
     // Lets the autosave run and waits until it has written everything.
     bool savedNow()
     {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
+        clock.advance(EditorDocument::kAutosaveDelay);
+        return tavora::test::runUntil(
+            [&] { return !state->document().isSaving() && !state->document().isDirty(); });
     }
 
     // The page's first view of the given class, or null.

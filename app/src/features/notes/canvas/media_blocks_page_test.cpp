@@ -89,8 +89,9 @@ TEST_F(MediaBlocksPageTest, ImageEditsAreSavedAndFilesKnowTheirFolder)
     imageView->resizeStep(0, 300);
     imageView->endResize();
 
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->document().isSaving() && !state->document().isDirty(); }));
     const auto stored = await(library.load(std::nullopt, meta.id));
     ASSERT_TRUE(stored.has_value());
     const auto* saved = dynamic_cast<const ImageContent*>(stored->front().nodes[0].content.get());

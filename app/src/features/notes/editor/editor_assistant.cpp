@@ -60,7 +60,8 @@ EditorAssistant::EditorAssistant(NotesEditorState& state) : m_state(state)
 
 QString EditorAssistant::assistantDocumentId() const
 {
-    return m_state.m_openId.value_or(QString::fromLatin1(kNoDocumentAssistantId));
+    return m_state.document().openDocumentId().value_or(
+        QString::fromLatin1(kNoDocumentAssistantId));
 }
 
 QString EditorAssistant::studySiteJson() const
@@ -94,13 +95,13 @@ std::optional<QString> EditorAssistant::replaceStudySiteFromJson(const QString& 
     if (const studysite::StudySiteConfig* current = documentDesign(m_state.m_pages))
         keepCurrentStudyWidgets(next, *object, *current);
 
-    m_state.cancelAutosave();
-    m_state.recordHistory();
-    m_state.allPagesChanged();
+    m_state.document().cancelAutosave();
+    m_state.document().recordHistory();
+    m_state.document().allPagesChanged();
     for (DocumentPageData& p : m_state.m_pages)
         p.studySite.reset();
     m_state.m_pages.front().studySite = std::move(next);
-    m_state.m_dirty = true;
+    m_state.document().markDirty();
     m_state.emitChanged();
     return std::nullopt;
 }
@@ -115,11 +116,11 @@ void EditorAssistant::setStudySiteConfig(studysite::StudySiteConfig config)
 {
     if (!m_state.editable() || m_state.m_pages.empty())
         return;
-    m_state.allPagesChanged();
+    m_state.document().allPagesChanged();
     for (DocumentPageData& p : m_state.m_pages)
         p.studySite.reset();
     m_state.m_pages.front().studySite = std::move(config);
-    m_state.m_dirty = true;
+    m_state.document().markDirty();
     m_state.emitChanged();
 }
 
@@ -131,15 +132,15 @@ bool EditorAssistant::replaceBlockContent(BlockNode edited)
         for (BlockNode& node : p.nodes) {
             if (node.id != edited.id)
                 continue;
-            m_state.cancelAutosave();
-            m_state.recordHistory();
+            m_state.document().cancelAutosave();
+            m_state.document().recordHistory();
             // The canvas may still show the old content until it redraws.
             m_state.retire(BlockNode(node.id, std::move(node.content), node.type));
             node.content = std::move(edited.content);
             node.type = edited.type;
-            m_state.markPageChanged(p);
+            m_state.document().markPageChanged(p);
             ++m_state.m_generation;
-            m_state.m_dirty = true;
+            m_state.document().markDirty();
             m_state.emitChanged();
             return true;
         }
@@ -159,8 +160,8 @@ std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& 
     if (blocks.empty())
         return QStringLiteral("Mirel's text has nothing to put in the note.");
 
-    m_state.cancelAutosave();
-    m_state.recordHistory();
+    m_state.document().cancelAutosave();
+    m_state.document().recordHistory();
     DocumentPages pages;
     if (m_state.m_pages.size() == 1) {
         const DocumentPageData& old = m_state.m_pages.front();
@@ -175,8 +176,8 @@ std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& 
         kept.childPageIds = old.childPageIds;
         pages.push_back(std::move(kept));
     } else {
-        DocumentPageData one(QStringLiteral("page-%1").arg(m_state.nowMs()), m_state.docTitle(),
-                             std::move(blocks));
+        DocumentPageData one(QStringLiteral("page-%1").arg(m_state.nowMs()),
+                             m_state.document().docTitle(), std::move(blocks));
         // The study-site design lives on the first page; it is not the assistant's to drop.
         if (const studysite::StudySiteConfig* design = documentDesign(m_state.m_pages))
             one.studySite = *design;
@@ -188,7 +189,7 @@ std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& 
         m_state.m_pages.front().nodes.empty()
             ? std::nullopt
             : std::optional<QString>(m_state.m_pages.front().nodes.front().id);
-    m_state.m_dirty = true;
+    m_state.document().markDirty();
     m_state.emitChanged();
     return std::nullopt;
 }

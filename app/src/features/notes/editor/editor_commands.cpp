@@ -278,10 +278,10 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.inserting().insertMindmapBlock(MindmapMode::diagram);
         break;
     case EditorCommand::undo:
-        s.triggerUndo();
+        s.document().triggerUndo();
         break;
     case EditorCommand::redo:
-        s.triggerRedo();
+        s.document().triggerRedo();
         break;
     case EditorCommand::toggleNavigator:
         s.setNavigatorShown(!s.navigatorShown());

@@ -283,7 +283,7 @@ bool EditorFormatting::editRange(const std::function<void(AttributedText&, int, 
     if (used)
         *used = context->selection;
     if (changedText)
-        m_state.autoSave();
+        m_state.document().autoSave();
     return true;
 }
 
@@ -386,7 +386,7 @@ void EditorFormatting::setFontSize(double size)
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
-        m_state.autoSave();
+        m_state.document().autoSave();
 }
 
 void EditorFormatting::setLineHeight(double factor)
@@ -404,7 +404,7 @@ void EditorFormatting::setLineHeight(double factor)
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
-        m_state.autoSave();
+        m_state.document().autoSave();
 }
 
 void EditorFormatting::setAlignment(TextAlign align)
@@ -429,7 +429,7 @@ void EditorFormatting::setAlignment(TextAlign align)
     m_state.rebuildQuietly({*m_state.m_activeBlockId});
     // The new alignment rebuilds the block's view, which would drop the caret.
     m_state.refocusActive(nullptr);
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorFormatting::increaseFontSize()
@@ -493,7 +493,7 @@ void EditorFormatting::setBackground(std::optional<Argb> color)
         return;
     current->backgroundColor = (!color || current->backgroundColor == color) ? std::nullopt : color;
     m_state.rebuildQuietly();
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorFormatting::showTextBoxColors()
@@ -528,7 +528,7 @@ void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
     text->accentColor = accent;
     m_state.rebuildQuietly({block->id});
     m_state.refocusActive(nullptr);
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 } // namespace tavora::notes

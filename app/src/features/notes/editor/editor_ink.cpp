@@ -94,7 +94,7 @@ void EditorInk::clearInk()
         return;
     current->inkStrokes.clear();
     m_state.emitPageChanged();
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorInk::toggleHandwritten()
@@ -107,13 +107,13 @@ void EditorInk::toggleHandwritten()
         m_penMode = false;
     m_state.emitPageChanged();
     emit m_state.tutorialEvent(QStringLiteral("drawingToggled"));
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorInk::onInkChanged()
 {
-    m_state.recordHistory();
-    m_state.autoSave();
+    m_state.document().recordHistory();
+    m_state.document().autoSave();
     m_state.emitPageChanged();
 }
 

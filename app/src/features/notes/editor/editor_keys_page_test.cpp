@@ -133,7 +133,7 @@ protected:
                               .arg(state->navigatorShown())
                               .arg(page->inspectorShown())
                               .arg(state->palette().isOpen())
-                              .arg(state->history().position())
+                              .arg(state->document().history().position())
                               .arg(state->find().isOpen());
     }
 
@@ -160,7 +160,7 @@ TEST_F(EditorKeysTest, EveryBindingReachesItsCommandOnThePage)
         {C::redo,
          [&] {
              edited();
-             state->triggerUndo();
+             state->document().triggerUndo();
          }},
         {C::heading1, [this] { state->changeBlockType(QStringLiteral("body")); }},
         {C::heading2, [this] { state->changeBlockType(QStringLiteral("body")); }},
@@ -226,10 +226,10 @@ TEST_F(EditorKeysTest, FieldsOfTheirOwnUndoTheirOwnTyping)
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("Mitosis"));
     ASSERT_EQ(title->text(), QStringLiteral("Mitosis"));
-    const int position = state->history().position();
+    const int position = state->document().history().position();
     QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(title->text(), QStringLiteral("Mitosis"));
-    EXPECT_EQ(state->history().position(), position);
+    EXPECT_EQ(state->document().history().position(), position);
     // The editor's other keys still work there.
     QTest::keyClick(title, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(state->navigatorShown());

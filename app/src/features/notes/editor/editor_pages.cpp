@@ -233,7 +233,7 @@ void EditorPages::addPage()
     m_state.m_activeBlockId = linkId;
     m_state.emitChanged();
     emit m_state.focusRequested(linkId);
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorPages::addTopLevelPage()
@@ -250,7 +250,7 @@ void EditorPages::addTopLevelPage()
     m_state.m_activeBlockId = firstId;
     m_state.emitChanged();
     emit m_state.focusRequested(firstId);
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 // ============================================================================================
@@ -326,11 +326,11 @@ void EditorPages::renamePage(const QString& pageId, const QString& title)
     if (stored == target.title)
         return;
     target.title = stored;
-    m_state.markPageChanged(target);
+    m_state.document().markPageChanged(target);
     m_state.syncLinksForPage(target);
-    m_state.autoDeriveDocumentName(); // from the first page's title
+    m_state.document().autoDeriveDocumentName(); // from the first page's title
     m_state.emitChanged();
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 bool EditorPages::deletePage(const QString& pageId)
@@ -403,10 +403,10 @@ bool EditorPages::deletePage(const QString& pageId)
     const DocumentPageData& shown = m_state.m_pages[std::size_t(m_state.m_pageIndex)];
     if (shownGoes || !m_state.m_activeBlockId || indexOfBlock(shown, *m_state.m_activeBlockId) < 0)
         m_state.m_activeBlockId = firstBlockOf(shown);
-    m_state.allPagesChanged();        // parents, children and links of other pages
-    m_state.autoDeriveDocumentName(); // the first page may be another one now
+    m_state.document().allPagesChanged();        // parents, children and links of other pages
+    m_state.document().autoDeriveDocumentName(); // the first page may be another one now
     m_state.emitChanged();
-    m_state.autoSave();
+    m_state.document().autoSave();
     return true;
 }
 
@@ -499,10 +499,10 @@ bool EditorPages::movePage(const QString& pageId, std::optional<QString> newPare
     const DocumentPageData& shown = m_state.m_pages[std::size_t(m_state.m_pageIndex)];
     if (m_state.m_activeBlockId && indexOfBlock(shown, *m_state.m_activeBlockId) < 0)
         m_state.m_activeBlockId = firstBlockOf(shown);
-    m_state.allPagesChanged();        // parents, children and links of other pages
-    m_state.autoDeriveDocumentName(); // the first page may be another one now
+    m_state.document().allPagesChanged();        // parents, children and links of other pages
+    m_state.document().autoDeriveDocumentName(); // the first page may be another one now
     m_state.emitChanged();
-    m_state.autoSave();
+    m_state.document().autoSave();
     return true;
 }
 

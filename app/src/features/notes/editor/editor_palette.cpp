@@ -158,7 +158,7 @@ void EditorPalette::stripSlashToken()
     const std::optional<SlashToken> token = std::exchange(m_slashToken, std::nullopt);
     if (token && token->blockId == *m_slashBlockId)
         removeSlash(*text, *token);
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 bool EditorPalette::removeSlash(TextContent& text, const SlashToken& token)

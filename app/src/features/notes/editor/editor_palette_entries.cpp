@@ -103,7 +103,7 @@ QString familyIcon(smartart::SmartArtFamily family)
 QCoro::Task<> createDocumentThenShowIt(NotesEditorState* state)
 {
     const ObjectGuard alive(state);
-    auto creating = state->createDocument();
+    auto creating = state->document().createDocument();
     co_await creating;
     if (alive)
         state->setGalleryShown(false);

@@ -47,7 +47,7 @@ protected:
         const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
         state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
-        ASSERT_TRUE(state->isLoaded());
+        ASSERT_TRUE(state->document().isLoaded());
         state->media().setAudioRecorder(std::make_unique<SilentRecorder>());
         state->media().setRecordingsDir(dir.path());
         screen.commands.insertImage = [this] { ++imagesPicked; };

@@ -112,7 +112,7 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
     m_state.rebuildQuietly({blockId});
     emit m_state.selectionRestoreRequested(caret);
     emit m_state.tutorialEvent(QStringLiteral("symbolInserted"));
-    m_state.autoSave();
+    m_state.document().autoSave();
 }
 
 void EditorSymbols::showKeyboardForActiveText()

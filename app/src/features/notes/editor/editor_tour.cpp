@@ -58,7 +58,7 @@ QCoro::Task<> EditorTour::removePractice()
     });
     bool stillPractice = false;
     bool backListed = false;
-    for (const DocumentMeta& meta : m_state.documents()) {
+    for (const DocumentMeta& meta : m_state.document().documents()) {
         stillPractice = stillPractice || (meta.id == *practice && meta.name == practiceName());
         backListed = backListed || (back && meta.id == *back);
     }
@@ -66,13 +66,13 @@ QCoro::Task<> EditorTour::removePractice()
         co_return; // renamed during the tour: the user keeps it
     const ObjectGuard alive(this);
     try {
-        if (backListed && m_state.openDocumentId() == practice) {
-            auto switching = m_state.switchDocument(*back, false);
+        if (backListed && m_state.document().openDocumentId() == practice) {
+            auto switching = m_state.document().switchDocument(*back, false);
             co_await switching;
             if (!alive)
                 co_return;
         }
-        auto removing = m_state.deleteDocument(*practice);
+        auto removing = m_state.document().deleteDocument(*practice);
         co_await removing;
     } catch (...) {
         logTagged(u"Library", QStringLiteral("could not remove the practice document: ") +
@@ -109,8 +109,8 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
         if (!alive)
             co_return false;
     }
-    if (m_state.openDocumentId() && m_state.isLoaded()) {
-        auto saving = m_state.saveNow();
+    if (m_state.document().openDocumentId() && m_state.document().isLoaded()) {
+        auto saving = m_state.document().saveNow();
         co_await saving;
         if (!alive)
             co_return false;
@@ -126,13 +126,13 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
     }
     const QString key = QString::fromLatin1(kPracticeIdsKey);
     const QStringList earlier = m_state.settings().getStringList(key);
-    const std::optional<QString> before = m_state.openDocumentId();
+    const std::optional<QString> before = m_state.document().openDocumentId();
     // Made first, so that removing the earlier ones never removes the open document.
-    auto creating = m_state.createDocument(practiceName());
+    auto creating = m_state.document().createDocument(practiceName());
     co_await creating;
     if (!alive)
         co_return false;
-    const std::optional<QString> made = m_state.openDocumentId();
+    const std::optional<QString> made = m_state.document().openDocumentId();
     if (!made || made == before)
         co_return finish(false);
     m_state.settings().setStringList(key, earlier + QStringList{*made});
@@ -141,13 +141,13 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
         if (id == *made)
             continue;
         bool stillPractice = false;
-        for (const DocumentMeta& meta : m_state.documents())
+        for (const DocumentMeta& meta : m_state.document().documents())
             if (meta.id == id && meta.name == practiceName())
                 stillPractice = true;
         if (!stillPractice)
             continue;
         try {
-            auto removing = m_state.deleteDocument(id);
+            auto removing = m_state.document().deleteDocument(id);
             co_await removing;
         } catch (...) {
             logTagged(u"Library", QStringLiteral("could not remove an old practice document: ") +

@@ -99,7 +99,7 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
 {
     openPage();
     ASSERT_TRUE(runUntil([&] { return atStep(0); }));
-    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Tutorial practice"));
+    EXPECT_EQ(page->state().document().currentDocName(), QStringLiteral("Tutorial practice"));
     ASSERT_TRUE(runUntil([&] { return bubble()->isVisible(); }));
     EXPECT_EQ(bubble()->header()->text(), QStringLiteral("1 of 14  ·  Welcome to Mirel' Notes"));
     EXPECT_TRUE(scene().dimBg);
@@ -208,7 +208,7 @@ TEST_F(EditorTourPageTest, TheTourButtonAsksFirstAndKeepsOnePracticeDocument)
         ASSERT_TRUE(runUntil([&] { return shownDialog() == nullptr; }));
     }
     int practice = 0;
-    for (const DocumentMeta& meta : page->state().documents())
+    for (const DocumentMeta& meta : page->state().document().documents())
         practice += meta.name == QStringLiteral("Tutorial practice") ? 1 : 0;
     EXPECT_EQ(practice, 1);
 }

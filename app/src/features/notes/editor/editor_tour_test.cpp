@@ -54,7 +54,7 @@ protected:
     QStringList names() const
     {
         QStringList out;
-        for (const DocumentMeta& meta : state->documents())
+        for (const DocumentMeta& meta : state->document().documents())
             out << meta.name;
         out.sort();
         return out;
@@ -99,11 +99,11 @@ TEST_F(EditorTourTest, ConfirmedItSavesTheNoteAndStartsInAFreshPracticeDocument)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(service.running());
     EXPECT_EQ(service.index(), 0);
-    ASSERT_TRUE(state->openDocumentId());
-    EXPECT_NE(*state->openDocumentId(), notes.id);
-    EXPECT_EQ(state->currentDocName(), kPracticeDocName);
+    ASSERT_TRUE(state->document().openDocumentId());
+    EXPECT_NE(*state->document().openDocumentId(), notes.id);
+    EXPECT_EQ(state->document().currentDocName(), kPracticeDocName);
     EXPECT_EQ(settings.getStringList(QString::fromLatin1(EditorTour::kPracticeIdsKey)),
-              QStringList{*state->openDocumentId()});
+              QStringList{*state->document().openDocumentId()});
     // The note was written before the practice document was opened.
     const auto stored = await(library.load(std::nullopt, notes.id));
     ASSERT_TRUE(stored);
@@ -114,7 +114,7 @@ TEST_F(EditorTourTest, CancelledOrOnASmallScreenNothingChanges)
 {
     make(QStringLiteral("Biology"));
     open();
-    const std::optional<QString> before = state->openDocumentId();
+    const std::optional<QString> before = state->document().openDocumentId();
     answer = false;
     EXPECT_FALSE(startTour());
     EXPECT_EQ(asked, 1);
@@ -124,7 +124,7 @@ TEST_F(EditorTourTest, CancelledOrOnASmallScreenNothingChanges)
     EXPECT_EQ(asked, 1); // not even asked
     EXPECT_EQ(snacks, QStringList{QString::fromUtf8(EditorTour::kSmallScreenText)});
     EXPECT_FALSE(service.running());
-    EXPECT_EQ(state->openDocumentId(), before);
+    EXPECT_EQ(state->document().openDocumentId(), before);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Biology")});
 }
 
@@ -134,14 +134,14 @@ TEST_F(EditorTourTest, ReopeningRemovesOnlyThePracticeDocumentsItMade)
     const DocumentMeta own = make(kPracticeDocName);
     open(own.id);
     ASSERT_TRUE(startTour());
-    const QString firstPractice = *state->openDocumentId();
+    const QString firstPractice = *state->document().openDocumentId();
     ASSERT_TRUE(startTour());
-    const QString secondPractice = *state->openDocumentId();
+    const QString secondPractice = *state->document().openDocumentId();
     EXPECT_NE(secondPractice, firstPractice);
     // A practice document the user renamed is theirs now.
-    await(state->renameDocument(secondPractice, QStringLiteral("My experiments")));
+    await(state->document().renameDocument(secondPractice, QStringLiteral("My experiments")));
     ASSERT_TRUE(startTour());
-    const QString thirdPractice = *state->openDocumentId();
+    const QString thirdPractice = *state->document().openDocumentId();
 
     QStringList ids;
     for (const DocumentMeta& meta : await(library.list(std::nullopt)))
@@ -192,12 +192,13 @@ TEST_F(EditorTourTest, TheEndOfTheTourTakesItsPracticeDocumentAwayAndReturnsToTh
 
     service.end();
     ASSERT_TRUE(runUntil([&] { return names() == QStringList{QStringLiteral("Biology")}; }));
-    EXPECT_EQ(state->openDocumentId(), notes.id);
+    EXPECT_EQ(state->document().openDocumentId(), notes.id);
     EXPECT_TRUE(settings.getStringList(QString::fromLatin1(EditorTour::kPracticeIdsKey)).isEmpty());
 
     // A practice document renamed during the tour is the user's to keep.
     ASSERT_TRUE(startTour());
-    await(state->renameDocument(*state->openDocumentId(), QStringLiteral("My experiments")));
+    await(state->document().renameDocument(*state->document().openDocumentId(),
+                                           QStringLiteral("My experiments")));
     for (int i = 0; i < onboarding::AppTutorialService::kStepCount; ++i)
         service.next();
     EXPECT_FALSE(service.running());

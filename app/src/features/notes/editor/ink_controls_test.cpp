@@ -85,11 +85,12 @@ TEST_F(InkControlsTest, ThePenButtonDrawsOnThePageAndTheStrokeIsSaved)
 
     drawStroke(*page);
     ASSERT_EQ(state.currentPage()->inkStrokes.size(), 1u);
-    EXPECT_TRUE(state.canUndo());
+    EXPECT_TRUE(state.document().canUndo());
     EXPECT_TRUE(actions->moveButton()->isVisible());
-    const QString id = state.openDocumentId().value_or(QString());
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    const QString id = state.document().openDocumentId().value_or(QString());
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
     EXPECT_EQ(stored(id).at(0).inkStrokes, state.currentPage()->inkStrokes);
 
     // "Move handwriting" ends drawing: a drag now selects instead of drawing.

@@ -125,7 +125,7 @@ TEST_F(LongNotePageTest, TheFirstScreenPaintsBeforeTheRestIsBuiltAndTheScrollBar
     const int built = area->scrollArea()->widget()->height();
     EXPECT_GT(first.height, built * 2 / 3);
     EXPECT_LT(first.height, built * 3 / 2);
-    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->document().isDirty());
 }
 
 TEST_F(LongNotePageTest, AFarBlockIsBuiltWhenItIsReached)
@@ -175,8 +175,9 @@ TEST_F(LongNotePageTest, EditsAndSavesKeepTheBlocksNotYetBuilt)
     ASSERT_TRUE(runUntil([&] { return first->editor()->hasFocus(); }));
     QTest::keyClicks(first->editor(), QStringLiteral(" Typed."));
     ASSERT_TRUE(area->buildingPending());
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->document().isSaving() && !state->document().isDirty(); }));
 
     const std::optional<DocumentPages> saved = await(library.load(std::nullopt, id));
     ASSERT_TRUE(saved.has_value());
@@ -187,8 +188,8 @@ TEST_F(LongNotePageTest, EditsAndSavesKeepTheBlocksNotYetBuilt)
     EXPECT_EQ(nodes.back().text()->plainText(), paragraph(kBlocks - 1));
 
     // Undone, the page comes back whole, and a far block still builds when asked for.
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     ASSERT_TRUE(runUntil([&] { return page->canvasArea() != nullptr; }));
     area = page->canvasArea();
     canvas::TextBlockView* far = area->textViewFor(blockId(kBlocks - 2));

@@ -44,12 +44,12 @@ void NotesEditorPage::openMirel()
     const QPointer<NotesEditorPage> page(this);
     auto handle = std::make_shared<OpenDocHandle>();
     handle->id = m_state->assistant().assistantDocumentId();
-    handle->title = [page] { return page ? page->state().docTitle() : QString(); };
+    handle->title = [page] { return page ? page->state().document().docTitle() : QString(); };
     handle->content = [page] {
         if (!page)
             return QString();
         const NotesEditorState& s = page->state();
-        return exporting::MarkdownExportService::buildDocument(s.pages(), s.docTitle());
+        return exporting::MarkdownExportService::buildDocument(s.pages(), s.document().docTitle());
     };
     handle->applyMarkdown = [page, id = handle->id](QString markdown) {
         return applyThroughEditor(page, id, std::move(markdown));
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelMarkdown(QString 
     if (std::optional<QString> refused =
             m_state->assistant().replaceContentWithBlocks(documentId, std::move(blocks)))
         co_return refused;
-    auto saving = m_state->saveNow();
+    auto saving = m_state->document().saveNow();
     co_await std::move(saving);
     co_return std::nullopt;
 }
@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelStudySiteJson(QSt
         co_return refused;
     }
     const QPointer<NotesEditorPage> self(this);
-    auto saving = m_state->saveNow();
+    auto saving = m_state->document().saveNow();
     co_await std::move(saving);
     if (self)
         emit m_state->snackRequested(

@@ -142,7 +142,7 @@ TEST_F(AssistantPageTest, MarkdownReplacesAOnePageNoteKeepingThePageItself)
     EXPECT_EQ(state->activeBlockId(), std::optional<QString>(only.nodes.front().id));
 
     // Saved at once.
-    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->document().isDirty());
     const std::optional<DocumentPages> stored = await(library.load(std::nullopt, id));
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(AssistantPageTest, MarkdownFoldsSeveralPagesIntoOneAndUndoBringsThemBack)
     ASSERT_TRUE(only.studySite.has_value());
     EXPECT_EQ(only.studySite->tagline, QStringLiteral("Cells, all of them"));
 
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(pageTitles(state->pages()),
               (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2"),
                            QStringLiteral("Page 3")}));
@@ -192,17 +192,17 @@ TEST_F(AssistantPageTest, RefusedMarkdownChangesNothing)
         ASSERT_TRUE(openStored(first));
         const std::shared_ptr<OpenDocHandle> handle = askMirel();
         if (c.switchDocument)
-            await(state->switchDocument(second));
-        const QString shown = state->openDocumentId().value_or(QString());
+            await(state->document().switchDocument(second));
+        const QString shown = state->document().openDocumentId().value_or(QString());
         const QStringList titles = pageTitles(state->pages());
-        const bool couldUndo = state->canUndo();
+        const bool couldUndo = state->document().canUndo();
 
         const std::optional<QString> refused = apply(handle, c.markdown);
         ASSERT_TRUE(refused.has_value());
         EXPECT_FALSE(refused->isEmpty());
-        EXPECT_EQ(state->openDocumentId().value_or(QString()), shown);
+        EXPECT_EQ(state->document().openDocumentId().value_or(QString()), shown);
         EXPECT_EQ(pageTitles(state->pages()), titles);
-        EXPECT_EQ(state->canUndo(), couldUndo);
+        EXPECT_EQ(state->document().canUndo(), couldUndo);
         const std::optional<DocumentPages> stored = await(library.load(std::nullopt, shown));
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(pageTitles(*stored), titles);
@@ -270,7 +270,7 @@ TEST_F(AssistantPageTest, AStudySiteDesignFromMirelGoesOnPageZeroKeepingTheSetsC
         ASSERT_TRUE(stored.has_value() && (*stored)[0].studySite.has_value());
         EXPECT_EQ((*stored)[0].studySite->tagline, QStringLiteral("New look"));
         // Undone in one step.
-        state->triggerUndo();
+        state->document().triggerUndo();
         EXPECT_FALSE(state->pages()[0].studySite.has_value());
         ASSERT_TRUE(state->pages()[1].studySite.has_value());
         page.reset();
@@ -292,7 +292,7 @@ TEST_F(AssistantPageTest, AnInvalidStudySiteDesignIsRefusedNotReportedAsDone)
             std::optional<QString>(QStringLiteral("Mirel returned an invalid Study Site design.")));
         EXPECT_FALSE(state->pages()[0].studySite.has_value());
         EXPECT_EQ(state->pages()[1].studySite->widgets.size(), 2);
-        EXPECT_FALSE(state->canUndo());
+        EXPECT_FALSE(state->document().canUndo());
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(AssistantPageTest, TheStudySiteDesignerWorksOnTheOpenNoteThroughItsHost)
         QStringLiteral("nope"),
         std::make_unique<TextContent>(QStringLiteral("nope"), QString(), TextContent::Style{}));
     EXPECT_FALSE(await(host->saveBlock(missing)));
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(pageText(state->pages()[1]), QStringLiteral("old text 1"));
 
     // The host goes with the editor.

@@ -174,7 +174,7 @@ exporting::PdfExportResult NotesEditorExports::build()
         m_theme = exporting::PdfTheme::load();
     exporting::PdfExportResult result;
     try {
-        result = m_hooks.buildPdf(m_state.pages(), m_state.docTitle(), *m_theme,
+        result = m_hooks.buildPdf(m_state.pages(), m_state.document().docTitle(), *m_theme,
                                   m_sources ? m_sources() : exporting::PdfRasterSources{});
     } catch (const std::exception& e) {
         result = {};
@@ -204,9 +204,9 @@ QCoro::Task<> NotesEditorExports::exportPdf()
         showText(QStringLiteral("PDF export failed: ") + pdf.error, true);
         co_return;
     }
-    auto saving =
-        saveExport(pdf.bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("pdf")),
-                   QStringLiteral("pdf"));
+    auto saving = saveExport(
+        pdf.bytes, suggestedFileName(m_state.document().docTitle(), QStringLiteral("pdf")),
+        QStringLiteral("pdf"));
     co_await saving;
 }
 
@@ -215,15 +215,17 @@ QCoro::Task<> NotesEditorExports::exportMarkdown()
     QByteArray bytes;
     try {
         bytes = exporting::MarkdownExportService::encodeBytes(
-            exporting::MarkdownExportService::buildDocument(m_state.pages(), m_state.docTitle()));
+            exporting::MarkdownExportService::buildDocument(m_state.pages(),
+                                                            m_state.document().docTitle()));
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         logTagged(u"MD", QStringLiteral("export error: ") + error);
         showText(QStringLiteral("Markdown export failed: ") + error, true);
         co_return;
     }
-    auto saving = saveExport(bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("md")),
-                             QStringLiteral("md"));
+    auto saving =
+        saveExport(bytes, suggestedFileName(m_state.document().docTitle(), QStringLiteral("md")),
+                   QStringLiteral("md"));
     co_await saving;
 }
 
@@ -256,7 +258,7 @@ QCoro::Task<> NotesEditorExports::printPdf()
     }
     // Owned here: the dialog and the drawing use it until the end.
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(m_state.docTitle());
+    printer->setDocName(m_state.document().docTitle());
     printer->setPageSize(QPageSize(QPageSize::A4));
     auto asking = m_hooks.askPrinter(*printer);
     const bool print = co_await asking;
@@ -282,7 +284,8 @@ QCoro::Task<> NotesEditorExports::sharePdf()
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             error = QStringLiteral("Cannot create folder ") + folder;
         } else {
-            path = exporting::safeFilePath(folder, m_state.docTitle(), QStringLiteral("pdf"));
+            path = exporting::safeFilePath(folder, m_state.document().docTitle(),
+                                           QStringLiteral("pdf"));
             error = exporting::writeExportFile(path, pdf.bytes);
         }
     }
@@ -320,7 +323,7 @@ QCoro::Task<> NotesEditorExports::exportWord()
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         bytes = exporting::WordExportService::buildDocument(
-            m_state.pages(), m_state.docTitle(),
+            m_state.pages(), m_state.document().docTitle(),
             m_sources ? m_sources() : exporting::PdfRasterSources{});
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
@@ -328,16 +331,17 @@ QCoro::Task<> NotesEditorExports::exportWord()
         showText(QStringLiteral("Word export failed: ") + error, true);
         co_return;
     }
-    auto saving = saveExport(bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("docx")),
-                             QStringLiteral("docx"));
+    auto saving =
+        saveExport(bytes, suggestedFileName(m_state.document().docTitle(), QStringLiteral("docx")),
+                   QStringLiteral("docx"));
     co_await saving;
 }
 
 QCoro::Task<bool> NotesEditorExports::saveOpenDocument()
 {
     const QPointer<NotesEditorExports> self(this);
-    if (m_state.openDocumentId()) {
-        auto saving = m_state.saveNow();
+    if (m_state.document().openDocumentId()) {
+        auto saving = m_state.document().saveNow();
         co_await saving;
     }
     co_return bool(self);
@@ -351,7 +355,7 @@ QCoro::Task<> NotesEditorExports::saveBundle()
     QByteArray bytes;
     try {
         bytes = exporting::DocumentBundleService::buildBundle(
-            m_state.pages(), m_state.docTitle(), assetReader(), Timestamp::systemNow());
+            m_state.pages(), m_state.document().docTitle(), assetReader(), Timestamp::systemNow());
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         logTagged(u"Bundle", QStringLiteral("save error: ") + error);
@@ -360,7 +364,8 @@ QCoro::Task<> NotesEditorExports::saveBundle()
     }
     const QString extension =
         exporting::DocumentBundleService::kExtension.mid(1); // without its dot
-    auto asking = saveExport(bytes, suggestedFileName(m_state.docTitle(), extension), extension);
+    auto asking =
+        saveExport(bytes, suggestedFileName(m_state.document().docTitle(), extension), extension);
     co_await asking;
 }
 
@@ -377,7 +382,8 @@ QCoro::Task<> NotesEditorExports::exportBundle()
     } else {
         try {
             path = exporting::DocumentBundleService::exportToFile(
-                m_state.pages(), m_state.docTitle(), assetReader(), Timestamp::systemNow(), folder);
+                m_state.pages(), m_state.document().docTitle(), assetReader(),
+                Timestamp::systemNow(), folder);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
@@ -442,7 +448,7 @@ QCoro::Task<> NotesEditorExports::importDocument()
         co_return;
     }
     // Opening it saves the open document first.
-    auto opening = m_state.switchDocument(meta->id);
+    auto opening = m_state.document().switchDocument(meta->id);
     co_await opening;
     if (!self)
         co_return;

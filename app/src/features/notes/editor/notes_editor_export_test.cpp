@@ -23,9 +23,9 @@
 #include "panels/editor_toolbar.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/library/app_settings.h"
-#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
@@ -366,7 +366,7 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
         SCOPED_TRACE(c.name);
         EXPECT_EQ(importOf(c.path), c.expected);
     }
-    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Lecture 3"));
+    EXPECT_EQ(page->state().document().currentDocName(), QStringLiteral("Lecture 3"));
     const DocumentPages& opened = page->state().pages();
     ASSERT_FALSE(opened.empty());
     ASSERT_FALSE(opened[0].nodes.empty());
@@ -405,7 +405,7 @@ TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(importOf(c.file), QStringLiteral("Imported “") + c.name + QStringLiteral("”."));
-        EXPECT_EQ(page->state().currentDocName(), c.name);
+        EXPECT_EQ(page->state().document().currentDocName(), c.name);
         EXPECT_EQ(page->state().pages().size(), c.pages);
     }
 }
@@ -429,7 +429,7 @@ TEST_F(EditorExportTest, AnImportThatRunsLongShowsItsProgressAndCancelStopsIt)
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return finished; }));
     EXPECT_EQ(lastSnack(), kReadCancelledText);
-    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Biology"));
+    EXPECT_EQ(page->state().document().currentDocName(), QStringLiteral("Biology"));
     EXPECT_EQ(await(library.list(std::nullopt)).size(), 1);
     drainEvents();
     EXPECT_EQ(window.findChild<ProgressDialog*>(), nullptr);

@@ -168,12 +168,12 @@ TEST_F(NotesEditorFindTest, UndoReplacingThePagesRefreshesTheMatches)
 {
     auto state = openWith(pagesOf({{"cell a", "plain"}}));
     type(*state, "p0-b1", QStringLiteral("cell b"));
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state->document().isSaving(); }));
     state->find().open();
     state->find().run(QStringLiteral("cell"));
     ASSERT_EQ(state->find().matches().size(), 2u);
-    state->triggerUndo();
+    state->document().triggerUndo();
     ASSERT_EQ(state->pages()[0].nodes[1].text()->plainText(), "plain");
     state->find().next();
     EXPECT_EQ(state->find().matches().size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(NotesEditorFindTest, SymbolsGoInAtTheCaretUnstyled)
         EXPECT_EQ(state->savedSelection(), caret);
         ASSERT_FALSE(restored.isEmpty());
         EXPECT_EQ(restored.last()[0].value<TextSelection>(), caret);
-        EXPECT_TRUE(state->hasPendingAutosave());
+        EXPECT_TRUE(state->document().hasPendingAutosave());
     }
 }
 
@@ -237,8 +237,9 @@ TEST_F(NotesEditorFindTest, ASymbolInsideABoldWordCutsTheBoldAroundIt)
     EXPECT_FALSE(runs.hasAttributionAt(2, kBoldA));
     EXPECT_TRUE(runs.hasAttributionAt(3, kBoldA));
     // The change is stored like any edit.
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->document().isSaving() && !state->document().isDirty(); }));
 }
 
 TEST_F(NotesEditorFindTest, WithoutAnActiveTextBlockNothingIsInserted)
@@ -253,7 +254,7 @@ TEST_F(NotesEditorFindTest, WithoutAnActiveTextBlockNothingIsInserted)
     EXPECT_EQ(snacks[0][0].toString(), "Tap where you want the symbol, then pick one.");
     EXPECT_EQ(runsOf(*state, "p0-b0").text(), "abc");
     EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorFindTest, OpeningThePaletteGivesTheSymbolsAPlace)

@@ -63,9 +63,9 @@ protected:
     }
     void autosave(NotesEditorState& state)
     {
-        ASSERT_TRUE(state.hasPendingAutosave());
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+        ASSERT_TRUE(state.document().hasPendingAutosave());
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.document().isSaving(); }));
     }
     static const TextContent& textOf(const NotesEditorState& state, int index)
     {
@@ -130,7 +130,7 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
     EXPECT_TRUE(coversRange(savedRuns, kBoldA, 0, 4));
     EXPECT_TRUE(savedRuns.hasAttributionAt(0, ColorAttribution{kRed}));
 
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
 }
 
@@ -216,7 +216,7 @@ TEST_F(NotesEditorFormattingTest, ACaretTypesInTheStyleBeforeItUntilItIsChanged)
               state->formatting().pendingStyles().end());
     EXPECT_EQ(state->formatting().currentTextColor(), kRed);
     EXPECT_EQ(runsOf(*state, 0), text); // the text itself is untouched
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorFormattingTest, ReplacingStylesTouchesOnlyTheRange)
@@ -257,7 +257,7 @@ TEST_F(NotesEditorFormattingTest, WithoutARangeHighlightAndFamilyDoNothing)
     state->formatting().setHighlight(std::nullopt);
     state->formatting().setFontFamily(QStringLiteral("Monaco"));
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
     EXPECT_EQ(state->formatting().currentHighlight(), std::nullopt);
     EXPECT_EQ(state->formatting().currentFontFamily(), std::nullopt);
     EXPECT_EQ(state->generation(), generation);
@@ -284,7 +284,7 @@ TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
     EXPECT_EQ(saved.fontSize, 20);
     EXPECT_EQ(saved.lineHeight, 1.8);
     EXPECT_EQ(saved.align, TextAlign::center);
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(textOf(*state, 0).fontSize, 12);
 
     struct Step {
@@ -377,7 +377,7 @@ TEST_F(NotesEditorFormattingTest, FlagsReadTheWholeTextForACaretAndTheRangeOther
 TEST_F(NotesEditorFormattingTest, ThePageBackgroundTogglesAndIsSaved)
 {
     auto state = openWith(pageWith({plain("abc")}));
-    state->restoreSnapshot(PersistenceService::encode(state->pages()));
+    state->document().restoreSnapshot(PersistenceService::encode(state->pages()));
     ASSERT_FALSE(state->activeBlockId());
     state->formatting().setBackground(kBlue); // needs no block
     EXPECT_EQ(state->formatting().pageBackground(), kBlue);
@@ -433,9 +433,9 @@ TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextB
 TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
 {
     auto state = openWith(pageWith({plain("abc")}));
-    state->restoreSnapshot(PersistenceService::encode(state->pages()));
+    state->document().restoreSnapshot(PersistenceService::encode(state->pages()));
     ASSERT_FALSE(state->activeBlockId());
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving(); })); // the restore's own write
+    ASSERT_TRUE(runUntil([&] { return !state->document().isSaving(); })); // the restore's own write
     const int generation = state->generation();
     state->formatting().toggleBold();
     state->formatting().setTextColor(kRed);
@@ -445,7 +445,7 @@ TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
     EXPECT_TRUE(state->formatting().pendingStyles().empty());
     EXPECT_EQ(textOf(*state, 0).fontSize, 12);
     EXPECT_EQ(textOf(*state, 0).align, TextAlign::left);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
     EXPECT_EQ(state->generation(), generation);
 
     // Before the document has loaded, the seed pages take no styles.
@@ -456,7 +456,7 @@ TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
     loading.formatting().applyTextBoxColor(kRed, kBlue);
     EXPECT_EQ(loading.currentPage()->backgroundColor, std::nullopt);
     EXPECT_NE(loading.activeText()->fontSize, 30);
-    EXPECT_FALSE(loading.isDirty());
+    EXPECT_FALSE(loading.document().isDirty());
 }
 
 TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)

@@ -47,8 +47,8 @@ protected:
     }
     void autosave(NotesEditorState& state)
     {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.document().isSaving(); }));
     }
 
     QTemporaryDir dir;
@@ -117,15 +117,15 @@ TEST_F(NotesEditorInkTest, PenSettingsKeepDrawingErasingAndMovingApart)
     EXPECT_FALSE(state->ink().penMode());
     EXPECT_FALSE(state->ink().eraser());
     // None of this is part of the document.
-    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->document().isDirty());
 }
 
 TEST_F(NotesEditorInkTest, ClearingInkEmptiesThePageAtOnceAndOnlyWhenThereIsInk)
 {
     auto state = openWith(inkPages({}));
     state->ink().clearInk();
-    EXPECT_FALSE(state->isDirty());
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().isDirty());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
     state.reset();
 
     state = openWith(inkPages({kStroke, kStroke, kStroke}));
@@ -135,7 +135,7 @@ TEST_F(NotesEditorInkTest, ClearingInkEmptiesThePageAtOnceAndOnlyWhenThereIsInk)
     autosave(*state);
     EXPECT_TRUE(stored().at(0).inkStrokes.empty());
     // Cleared ink comes back with undo.
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(state->currentPage()->inkStrokes.size(), 3u);
 }
 
@@ -167,7 +167,7 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
     ASSERT_NE(page, nullptr);
     page->inkStrokes.push_back(kStroke);
     state->ink().onInkChanged();
-    EXPECT_TRUE(state->canUndo());
+    EXPECT_TRUE(state->document().canUndo());
     autosave(*state);
     const DocumentPages saved = stored();
     ASSERT_EQ(saved.at(0).inkStrokes.size(), 1u);
@@ -175,13 +175,13 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
 
     page->inkStrokes[0].points[0] = Point{9, 9};
     state->ink().onInkChanged();
-    state->triggerUndo();
+    state->document().triggerUndo();
     page = nullptr; // undo puts new pages in place
     ASSERT_EQ(state->currentPage()->inkStrokes.size(), 1u);
     EXPECT_EQ(state->currentPage()->inkStrokes[0], kStroke);
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_TRUE(state->currentPage()->inkStrokes.empty());
-    state->triggerRedo();
+    state->document().triggerRedo();
     EXPECT_EQ(state->currentPage()->inkStrokes.size(), 1u);
 }
 

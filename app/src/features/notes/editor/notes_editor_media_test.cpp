@@ -157,8 +157,9 @@ TEST_F(NotesEditorMediaTest, PickedImagesSplitTheTextAtTheCaretKeepingItsSpansOn
     EXPECT_TRUE(image->imagePaths[1].endsWith("_b.jpg"));
 
     // Saved with the spans.
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->document().isSaving() && !state->document().isDirty(); }));
     const DocumentPages saved = stored(id);
     ASSERT_EQ(saved.front().nodes.size(), 5u);
     EXPECT_EQ(saved.front().nodes[2].text()->paragraphNode().text.spans(), boldSpans(0, 2));
@@ -179,7 +180,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
     // No active block: at the end, captioned with the file's name.
     {
         auto state = open();
-        state->restoreSnapshot(PersistenceService::encode(state->pages()));
+        state->document().restoreSnapshot(PersistenceService::encode(state->pages()));
         ASSERT_FALSE(state->activeBlockId());
         state->media().insertPickedImages(store, {pick("cat photo.png")});
         const auto* image =

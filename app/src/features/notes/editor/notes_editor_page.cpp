@@ -163,20 +163,21 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     NotesEditorState& s = *m_state;
-    m_tabBar = new DocumentTabBar(
-        DocumentTabActions{
-            .onSwitchDocument =
-                [&s](const QString& id) {
-                    detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
-                    s.setGalleryShown(false);
-                },
-            .onCloseTab =
-                [&s](const QString& id) {
-                    detach(s.closeTab(id), QStringLiteral("[Library] close tab"));
-                },
-            .onShowDocuments = [&s] { s.setGalleryShown(true); },
-        },
-        this);
+    m_tabBar = new DocumentTabBar(DocumentTabActions{
+                                      .onSwitchDocument =
+                                          [&s](const QString& id) {
+                                              detach(s.document().switchDocument(id),
+                                                     QStringLiteral("[Library] switch document"));
+                                              s.setGalleryShown(false);
+                                          },
+                                      .onCloseTab =
+                                          [&s](const QString& id) {
+                                              detach(s.document().closeTab(id),
+                                                     QStringLiteral("[Library] close tab"));
+                                          },
+                                      .onShowDocuments = [&s] { s.setGalleryShown(true); },
+                                  },
+                                  this);
     m_tabBar->hide();
     column->addWidget(m_tabBar);
     m_gallery = new DocumentGallery(
@@ -189,11 +190,12 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 [this] { detach(createFromGallery(), QStringLiteral("[Library] new document")); },
             .onRename =
                 [&s](const QString& id, const QString& name) {
-                    detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+                    detach(s.document().renameDocument(id, name),
+                           QStringLiteral("[Library] rename"));
                 },
             .onDelete =
                 [&s](const QString& id) {
-                    detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+                    detach(s.document().deleteDocument(id), QStringLiteral("[Library] delete"));
                 },
             .onImportDocument = {},
             .onOpenTutorial = m_options.tutorial && !isSmallScreen()
@@ -297,7 +299,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(m_state, &NotesEditorState::selectionChanged, this, &NotesEditorPage::refreshPanels);
     connect(&m_state->formatting(), &EditorFormatting::stylesChanged, this,
             &NotesEditorPage::refreshPanels);
-    connect(m_state, &NotesEditorState::saveStateChanged, this, &NotesEditorPage::refreshBars);
+    connect(&m_state->document(), &EditorDocument::saveStateChanged, this,
+            &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::pageChanged, this, [this](const QString& pageId) {
         const DocumentPageData* shown = m_state->currentPage();
         if (!shown || shown->id != pageId)
@@ -480,7 +483,7 @@ NotesEditorPage::~NotesEditorPage()
 QCoro::Task<> NotesEditorPage::openFromGallery(QString documentId)
 {
     const ObjectGuard alive(this);
-    auto switching = m_state->switchDocument(documentId);
+    auto switching = m_state->document().switchDocument(documentId);
     co_await switching;
     if (alive)
         m_state->setGalleryShown(false);
@@ -489,7 +492,7 @@ QCoro::Task<> NotesEditorPage::openFromGallery(QString documentId)
 QCoro::Task<> NotesEditorPage::createFromGallery()
 {
     const ObjectGuard alive(this);
-    auto creating = m_state->createDocument();
+    auto creating = m_state->document().createDocument();
     co_await creating;
     if (alive)
         m_state->setGalleryShown(false);
@@ -520,16 +523,16 @@ void NotesEditorPage::buildNavigator()
         s.setNavigatorShown(false);
     };
     docked.onSwitchDocument = [&s](const QString& id) {
-        detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
+        detach(s.document().switchDocument(id), QStringLiteral("[Library] switch document"));
     };
     docked.onCreateDocument = [&s] {
-        detach(s.createDocument(), QStringLiteral("[Library] new document"));
+        detach(s.document().createDocument(), QStringLiteral("[Library] new document"));
     };
     docked.onRename = [&s](const QString& id, const QString& name) {
-        detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+        detach(s.document().renameDocument(id, name), QStringLiteral("[Library] rename"));
     };
     docked.onDelete = [&s](const QString& id) {
-        detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+        detach(s.document().deleteDocument(id), QStringLiteral("[Library] delete"));
     };
     m_dockedNav = new PageSidebar(*m_thumbnails, std::move(docked), m_area);
     m_dockedNav->setFixedWidth(PageSidebar::kDockedWidth);
@@ -566,8 +569,8 @@ void NotesEditorPage::placeNavigator()
             .pages = &m_state->pages(),
             .currentIndex = m_state->currentPageIndex(),
             .docked = true,
-            .documents = m_state->documents(),
-            .currentDocumentId = m_state->openDocumentId(),
+            .documents = m_state->document().documents(),
+            .currentDocumentId = m_state->document().openDocumentId(),
         });
     if (floating) {
         m_floatingNav->setView(PageSidebarView{
@@ -594,15 +597,16 @@ void NotesEditorPage::refreshDocumentsChrome()
     m_gallery->setVisible(gallery);
     if (gallery)
         m_gallery->setView(DocumentGalleryView{
-            .documents = s.documents(),
-            .currentDocumentId = s.openDocumentId(),
+            .documents = s.document().documents(),
+            .currentDocumentId = s.document().openDocumentId(),
             .now = s.clock().now(),
         });
-    const bool tabs = !gallery && s.openTabs().size() >= 2;
+    const bool tabs = !gallery && s.document().openTabs().size() >= 2;
     m_tabBar->setVisible(tabs);
     if (tabs)
-        m_tabBar->setView(tabDocuments(s.openTabs(), s.documents(), s.clock().now()),
-                          s.openDocumentId().value_or(QString()));
+        m_tabBar->setView(
+            tabDocuments(s.document().openTabs(), s.document().documents(), s.clock().now()),
+            s.document().openDocumentId().value_or(QString()));
     m_area->setVisible(!gallery);
 }
 
@@ -615,8 +619,9 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
         if (!alive)
             co_return;
         // An empty folder has no document to save edits to until the new one is made.
-        if (createNew && (m_state->isLoaded() || m_state->documents().isEmpty())) {
-            auto creating = m_state->createDocument();
+        if (createNew &&
+            (m_state->document().isLoaded() || m_state->document().documents().isEmpty())) {
+            auto creating = m_state->document().createDocument();
             co_await creating;
         }
     } catch (...) {
@@ -645,7 +650,7 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
     }
     if (!alive)
         co_return;
-    if (m_tour && m_state->isLoaded())
+    if (m_tour && m_state->document().isLoaded())
         detach(m_tour->maybeShowFirstRunTutorial(), QStringLiteral("[Library] first tutorial"));
 }
 
@@ -659,8 +664,8 @@ void NotesEditorPage::buildToolbar()
     NotesEditorState& s = *m_state;
     EditorToolbarActions a;
     a.onBack = m_options.onBack;
-    a.onUndo = [&s] { s.triggerUndo(); };
-    a.onRedo = [&s] { s.triggerRedo(); };
+    a.onUndo = [&s] { s.document().triggerUndo(); };
+    a.onRedo = [&s] { s.document().triggerRedo(); };
     a.onOpenCommands = [&s] { s.palette().openCommands(); };
     if (m_options.tutorial && !isSmallScreen())
         a.onOpenTutorial = [this] { openTutorial(); };
@@ -874,10 +879,12 @@ void NotesEditorPage::buildMobileBar()
             [this] { m_state->palette().openCommands(); });
     row->addWidget(commands);
     m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
-    connect(m_mobileUndo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
+    connect(m_mobileUndo, &QAbstractButton::clicked, this,
+            [this] { m_state->document().triggerUndo(); });
     row->addWidget(m_mobileUndo);
     m_mobileRedo = barButton(QStringLiteral("redo"), QStringLiteral("Redo"), m_mobileBar);
-    connect(m_mobileRedo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
+    connect(m_mobileRedo, &QAbstractButton::clicked, this,
+            [this] { m_state->document().triggerRedo(); });
     row->addWidget(m_mobileRedo);
     m_mobileNavigator =
         barButton(QStringLiteral("view_sidebar"), QStringLiteral("Show navigator"), m_mobileBar);
@@ -1113,12 +1120,12 @@ void NotesEditorPage::refreshBars()
     m_mobileNavigator->setColor(navigator ? panelPrimary(this) : QColor());
     m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     // The compact bar: a turning mark while saving, a green tick once saved.
-    m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
-    styleSavingMark(m_mobileSaving, m_state->isSaving());
-    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving")
-                                                   : QStringLiteral("Saved"));
-    m_mobileUndo->setEnabled(m_state->canUndo());
-    m_mobileRedo->setEnabled(m_state->canRedo());
+    m_mobileSaving->setText(iconText(m_state->document().isSaving() ? u"sync" : u"check_circle"));
+    styleSavingMark(m_mobileSaving, m_state->document().isSaving());
+    m_mobileSaving->setToolTip(m_state->document().isSaving() ? QStringLiteral("Saving")
+                                                              : QStringLiteral("Saved"));
+    m_mobileUndo->setEnabled(m_state->document().canUndo());
+    m_mobileRedo->setEnabled(m_state->document().canRedo());
     if (m_mobileRecord) {
         const bool recording = m_state->media().isRecording();
         if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
@@ -1152,8 +1159,8 @@ void NotesEditorPage::refreshPanels()
 
     EditorToolbarView bar;
     bar.pageTitle = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
-    bar.canUndo = s.canUndo();
-    bar.canRedo = s.canRedo();
+    bar.canUndo = s.document().canUndo();
+    bar.canRedo = s.document().canRedo();
     bar.recording = s.media().isRecording();
     bar.recordingSeconds = s.media().recordingSeconds();
     bar.editable = editable;
@@ -1361,7 +1368,7 @@ void NotesEditorPage::onPaletteState()
         rebuild();
     };
     screen.showKeyboardShortcuts = [this] { showKeyboardShortcuts(); };
-    if (m_state->openDocumentId()) {
+    if (m_state->document().openDocumentId()) {
         screen.renameCurrentDocument = [this] { renameCurrentDocument(); };
         screen.deleteCurrentDocument = [this] { deleteCurrentDocument(); };
     }
@@ -1431,7 +1438,7 @@ void NotesEditorPage::showKeyboardShortcuts()
 
 void NotesEditorPage::renameCurrentDocument()
 {
-    const std::optional<QString> id = m_state->openDocumentId();
+    const std::optional<QString> id = m_state->document().openDocumentId();
     if (!id)
         return;
     const auto run = [](QPointer<NotesEditorPage> page, QString id, QString name) -> QCoro::Task<> {
@@ -1444,15 +1451,16 @@ void NotesEditorPage::renameCurrentDocument()
         const std::optional<QString> typed = co_await asking;
         if (!page || !typed)
             co_return;
-        auto renaming = page->m_state->renameDocument(id, *typed);
+        auto renaming = page->m_state->document().renameDocument(id, *typed);
         co_await renaming;
     };
-    detach(run(this, *id, m_state->currentDocName()), QStringLiteral("[Library] rename"));
+    detach(run(this, *id, m_state->document().currentDocName()),
+           QStringLiteral("[Library] rename"));
 }
 
 void NotesEditorPage::deleteCurrentDocument()
 {
-    const std::optional<QString> id = m_state->openDocumentId();
+    const std::optional<QString> id = m_state->document().openDocumentId();
     if (!id)
         return;
     const auto run = [](QPointer<NotesEditorPage> page, QString id) -> QCoro::Task<> {
@@ -1464,7 +1472,7 @@ void NotesEditorPage::deleteCurrentDocument()
         const bool yes = co_await asking;
         if (!page || !yes)
             co_return;
-        auto deleting = page->m_state->deleteDocument(id);
+        auto deleting = page->m_state->document().deleteDocument(id);
         co_await deleting;
     };
     detach(run(this, *id), QStringLiteral("[Library] delete"));

@@ -64,16 +64,17 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
 {
     auto page = open(1000);
     NotesEditorState& state = page->state();
-    ASSERT_TRUE(state.isLoaded());
-    const QString id = state.openDocumentId().value_or(QString());
+    ASSERT_TRUE(state.document().isLoaded());
+    const QString id = state.document().openDocumentId().value_or(QString());
     ASSERT_FALSE(id.isEmpty());
     canvas::TextBlockView* view = firstText(*page);
     ASSERT_NE(view, nullptr);
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Cells need water"));
 
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
     const auto stored = await(library.load(std::nullopt, id));
     ASSERT_TRUE(stored.has_value());
     QString all;
@@ -86,7 +87,7 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     // Undo from the toolbar gives a fresh canvas over the restored pages.
     QPointer<canvas::CanvasArea> before = page->canvasArea();
     auto* undo = page->findChild<QAbstractButton*>(QStringLiteral("editorUndo"));
-    EXPECT_TRUE(state.canUndo());
+    EXPECT_TRUE(state.document().canUndo());
     EXPECT_TRUE(undo->isEnabled());
     undo->click();
     QCoreApplication::processEvents();
@@ -167,8 +168,9 @@ TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMea
     EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Long note"));
     ASSERT_NE(firstText(*page), nullptr);
     EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("Stored typed early"));
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->document().isSaving() && !state->document().isDirty(); }));
     const auto stored = await(library.load(std::nullopt, made.id));
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 1u);
@@ -186,8 +188,9 @@ TEST_F(NotesEditorPageTest, TypingGoesOnWhereCtrlZUndidTheLastLetter)
     ASSERT_NE(view, nullptr);
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Osmosis"));
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
     QTest::keyClicks(view->editor(), QStringLiteral("Q"));
     QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier);
     const auto typing = [&]() -> canvas::TextBlockView* {
@@ -216,8 +219,9 @@ TEST_F(NotesEditorPageTest, TypingGoesOnInTheCodeBlockCtrlZUndidIn)
     };
     ASSERT_TRUE(runUntil([&] { return typingInCode() != nullptr; }));
     QTest::keyClicks(typingInCode(), QStringLiteral("print(42)"));
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
     QTest::keyClicks(typingInCode(), QStringLiteral("Q"));
     QTest::keyClick(typingInCode(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(runUntil([&] {
@@ -242,13 +246,13 @@ TEST_F(NotesEditorPageTest, AWindowClosedRightAfterTypingKeepsTheText)
     page->resize(1000, 700);
     window->show();
     ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
-    const QString id = state->openDocumentId().value_or(QString());
+    const QString id = state->document().openDocumentId().value_or(QString());
     canvas::TextBlockView* view = firstText(*page);
     ASSERT_NE(view, nullptr);
     window->activateWindow();
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Typed before quitting"));
-    ASSERT_TRUE(state->isDirty());
+    ASSERT_TRUE(state->document().isDirty());
 
     window.reset();
     // The save went to the file thread; a job after it runs once it is written.
@@ -286,11 +290,11 @@ TEST_F(NotesEditorPageTest, OpeningAStoredNoteLeavesItUnedited)
 
     auto page = open(1000, false);
     NotesEditorState& state = page->state();
-    ASSERT_EQ(state.openDocumentId().value_or(QString()), meta.id);
+    ASSERT_EQ(state.document().openDocumentId().value_or(QString()), meta.id);
     ASSERT_NE(firstText(*page), nullptr);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.isDirty());
-    EXPECT_FALSE(state.canUndo());
+    EXPECT_FALSE(state.document().isDirty());
+    EXPECT_FALSE(state.document().canUndo());
 }
 
 TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
@@ -451,7 +455,7 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
         page->canvasArea()->textViewFor(subId + QStringLiteral("-text-1"));
     first->focusAtEnd();
     QTest::keyClicks(first->editor(), QStringLiteral("Mitosis"));
-    EXPECT_TRUE(state.hasPendingAutosave());
+    EXPECT_TRUE(state.document().hasPendingAutosave());
 
     // Back leads to the parent page, with the link active again.
     auto* back = page->canvasArea()->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"));
@@ -466,9 +470,10 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
                      ->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"))
                      ->isVisible());
 
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
-    const auto stored = await(library.load(std::nullopt, *state.openDocumentId()));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(
+        runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
+    const auto stored = await(library.load(std::nullopt, *state.document().openDocumentId()));
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 2u);
     EXPECT_EQ(stored->back().parentPageId, parentId);

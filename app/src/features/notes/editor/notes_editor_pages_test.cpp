@@ -107,8 +107,8 @@ protected:
     }
     void autosave(NotesEditorState& state)
     {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.document().isSaving(); }));
     }
     static void show(NotesEditorState& state, const QString& pageId)
     {
@@ -248,7 +248,8 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
         pages.push_back(pageNamed("pg", c.blocks));
         auto state = openWith(std::move(pages));
         state->navigation().selectPage(1);
-        state->restoreSnapshot(PersistenceService::encode(state->pages())); // none active
+        state->document().restoreSnapshot(
+            PersistenceService::encode(state->pages())); // none active
         if (c.active)
             state->navigation().jumpToBlock(1, *c.active);
         ASSERT_EQ(state->activeBlockId(), c.active);
@@ -333,16 +334,16 @@ TEST_F(NotesEditorPagesTest, EveryPageEditIsSavedAndUndoneInOneStep)
         auto state = openWith(family(), &id);
         const QStringList before = shapeOf(state->pages());
         c.edit(*state);
-        EXPECT_TRUE(state->hasPendingAutosave());
+        EXPECT_TRUE(state->document().hasPendingAutosave());
         const QStringList after = shapeOf(state->pages());
         ASSERT_NE(after, before);
         autosave(*state);
-        EXPECT_FALSE(state->isDirty());
+        EXPECT_FALSE(state->document().isDirty());
         EXPECT_EQ(shapeOf(stored(id)), after);
 
-        state->triggerUndo();
+        state->document().triggerUndo();
         EXPECT_EQ(shapeOf(state->pages()), before);
-        state->triggerRedo();
+        state->document().triggerRedo();
         EXPECT_EQ(shapeOf(state->pages()), after);
     }
 }
@@ -359,7 +360,7 @@ TEST_F(NotesEditorPagesTest, PageEditsWaitForTheDocument)
     EXPECT_FALSE(state->navigation().deletePage("page-2"));
     EXPECT_FALSE(state->navigation().movePage("page-2", "page-1"));
     EXPECT_EQ(shapeOf(state->pages()), seed);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
@@ -403,7 +404,7 @@ TEST_F(NotesEditorPagesTest, SelectingAndFollowingLinks)
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-b0"));
     state->navigation().navigateToPage("a11");
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("a11-b0"));
-    EXPECT_FALSE(state->isDirty()); // looking around is no edit
+    EXPECT_FALSE(state->document().isDirty()); // looking around is no edit
 
     const int before = int(changed.size());
     state->navigation().navigateToPage("nowhere", QStringLiteral("a-b0"));
@@ -461,7 +462,7 @@ TEST_F(NotesEditorPagesTest, JumpingScrollsEveryTimeAndShowsThePageFirst)
         EXPECT_EQ(state->activeBlockId(), QStringLiteral("a1-b0"));
     }
     EXPECT_EQ(scrolls.size(), 5);
-    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->document().isDirty());
 }
 
 // ---- Renaming
@@ -483,7 +484,7 @@ TEST_F(NotesEditorPagesTest, RenamingAPageRetitlesItsLinks)
     autosave(*state);
     state->navigation().renamePage("a2", "Untitled"); // unchanged: nothing to save
     state->navigation().renamePage("nowhere", "X");
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorPagesTest, TheDocumentIsNamedAfterWhicheverPageIsFirst)
@@ -491,13 +492,13 @@ TEST_F(NotesEditorPagesTest, TheDocumentIsNamedAfterWhicheverPageIsFirst)
     auto state = openWith(family());
     show(*state, "b");
     state->navigation().renamePage("a", "Cells"); // from the navigator, another page shown
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells"));
     state->navigation().renamePage("a2", "Other");
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells"));
     ASSERT_TRUE(state->navigation().movePage("b", std::nullopt, 0));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("B"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("B"));
     ASSERT_TRUE(state->navigation().deletePage("b"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells"));
 }
 
 // ---- Deleting
@@ -567,7 +568,7 @@ TEST_F(NotesEditorPagesTest, TheLastPagesCannotBeDeleted)
     EXPECT_FALSE(state->navigation().deletePage("root")); // would take every page
     EXPECT_FALSE(state->navigation().deletePage("nowhere"));
     EXPECT_EQ(state->pages().size(), 2u);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
     EXPECT_TRUE(state->navigation().deletePage("kid"));
     EXPECT_EQ(blockIds(state->pages().front()), QStringList{"root-b0"});
 }
@@ -587,7 +588,7 @@ TEST_F(NotesEditorPagesTest, PagesOnALoopOfParentsAreMendedNotLost)
 
     EXPECT_FALSE(state->navigation().movePage("p", "q"));
     EXPECT_FALSE(state->navigation().movePage("q", "leaf"));
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 
     // p goes alone: q is no page of p's in the tree, and stops naming it as its parent.
     ASSERT_TRUE(state->navigation().deletePage("p"));
@@ -613,7 +614,7 @@ TEST_F(NotesEditorPagesTest, APageCannotMoveUnderItselfOrItsOwnSubPages)
     EXPECT_FALSE(state->navigation().movePage("a", "a12"));
     EXPECT_FALSE(state->navigation().movePage("nowhere", "b"));
     EXPECT_EQ(shapeOf(state->pages()), before);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)

@@ -21,37 +21,10 @@ namespace tavora::notes {
 namespace {
 
 const QString kUntitled = QStringLiteral("Untitled");
-// The longest name a document takes from its text, in characters as a reader counts them.
-constexpr qsizetype kMaxDerivedName = 80;
-
-// The first line of text on a page, which is what the document's tile shows; empty without.
-QString firstTextLine(const DocumentPageData& page)
-{
-    for (const BlockNode& node : page.nodes) {
-        const TextContent* text = node.text();
-        if (!text || text->linkPageId)
-            continue;
-        const QString line = text->plainText().section(u'\n', 0, 0).trimmed();
-        if (!line.isEmpty())
-            return graphemeLeft(oneLine(line), kMaxDerivedName).trimmed();
-    }
-    return QString();
-}
 const QString kHandlesSetting = QStringLiteral("showBlockHandles");
 constexpr Argb kRed = kNewPlotRed;
 // Removed blocks stay alive this long (in removals) so that no view outlives its content.
 constexpr std::size_t kRetiredBlocksKept = 64;
-
-DocumentPages emptyDocPages(qint64 ms)
-{
-    const QString pageId = QStringLiteral("page-%1").arg(ms);
-    std::vector<BlockNode> nodes;
-    nodes.push_back(edits::textBlock(pageId + QStringLiteral("-text-1"),
-                                     pageId + QStringLiteral("-text-1-data"), {}, 18));
-    DocumentPages pages;
-    pages.emplace_back(pageId, kUntitled, std::move(nodes));
-    return pages;
-}
 
 void disposeAll(DocumentPages& pages)
 {
@@ -66,17 +39,12 @@ void disposeAll(DocumentPages& pages)
 
 NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settings, Clock& clock,
                                    std::optional<QString> folderId,
-                                   std::optional<QString> documentId, QObject* parent)
+                                   std::optional<QString> documentId, const BlockKinds& kinds,
+                                   QObject* parent)
     : QObject(parent), m_library(library), m_settings(settings), m_clock(clock),
-      m_folder(std::move(folderId)), m_requestedId(std::move(documentId))
+      m_folder(std::move(folderId)), m_documentPart(*this, std::move(documentId), kinds)
 {
     m_library.setFolderContext(m_folder);
-    connect(&m_library, &DocumentLibrary::documentRemoved, this,
-            &NotesEditorState::onDocumentRemoved);
-    connect(&m_library, &DocumentLibrary::documentRenamed, this,
-            &NotesEditorState::onDocumentRenamed);
-    connect(&m_library, &DocumentLibrary::documentReplaced, this,
-            &NotesEditorState::onDocumentReplaced);
     m_pages = seedPages();
     if (!m_pages.empty() && !m_pages.front().nodes.empty())
         m_activeBlockId = m_pages.front().nodes.front().id;
@@ -123,211 +91,8 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
         m_showBlockHandles = *stored;
         emitChanged();
     }
-    auto peeking = m_library.list(m_folder);
-    const bool emptyHere = (co_await peeking).isEmpty();
-    if (!alive || m_disposed)
-        co_return;
-    if (emptyHere) {
-        // The folder may hold notes made on another device: fetch them before deciding that
-        // it needs a first document, or every device adds its own.
-        auto syncing = m_library.syncFromCloud(m_folder);
-        co_await syncing;
-        if (!alive || m_disposed)
-            co_return;
-    } else {
-        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
-    }
-    if (!creatingNew) {
-        auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
-        co_await initialising;
-        if (!alive || m_disposed)
-            co_return;
-    }
-
-    auto setting = m_library.setCurrent(m_folder, m_requestedId);
-    co_await setting;
-    if (!alive || m_disposed)
-        co_return;
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    auto asking = m_library.currentId(m_folder);
-    std::optional<QString> id = co_await asking;
-    if (!alive || m_disposed)
-        co_return;
-    if (!id && !listed.isEmpty())
-        id = listed.first().id;
-    std::optional<LoadedDocument> loaded;
-    if (id) {
-        auto loading = loadDocument(*id);
-        loaded = co_await loading;
-        if (!alive || m_disposed)
-            co_return;
-    }
-
-    m_documents = std::move(listed);
-    m_openId = id;
-    if (id)
-        ensureTab(*id);
-    // Pages that were never loaded stay read-only: saving them would overwrite the note.
-    if (loaded && !loaded->pages.empty()) {
-        replacePages(std::move(loaded->pages));
-        m_pageIndex = 0;
-        m_activeBlockId = m_pages.front().nodes.empty()
-                              ? std::nullopt
-                              : std::optional<QString>(m_pages.front().nodes.front().id);
-        m_pageTexts.adopt(m_pages, loaded->pageTexts);
-        m_loaded = true;
-        m_dirty = false;
-        seedHistory(std::move(loaded->pageTexts));
-    }
-    emitChanged();
-}
-
-QCoro::Task<std::optional<NotesEditorState::LoadedDocument>>
-NotesEditorState::loadDocument(QString id)
-{
-    // The pages' texts as read serve as the history's first snapshot and as what later saves
-    // keep of unchanged pages, which spares an encode of every page; only this encoder's own
-    // text is what it would write again.
-    static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
-    const ObjectGuard alive(this);
-    auto reading = m_library.loadEncoded(m_folder, id);
-    std::optional<QByteArray> text = co_await reading;
-    if (!alive || !text)
-        co_return std::nullopt;
-    QList<QByteArray> pageTexts;
-    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text, &pageTexts)) {
-        // Pictures and files made on another device point at this device's copies; the
-        // text read then no longer matches the pages.
-        const bool moved = m_library.resolveAssets(*pages);
-        LoadedDocument loaded{std::move(*pages), {}};
-        if (!moved && text->startsWith(kOwnHead))
-            loaded.pageTexts = std::move(pageTexts);
-        co_return loaded;
-    }
-    // A text that does not decode: the library's load keeps it aside and tries the backend.
-    auto loading = m_library.load(m_folder, id);
-    std::optional<DocumentPages> pages = co_await loading;
-    if (!alive || !pages)
-        co_return std::nullopt;
-    co_return LoadedDocument{std::move(*pages), {}};
-}
-
-void NotesEditorState::seedHistory(HistoryManager::Snapshot snapshot)
-{
-    if (history().isSeeded())
-        return;
-    history().seed(snapshot.isEmpty() ? currentTexts() : std::move(snapshot));
-}
-
-QCoro::Task<> NotesEditorState::relistDocuments()
-{
-    const ObjectGuard alive(this);
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    m_documents = std::move(listed);
-    emitChanged();
-}
-
-void NotesEditorState::onDocumentRemoved(const std::optional<QString>& folder, const QString& id)
-{
-    // This editor's own deletions are followed by deleteDocument().
-    if (m_disposed || folder != m_folder || m_selfDeleting.contains(id))
-        return;
-    const int position = int(m_tabs.indexOf(id));
-    const bool open = m_openId == id;
-    if (position >= 0)
-        m_tabs.removeAt(position);
-    m_histories.remove(id);
-    if (open) {
-        // Deleted elsewhere while open here: nothing may be written under the id again.
-        cancelAutosave();
-        m_dirty = false;
-        m_loaded = false;
-        m_openId.reset();
-        if (!m_tabs.isEmpty())
-            detach(
-                switchDocument(m_tabs.at(std::clamp(position, 0, int(m_tabs.size()) - 1)), false),
-                QStringLiteral("[Library] open next tab"));
-        else
-            m_galleryShown = true;
-    }
-    detach(relistDocuments(), QStringLiteral("[Library] list"));
-    emitChanged();
-}
-
-void NotesEditorState::onDocumentReplaced(const std::optional<QString>& folder, const QString& id)
-{
-    if (m_disposed || folder != m_folder || m_openId != id)
-        return;
-    detach(reopenReplaced(id), QStringLiteral("[Library] reopen replaced document"));
-}
-
-QCoro::Task<> NotesEditorState::reopenReplaced(QString id)
-{
-    const ObjectGuard alive(this);
-    cancelAutosave();
-    if (m_dirty && m_loaded) {
-        m_dirty = false;
-        QString name;
-        for (const DocumentMeta& meta : m_documents)
-            if (meta.id == id)
-                name = meta.name;
-        try {
-            auto keeping = m_library.createEncoded(
-                m_folder, DocumentLibrary::conflictedCopyName(name), encodedDocument());
-            co_await keeping;
-        } catch (...) {
-            logTagged(u"Library", QStringLiteral("could not keep the unsaved edits: ") +
-                                      describeException(std::current_exception()));
-        }
-        if (!alive || m_disposed || m_openId != id)
-            co_return;
-    }
-    // Read afresh, with a history that starts from the text now stored.
-    m_histories.remove(id);
-    m_loaded = false;
-    m_openId.reset();
-    auto switching = switchDocument(id, false);
-    co_await switching;
-}
-
-void NotesEditorState::onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
-                                         const QString& name)
-{
-    if (m_disposed || folder != m_folder)
-        return;
-    bool found = false;
-    for (DocumentMeta& meta : m_documents)
-        if (meta.id == id && meta.name != name) {
-            meta.name = name;
-            found = true;
-        }
-    if (!found)
-        return;
-    emitChanged();
-    // The entry as stored, with whether the name was given by hand: automatic naming here
-    // must not think it may still rename the document.
-    detach(relistDocuments(), QStringLiteral("[Library] list"));
-}
-
-QCoro::Task<> NotesEditorState::syncThenRelist()
-{
-    const ObjectGuard alive(this);
-    auto syncing = m_library.syncFromCloud(m_folder);
-    co_await syncing;
-    if (!alive || m_disposed)
-        co_return;
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    m_documents = std::move(listed);
-    emitChanged();
+    auto opening = m_documentPart.open(creatingNew);
+    co_await opening;
 }
 
 void NotesEditorState::dispose()
@@ -337,20 +102,8 @@ void NotesEditorState::dispose()
     // A recording running at close is kept as a block, not lost.
     if (m_mediaPart.isRecording())
         m_mediaPart.toggleAudioRecording();
-    cancelAutosave();
     m_findPart.cancelRefresh();
-    if (m_autoNameTimer) {
-        // The shown name was derived already; store it rather than drop it.
-        m_clock.cancel(*m_autoNameTimer);
-        m_autoNameTimer.reset();
-        if (m_pendingName)
-            detach(m_library.rename(m_folder, m_pendingName->first, m_pendingName->second, false),
-                   QStringLiteral("[Library] rename on close"));
-    }
-    flushInBackground();
-    // What an autosave left waiting for its turn goes now.
-    if (m_openId)
-        m_library.uploadWaiting(*m_openId);
+    m_documentPart.close();
     m_disposed = true;
     disposeAll(m_pages);
     for (DocumentPages& pages : m_retired)
@@ -359,20 +112,9 @@ void NotesEditorState::dispose()
     m_retiredBlocks.clear();
 }
 
-void NotesEditorState::flushInBackground()
-{
-    if (!m_dirty || !m_loaded || !m_openId)
-        return;
-    m_dirty = false;
-    // The write itself outlives this object.
-    detach(m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
-                                   DocumentLibrary::previewOf(m_pages)),
-           QStringLiteral("[Library] save"));
-}
-
 bool NotesEditorState::editable() const
 {
-    return m_loaded && !m_disposed;
+    return m_documentPart.isLoaded() && !m_disposed;
 }
 
 void NotesEditorState::replacePages(DocumentPages pages)
@@ -384,7 +126,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_retiredBlocks.clear();
     m_retired.push_back(std::move(m_pages));
     m_pages = std::move(pages);
-    m_pageTexts.clear();
+    m_documentPart.forgetPageTexts();
     ++m_generation;
     m_findPart.documentChanged();
 }
@@ -411,7 +153,7 @@ DocumentPageData* NotesEditorState::pageForEditing()
 {
     DocumentPageData* shown = page();
     if (shown)
-        markPageChanged(*shown);
+        m_documentPart.markPageChanged(*shown);
     return shown;
 }
 
@@ -482,33 +224,8 @@ qint64 NotesEditorState::nowUs() const
     return m_clock.now().microsecondsSinceEpoch();
 }
 
-QString NotesEditorState::docTitle() const
-{
-    if (m_openId)
-        for (const DocumentMeta& meta : m_documents)
-            if (meta.id == *m_openId)
-                return meta.name;
-    const DocumentPageData* current = currentPage();
-    return current ? current->title : QString();
-}
-
-QString NotesEditorState::currentDocName() const
-{
-    if (m_openId)
-        for (const DocumentMeta& meta : m_documents)
-            if (meta.id == *m_openId)
-                return meta.name;
-    return QStringLiteral("Document");
-}
-
 // ============================================================================================
 // Documents
-
-void NotesEditorState::ensureTab(const QString& id)
-{
-    if (!m_tabs.contains(id))
-        m_tabs.append(id);
-}
 
 void NotesEditorState::setGalleryShown(bool shown)
 {
@@ -519,190 +236,6 @@ void NotesEditorState::setGalleryShown(bool shown)
 void NotesEditorState::setNavigatorShown(bool shown)
 {
     m_navigatorShown = shown;
-    emitChanged();
-}
-
-QCoro::Task<> NotesEditorState::createDocument(QString name)
-{
-    if (m_disposed)
-        co_return;
-    const ObjectGuard alive(this);
-    cancelAutosave();
-    if (m_openId && m_loaded) {
-        m_dirty = false;
-        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
-                                              DocumentLibrary::previewOf(m_pages));
-        co_await saving;
-        if (!alive || m_disposed)
-            co_return;
-    }
-    DocumentPages fresh = emptyDocPages(nowMs());
-    auto creating = m_library.create(m_folder, name, fresh);
-    const DocumentMeta made = co_await creating;
-    disposeAll(fresh);
-    if (!alive || m_disposed)
-        co_return;
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    m_documents = std::move(listed);
-    // Edits made while the document was being made are saved by the switch.
-    auto switching = switchDocument(made.id, m_dirty);
-    co_await switching;
-}
-
-QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
-{
-    if (m_disposed)
-        co_return;
-    if (m_openId == id) {
-        m_navigatorShown = false;
-        emitChanged();
-        co_return;
-    }
-    const ObjectGuard alive(this);
-    cancelAutosave();
-    if (saveCurrent && m_openId && m_loaded) {
-        m_dirty = false;
-        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
-                                              DocumentLibrary::previewOf(m_pages));
-        co_await saving;
-        if (!alive || m_disposed)
-            co_return;
-    }
-    auto loading = loadDocument(id);
-    std::optional<LoadedDocument> loaded = co_await loading;
-    if (!alive || m_disposed || !loaded || loaded->pages.empty())
-        co_return;
-    auto setting = m_library.setCurrent(m_folder, id);
-    co_await setting;
-    if (!alive || m_disposed)
-        co_return;
-
-    // A document opened from elsewhere (the library page, the assistant) may be new to the
-    // list: the tabs and the title need its entry.
-    if (std::none_of(m_documents.begin(), m_documents.end(),
-                     [&](const DocumentMeta& meta) { return meta.id == id; })) {
-        auto listing = m_library.list(m_folder);
-        QList<DocumentMeta> listed = co_await listing;
-        if (!alive || m_disposed)
-            co_return;
-        m_documents = std::move(listed);
-    }
-
-    // Edits that arrived while the other document was loading belong to the one we leave.
-    cancelAutosave();
-    flushInBackground();
-    m_openId = id;
-    ensureTab(id);
-    replacePages(std::move(loaded->pages));
-    m_pageIndex = 0;
-    m_activeBlockId = m_pages.front().nodes.empty()
-                          ? std::nullopt
-                          : std::optional<QString>(m_pages.front().nodes.front().id);
-    m_navigatorShown = false;
-    m_galleryShown = false;
-    m_pageTexts.adopt(m_pages, loaded->pageTexts);
-    m_loaded = true;
-    m_dirty = false;
-    seedHistory(std::move(loaded->pageTexts));
-    emitChanged();
-}
-
-QCoro::Task<> NotesEditorState::deleteDocument(QString id)
-{
-    if (m_disposed)
-        co_return;
-    const ObjectGuard alive(this);
-    const bool wasOpen = m_openId == id;
-    const bool wasLoaded = m_loaded;
-    if (wasOpen) {
-        // Nothing may be written under the id from here on.
-        cancelAutosave();
-        m_dirty = false;
-        m_loaded = false;
-    }
-    std::optional<QString> newCurrent;
-    m_selfDeleting.insert(id);
-    try {
-        auto removing = m_library.remove(m_folder, id);
-        newCurrent = co_await removing;
-    } catch (...) {
-        if (alive) {
-            m_selfDeleting.remove(id);
-            if (wasOpen && m_openId == id)
-                m_loaded = wasLoaded;
-        }
-        throw;
-    }
-    if (!alive || m_disposed)
-        co_return;
-    m_selfDeleting.remove(id);
-    m_histories.remove(id);
-    m_tabs.removeAll(id);
-    if (wasOpen && m_openId == id)
-        m_openId.reset();
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    m_documents = std::move(listed);
-    if (!wasOpen) {
-        emitChanged();
-        co_return;
-    }
-    if (newCurrent && *newCurrent != id) {
-        auto switching = switchDocument(*newCurrent, false);
-        co_await switching;
-        if (!alive || m_disposed)
-            co_return;
-    }
-    if (!m_openId) {
-        auto creating = createDocument(kUntitled);
-        co_await creating;
-        co_return;
-    }
-    emitChanged();
-}
-
-QCoro::Task<> NotesEditorState::renameDocument(QString id, QString name)
-{
-    if (m_disposed)
-        co_return;
-    const ObjectGuard alive(this);
-    QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        trimmed = kUntitled;
-    auto renaming = m_library.rename(m_folder, id, trimmed, true);
-    co_await renaming;
-    if (!alive || m_disposed)
-        co_return;
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    m_documents = std::move(listed);
-    emitChanged();
-}
-
-QCoro::Task<> NotesEditorState::closeTab(QString id)
-{
-    const int position = int(m_tabs.indexOf(id));
-    if (position < 0 || m_disposed)
-        co_return;
-    m_tabs.removeAt(position);
-    if (m_openId != id) {
-        emitChanged();
-        co_return;
-    }
-    if (!m_tabs.isEmpty()) {
-        const QString next = m_tabs.at(std::min(position, int(m_tabs.size()) - 1));
-        auto switching = switchDocument(next, true);
-        co_await switching;
-        co_return;
-    }
-    m_galleryShown = true;
     emitChanged();
 }
 
@@ -717,9 +250,9 @@ void NotesEditorState::onTitleChanged(const QString& text)
     current->title = trimmed.isEmpty() ? kUntitled : trimmed;
     syncLinksForPage(*current);
     if (m_pageIndex == 0)
-        autoDeriveDocumentName();
+        m_documentPart.autoDeriveDocumentName();
     emitPageChanged();
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
@@ -729,111 +262,14 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
                 edits::modelEdited(*text);
-                markPageChanged(p);
+                m_documentPart.markPageChanged(p);
             }
-}
-
-void NotesEditorState::autoDeriveDocumentName(bool textChanged)
-{
-    if (!m_openId || m_pages.empty())
-        return;
-    auto entry = std::find_if(m_documents.begin(), m_documents.end(),
-                              [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
-    if (entry == m_documents.end() || entry->nameManuallySet)
-        return;
-    const QString title = m_pages.front().title.trimmed();
-    const bool titled = !title.isEmpty() && title != kUntitled;
-    // A document without a title of its first page and without a name of its own is named
-    // after its first line of text, as its tile shows it. A name it was given ("Tutorial
-    // practice", an assistant's note) is never taken away by typing.
-    const bool unnamed = entry->name == kUntitled || entry->name == m_nameFromText.value(*m_openId);
-    if (textChanged && (titled || !unnamed))
-        return;
-    QString derived = titled ? title : kUntitled;
-    if (!titled && unnamed) {
-        const QString line = firstTextLine(m_pages.front());
-        if (!line.isEmpty())
-            derived = line;
-        m_nameFromText.insert(*m_openId, derived);
-    }
-    if (derived == entry->name)
-        return;
-    entry->name = derived;
-    if (m_autoNameTimer)
-        m_clock.cancel(*m_autoNameTimer);
-    m_pendingName = std::make_pair(*m_openId, derived);
-    m_autoNameTimer = m_clock.schedule(kAutoNameDelay, this, [this] {
-        m_autoNameTimer.reset();
-        if (!m_pendingName)
-            return;
-        const auto [id, name] = *std::exchange(m_pendingName, std::nullopt);
-        detach(m_library.rename(m_folder, id, name, false), QStringLiteral("[Library] rename"));
-    });
-}
-
-// ============================================================================================
-// Undo and saving
-
-QString NotesEditorState::historyKey() const
-{
-    return m_openId.value_or(QStringLiteral("_"));
-}
-
-HistoryManager& NotesEditorState::history()
-{
-    return m_histories[historyKey()];
-}
-
-const HistoryManager* NotesEditorState::historyOf(const QString& documentId) const
-{
-    const auto it = m_histories.constFind(documentId);
-    return it == m_histories.constEnd() ? nullptr : &*it;
-}
-
-bool NotesEditorState::canUndo() const
-{
-    const HistoryManager* h = historyOf(historyKey());
-    return h && h->canUndo();
-}
-
-bool NotesEditorState::canRedo() const
-{
-    const HistoryManager* h = historyOf(historyKey());
-    return h && h->canRedo();
-}
-
-void NotesEditorState::recordHistory()
-{
-    if (m_restoring || !m_loaded)
-        return;
-    history().record(currentTexts());
-}
-
-HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
-{
-    // The same texts serve the history and the file.
-    HistoryManager::Snapshot texts = currentTexts();
-    if (!m_restoring && m_loaded)
-        history().record(texts);
-    return texts;
-}
-
-HistoryManager::Snapshot NotesEditorState::textsToSave()
-{
-    if (const DocumentPageData* shown = currentPage())
-        markPageChanged(*shown);
-    return recordedSnapshot();
-}
-
-QByteArray NotesEditorState::encodedDocument()
-{
-    return PersistenceService::assemble(textsToSave());
 }
 
 void NotesEditorState::emitChanged()
 {
     if (const DocumentPageData* shown = currentPage())
-        markPageChanged(*shown);
+        m_documentPart.markPageChanged(*shown);
     emit changed();
 }
 
@@ -842,7 +278,7 @@ void NotesEditorState::emitPageChanged()
     const DocumentPageData* shown = currentPage();
     if (!shown)
         return;
-    markPageChanged(*shown);
+    m_documentPart.markPageChanged(*shown);
     emit pageChanged(shown->id);
 }
 
@@ -860,169 +296,8 @@ void NotesEditorState::emitBlocksChanged(const QStringList& blockIds)
     const DocumentPageData* shown = currentPage();
     if (!shown)
         return;
-    markPageChanged(*shown);
+    m_documentPart.markPageChanged(*shown);
     emit blocksChanged(shown->id, blockIds);
-}
-
-void NotesEditorState::cancelAutosave()
-{
-    if (m_autosaveTimer) {
-        m_clock.cancel(*m_autosaveTimer);
-        m_autosaveTimer.reset();
-    }
-}
-
-void NotesEditorState::autoSave()
-{
-    if (!editable())
-        return;
-    m_dirty = true;
-    // Edits come from the page shown; it may be another one by the time the save runs.
-    if (const DocumentPageData* shown = currentPage())
-        markPageChanged(*shown);
-    m_findPart.documentChanged();
-    if (m_activeBlockId)
-        emit blockThumbnailStale(*m_activeBlockId);
-    cancelAutosave();
-    m_autosaveTimer = m_clock.schedule(kAutosaveDelay, this, [this] {
-        m_autosaveTimer.reset();
-        detach(saveNow(/*whileTyping=*/true), QStringLiteral("[Library] autosave"));
-    });
-}
-
-QCoro::Task<> NotesEditorState::saveNow(bool whileTyping)
-{
-    if (!editable() || !m_openId)
-        co_return;
-    const ObjectGuard alive(this);
-    cancelAutosave();
-    HistoryManager::Snapshot texts = textsToSave();
-    m_dirty = false;
-    ++m_savesRunning;
-    setSaving(true, whileTyping);
-    auto saving = m_library.savePageTexts(
-        m_folder, *m_openId, std::move(texts), DocumentLibrary::previewOf(m_pages),
-        whileTyping ? DocumentLibrary::Upload::soon : DocumentLibrary::Upload::now);
-    co_await saving;
-    if (!alive)
-        co_return;
-    if (--m_savesRunning == 0)
-        setSaving(false, whileTyping);
-}
-
-void NotesEditorState::setSaving(bool saving, bool quietly)
-{
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit saveStateChanged(saving);
-    // An autosave shows only in the bars (with the undo it recorded): a rebuild of the page
-    // would cost the typist a pause at every one.
-    if (!quietly)
-        emitChanged();
-}
-
-void NotesEditorState::triggerUndo()
-{
-    if (!editable())
-        return;
-    cancelAutosave();
-    recordHistory();
-    if (const std::optional<HistoryManager::Snapshot> snapshot = history().undo())
-        restorePages(*snapshot);
-}
-
-void NotesEditorState::triggerRedo()
-{
-    if (!editable())
-        return;
-    cancelAutosave();
-    if (const std::optional<HistoryManager::Snapshot> snapshot = history().redo())
-        restorePages(*snapshot);
-}
-
-void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
-{
-    if (!editable())
-        return;
-    QList<QByteArray> texts;
-    if (PersistenceService::decode(snapshot, &texts))
-        restorePages(texts);
-}
-
-void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
-{
-    if (!editable() || texts.isEmpty())
-        return;
-    // Pages whose text the step shares with what is shown stay as they are.
-    const HistoryManager::Snapshot shown = currentTexts();
-    QHash<const char*, qsizetype> byText;
-    byText.reserve(shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        byText.insert(shown[i].constData(), i);
-    std::vector<bool> taken(m_pages.size(), false);
-    std::vector<qsizetype> from(std::size_t(texts.size()), -1);
-    std::vector<std::optional<DocumentPageData>> decoded(std::size_t(texts.size()));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        qsizetype same = byText.value(texts[i].constData(), -1);
-        if (same < 0 && i < shown.size())
-            same = i;
-        if (same >= 0 && !taken[std::size_t(same)] &&
-            HistoryManager::samePage(shown[same], texts[i])) {
-            taken[std::size_t(same)] = true;
-            from[std::size_t(i)] = same;
-            continue;
-        }
-        decoded[std::size_t(i)] = PersistenceService::decodePage(texts[i]);
-        if (!decoded[std::size_t(i)])
-            return;
-    }
-    DocumentPages next;
-    next.reserve(std::size_t(texts.size()));
-    for (std::size_t i = 0; i < from.size(); ++i)
-        next.push_back(from[i] >= 0 ? std::move(m_pages[std::size_t(from[i])])
-                                    : std::move(*decoded[i]));
-
-    m_restoring = true;
-    for (DocumentPages& old : m_retired)
-        disposeAll(old);
-    m_retired.clear();
-    m_retiredBlocks.clear();
-    // What was taken out is left empty; what was not may still have views.
-    m_retired.push_back(std::move(m_pages));
-    m_pages = std::move(next);
-    m_pageTexts.adopt(m_pages, texts);
-    ++m_generation;
-    m_findPart.documentChanged();
-    m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
-    m_activeBlockId.reset();
-    m_restoring = false;
-    cancelAutosave();
-    m_dirty = true;
-    flushInBackground();
-    // The caret goes where the change was undone, so that typing goes on there.
-    std::optional<UndoCaret> caret;
-    // A page the step kept as it was has nothing undone on it (its old place is emptied).
-    const bool shownKept = m_pageIndex >= 0 && std::size_t(m_pageIndex) < from.size() &&
-                           from[std::size_t(m_pageIndex)] >= 0;
-    if (const DocumentPageData* shown = currentPage(); shown && !shownKept) {
-        const DocumentPageData* was = nullptr;
-        for (const DocumentPageData& old : m_retired.back())
-            if (old.id == shown->id)
-                was = &old;
-        caret = caretAfterRestore(was, *shown);
-    }
-    if (caret)
-        m_activeBlockId = caret->blockId;
-    emitChanged();
-    if (caret && caret->offset) {
-        const TextSelection at{caret->blockId, caret->nodeId, *caret->offset, caret->nodeId,
-                               *caret->offset};
-        m_savedSelection = at;
-        emit selectionRestoreRequested(at);
-    } else if (caret) {
-        emit focusRequested(caret->blockId);
-    }
 }
 
 // ============================================================================================
@@ -1054,7 +329,7 @@ void NotesEditorState::insertBlocks(int at, std::vector<BlockNode> blocks, const
     emitPageChanged();
     if (focusId)
         emit focusRequested(*focusId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::insertMade(int at, const QString& kind, const ContentMaker& make, bool focus)
@@ -1277,7 +552,7 @@ void NotesEditorState::changeBlockType(const QString& type)
         // The selection comes back with the focus: focusing the block would move the caret
         // to its end.
         emit selectionRestoreRequested(*selection);
-        autoSave();
+        m_documentPart.autoSave();
     };
     if (toHeading) {
         if (nodeIndex >= 0)
@@ -1319,7 +594,7 @@ void NotesEditorState::changeBlockType(const QString& type)
     block = std::move(replacement);
     emitPageChanged();
     emit focusRequested(blockId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double fontSize,
@@ -1337,7 +612,7 @@ void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double
     }
     emitPageChanged();
     emit focusRequested(blockId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::deleteBlock(const QString& blockId)
@@ -1352,7 +627,7 @@ void NotesEditorState::deleteBlock(const QString& blockId)
     nodes.erase(nodes.begin() + index);
     m_activeBlockId = nodes[std::size_t(std::max(index - 1, 0))].id;
     emitPageChanged();
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::onBackspaceAtEmptyBlock(const QString& blockId)
@@ -1368,7 +643,7 @@ void NotesEditorState::onBackspaceAtEmptyBlock(const QString& blockId)
     m_activeBlockId = nodes[std::size_t(index - 1)].id;
     emitChanged();
     emit focusRequested(*m_activeBlockId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::duplicateBlock(const QString& blockId)
@@ -1411,7 +686,7 @@ void NotesEditorState::onBlockMoved(const QString& blockId, Point topLeft)
         return;
     block->position = topLeft;
     emitEditedActive(blockId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::onBlockResized(const QString& blockId, double width)
@@ -1421,7 +696,7 @@ void NotesEditorState::onBlockResized(const QString& blockId, double width)
         return;
     block->freeWidth = width;
     emitEditedActive(blockId);
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
@@ -1439,7 +714,7 @@ void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
     nodes.erase(nodes.begin() + oldIndex);
     nodes.insert(nodes.begin() + newIndex, std::move(moved));
     emitPageChanged();
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, double heightDelta)
@@ -1451,7 +726,7 @@ void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, 
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
     table->height = std::clamp(table->height + heightDelta, 120.0, 800.0);
     emitBlocksChanged({blockId});
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::onTapEmptyArea()
@@ -1494,15 +769,15 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
             if (node.id == blockId) {
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_pages.front();
-                markPageChanged(p);
+                m_documentPart.markPageChanged(p);
                 // Charts elsewhere on the page may read the table.
                 if (node.type == BlockType::table)
                     emitPageChanged();
                 else if (node.type == BlockType::image)
                     emitBlocksChanged({blockId});
                 if (onFirstPage)
-                    autoDeriveDocumentName(true);
-                autoSave();
+                    m_documentPart.autoDeriveDocumentName(true);
+                m_documentPart.autoSave();
                 return;
             }
 }
@@ -1535,7 +810,7 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
             index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
         emitPageChanged();
     }
-    autoSave();
+    m_documentPart.autoSave();
 }
 
 void NotesEditorState::toggleFreeLayout()
@@ -1556,7 +831,7 @@ void NotesEditorState::toggleFreeLayout()
     }
     const bool on = current->freeLayout;
     emitPageChanged();
-    autoSave();
+    m_documentPart.autoSave();
     emit snackRequested(on ? QStringLiteral("Free layout on — drag blocks by their handle")
                            : QStringLiteral("Free layout off — back to document flow"));
 }

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "editor_assistant.h"
+#include "editor_document.h"
 #include "editor_find.h"
 #include "editor_formatting.h"
 #include "editor_ink.h"
@@ -22,9 +23,7 @@
 #include "editor_pages.h"
 #include "editor_palette.h"
 #include "editor_symbols.h"
-#include "history_manager.h"
 #include "notes_editor_look.h"
-#include "page_texts.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
 #include "src/features/notes/model/document_model.h"
@@ -74,23 +73,19 @@ struct EditorKeyBinding {
 };
 
 // The state of one open notes editor screen, without widgets: the open document's pages, the
-// folder's document list, the tabs, undo histories, autosave and the block commands. Every
-// change ends with one changed() signal, after which the screen rebuilds from the getters.
-//
-// Edits are refused until the document has been loaded (the seed pages on screen before that
-// belong to no document). Every edit marks the document dirty and restarts the 800 ms
-// autosave; dispose() (also run by the destructor) writes a dirty document before it goes.
+// page shown, its active block and selection, and the block commands; the document as stored
+// (list, tabs, saving, undo) and the other concerns are its parts. A change that is not one
+// of the narrower signals ends with one changed() signal, after which the screen rebuilds
+// from the getters. dispose() (also run by the destructor) writes a dirty document before it
+// goes.
 class NotesEditorState : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kAutosaveDelay{800};
-    static constexpr std::chrono::milliseconds kAutoNameDelay{600};
-
     // Sets the library's folder context and shows the seed pages; start() loads the
-    // document.
+    // document. `kinds`: the block kinds of the window, which its notes are read with.
     NotesEditorState(DocumentLibrary& library, AppSettings& settings, Clock& clock,
                      std::optional<QString> folderId, std::optional<QString> documentId,
-                     QObject* parent = nullptr);
+                     const BlockKinds& kinds = BlockKinds::builtIn(), QObject* parent = nullptr);
     ~NotesEditorState() override;
 
     // Reads the settings, makes sure the folder has a document, and opens the asked-for
@@ -112,64 +107,25 @@ public:
     const std::optional<QString>& activeBlockId() const { return m_activeBlockId; }
     const BlockNode* activeBlock() const;
     BlockNode* findBlockById(const QString& blockId);
-    const QList<DocumentMeta>& documents() const { return m_documents; }
-    const std::optional<QString>& openDocumentId() const { return m_openId; }
-    const QStringList& openTabs() const { return m_tabs; }
     const std::optional<QString>& folderId() const { return m_folder; }
     AppSettings& settings() const { return m_settings; }
     // Raised whenever the pages are replaced as a whole: the canvas is keyed by it.
     int generation() const { return m_generation; }
-    bool isLoaded() const { return m_loaded; }
     Clock& clock() const { return m_clock; }
     DocumentLibrary& library() const { return m_library; }
-    bool isReadOnly() const { return !m_loaded || m_disposed; }
+    bool isReadOnly() const { return !m_documentPart.isLoaded() || m_disposed; }
     bool isDisposed() const { return m_disposed; }
-    bool isSaving() const { return m_saving; }
-    bool isRestoring() const { return m_restoring; }
-    bool isDirty() const { return m_dirty; }
-    bool hasPendingAutosave() const { return m_autosaveTimer.has_value(); }
-    // How many pages the last save or undo step had to encode (the others kept their text).
-    int pagesEncodedLastTime() const { return m_pageTexts.lastEncoded(); }
     bool showBlockHandles() const { return m_showBlockHandles; }
     bool galleryShown() const { return m_galleryShown; }
     bool navigatorShown() const { return m_navigatorShown; }
     double canvasScale() const { return m_canvasScale; }
     const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
-    // The open document's library name, else the current page's title.
-    QString docTitle() const;
-    // The open document's library name, else "Document".
-    QString currentDocName() const;
 
-    // ---- Documents.
-    QCoro::Task<> createDocument(QString name = QStringLiteral("Untitled"));
-    QCoro::Task<> switchDocument(QString id, bool saveCurrent = true);
-    // The screen asks first ("Delete document?") and passes the open id for the current one.
-    QCoro::Task<> deleteDocument(QString id);
-    // Blank names become "Untitled"; the name counts as given by hand.
-    QCoro::Task<> renameDocument(QString id, QString name);
-    QCoro::Task<> closeTab(QString id);
-    void ensureTab(const QString& id);
+    // ---- The view.
     void setGalleryShown(bool shown);
     void setNavigatorShown(bool shown);
     // The current page's title was edited.
     void onTitleChanged(const QString& text);
-
-    // ---- Undo and saving.
-    HistoryManager& history(); // of the open document ("_" before one is open)
-    const HistoryManager* historyOf(const QString& documentId) const;
-    bool canUndo() const;
-    bool canRedo() const;
-    void recordHistory();
-    // Marks the document changed and restarts the autosave timer.
-    void autoSave();
-    // `whileTyping`: the backend gets it in its turn (DocumentLibrary::Upload::soon).
-    QCoro::Task<> saveNow(bool whileTyping = false);
-    void triggerUndo();
-    void triggerRedo();
-    // Shows the pages of a whole document text, as an undo step would.
-    void restoreSnapshot(const QByteArray& snapshot);
-    // What a save now writes: the pages' kept texts, the changed ones encoded afresh.
-    QByteArray encodedDocument();
 
     // ---- Inserting blocks: the Enter key's next list item or reminder.
     void insertListItemAfter(const QString& blockId);
@@ -216,6 +172,8 @@ public:
     static DocumentPages seedPages();
 
     // ---- The editor's parts, each with its own signals.
+    EditorDocument& document() { return m_documentPart; }
+    const EditorDocument& document() const { return m_documentPart; }
     EditorFind& find() { return m_findPart; }
     const EditorFind& find() const { return m_findPart; }
     EditorSymbols& symbols() { return m_symbolsPart; }
@@ -251,9 +209,6 @@ signals:
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
-    // Saving started or ended; also after a save recorded an undo step: canUndo() may have
-    // changed.
-    void saveStateChanged(bool saving);
     // The page's own look or its list of blocks changed (not the other pages, not the
     // editor's panels): its canvas and the bars follow.
     void pageChanged(const QString& pageId);
@@ -270,38 +225,10 @@ private:
     friend class EditorFormatting;
     friend class EditorInserting;
     friend class EditorPages;
+    friend class EditorDocument;
 
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
 
-    struct LoadedDocument {
-        DocumentPages pages;
-        QList<QByteArray> pageTexts; // each page as read; empty: encode the pages
-    };
-
-    QCoro::Task<> syncThenRelist();
-    QCoro::Task<> relistDocuments();
-    // The library (of this window or another) deleted or renamed a document.
-    void onDocumentRemoved(const std::optional<QString>& folder, const QString& id);
-    void onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
-                           const QString& name);
-    // The open document now holds another device's newer text (this device's went into a
-    // conflicted copy): it is read again, and what was typed since its last save becomes a
-    // copy of its own instead of being written over that text.
-    void onDocumentReplaced(const std::optional<QString>& folder, const QString& id);
-    QCoro::Task<> reopenReplaced(QString id);
-    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
-    // Starts the open document's history when it has none yet.
-    void seedHistory(HistoryManager::Snapshot snapshot);
-    // The pages' texts, as recorded in the history; what a save writes.
-    HistoryManager::Snapshot recordedSnapshot();
-    HistoryManager::Snapshot currentTexts() { return m_pageTexts.texts(m_pages); }
-    // What a save writes, the page shown encoded again (its views edit it in place).
-    HistoryManager::Snapshot textsToSave();
-    // Shows an undo step's pages, decoding only those whose text differs from the pages'.
-    void restorePages(const HistoryManager::Snapshot& texts);
-    // Marks pages whose text must be encoded again at the next save.
-    void markPageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
-    void allPagesChanged() { m_pageTexts.markAllChanged(); }
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
     bool idTaken(const QString& id) const;
@@ -317,13 +244,7 @@ private:
                       std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
     void retire(BlockNode block);
-    void cancelAutosave();
-    // Writes unsaved edits without waiting.
-    void flushInBackground();
-    // `textChanged`: called for an edit of the first page's text rather than of its title.
-    void autoDeriveDocumentName(bool textChanged = false);
     void syncLinksForPage(const DocumentPageData& page);
-    void setSaving(bool saving, bool quietly = false);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
     // The shown page changed, or only some of its blocks.
@@ -331,13 +252,11 @@ private:
     void emitBlocksChanged(const QStringList& blockIds);
     // The block was edited and is now the active one.
     void emitEditedActive(const QString& blockId);
-    QString historyKey() const;
 
     DocumentLibrary& m_library;
     AppSettings& m_settings;
     Clock& m_clock;
     std::optional<QString> m_folder;
-    std::optional<QString> m_requestedId;
 
     DocumentPages m_pages;
     // Pages replaced as a whole, released at the next replacement (their views are gone by
@@ -347,23 +266,7 @@ private:
     std::vector<BlockNode> m_retiredBlocks;
     int m_pageIndex = 0;
     std::optional<QString> m_activeBlockId;
-    QList<DocumentMeta> m_documents;
-    std::optional<QString> m_openId;
-    QStringList m_tabs;
-    QSet<QString> m_selfDeleting; // ids this editor is deleting
-    QHash<QString, HistoryManager> m_histories;
-    PageTexts m_pageTexts;
-    std::optional<Clock::TimerId> m_autosaveTimer;
-    std::optional<Clock::TimerId> m_autoNameTimer;
-    std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name
-    // By document: the name last taken from its text, which further typing may replace.
-    QHash<QString, QString> m_nameFromText;
-    int m_savesRunning = 0;
-    bool m_saving = false;
-    bool m_restoring = false;
-    bool m_loaded = false;
     bool m_disposed = false;
-    bool m_dirty = false;
     int m_generation = 0;
     bool m_showBlockHandles = true;
     bool m_galleryShown = false;
@@ -378,6 +281,7 @@ private:
     void refocusActive(const TextSelection* selection);
 
     // Last: the parts go before the shared state they reach.
+    EditorDocument m_documentPart;
     EditorFind m_findPart{*this};
     EditorSymbols m_symbolsPart{*this};
     EditorInk m_inkPart{*this};

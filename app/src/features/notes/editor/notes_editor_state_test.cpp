@@ -132,18 +132,18 @@ protected:
     // pages writes, whatever the save kept of the pages' earlier texts.
     void autosave(NotesEditorState& state)
     {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.document().isSaving(); }));
         expectFileIsAFullEncode(state);
     }
     void expectFileIsAFullEncode(NotesEditorState& state)
     {
-        if (!state.openDocumentId())
+        if (!state.document().openDocumentId())
             return;
         // A job after the writes runs once they are done.
         EXPECT_TRUE(await(hub.runInOrder<bool>([] { return true; })));
         QFile file(QDir(*library.directoryOf(state.folderId()))
-                       .filePath(*state.openDocumentId() + QStringLiteral(".json")));
+                       .filePath(*state.document().openDocumentId() + QStringLiteral(".json")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(withoutSaveTime(file.readAll()),
                   withoutSaveTime(PersistenceService::encode(state.pages())));
@@ -151,7 +151,7 @@ protected:
     // Leaves the pages as they are but no block active.
     static void clearActive(NotesEditorState& state)
     {
-        state.restoreSnapshot(PersistenceService::encode(state.pages()));
+        state.document().restoreSnapshot(PersistenceService::encode(state.pages()));
         ASSERT_FALSE(state.activeBlockId());
     }
     static const TextContent* textAt(NotesEditorState& state, int index)
@@ -177,18 +177,19 @@ TEST_F(NotesEditorStateTest, AnEmptyFolderGetsMyDocumentOpenedInOneTab)
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("p1-text-1"));
     await(state->start());
 
-    ASSERT_EQ(state->documents().size(), 1);
-    EXPECT_EQ(state->documents().first().name, QStringLiteral("My document"));
-    EXPECT_EQ(state->openDocumentId(), state->documents().first().id);
-    EXPECT_EQ(state->openTabs(), QStringList{*state->openDocumentId()});
+    ASSERT_EQ(state->document().documents().size(), 1);
+    EXPECT_EQ(state->document().documents().first().name, QStringLiteral("My document"));
+    EXPECT_EQ(state->document().openDocumentId(), state->document().documents().first().id);
+    EXPECT_EQ(state->document().openTabs(), QStringList{*state->document().openDocumentId()});
     EXPECT_FALSE(state->isReadOnly());
     EXPECT_EQ(state->pages().size(), 2u);
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Introduction"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("My document"));
-    EXPECT_EQ(state->docTitle(), QStringLiteral("My document"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("My document"));
+    EXPECT_EQ(state->document().docTitle(), QStringLiteral("My document"));
     // The seed pages on screen before the load are not the loaded ones: the canvas rebuilds.
     EXPECT_GT(state->generation(), 0);
-    const HistoryManager* history = state->historyOf(*state->openDocumentId());
+    const HistoryManager* history =
+        state->document().historyOf(*state->document().openDocumentId());
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->position(), 0);
 }
@@ -197,13 +198,13 @@ TEST_F(NotesEditorStateTest, ANewNoteInAnEmptyFolderIsItsOnlyDocument)
 {
     auto state = makeState(QStringLiteral("f1"));
     await(state->start(/*creatingNew=*/true));
-    EXPECT_TRUE(state->documents().isEmpty());
+    EXPECT_TRUE(state->document().documents().isEmpty());
     EXPECT_TRUE(state->isReadOnly());
 
-    await(state->createDocument());
-    ASSERT_EQ(state->documents().size(), 1);
-    EXPECT_EQ(state->documents().first().name, QStringLiteral("Untitled"));
-    EXPECT_EQ(state->openDocumentId(), state->documents().first().id);
+    await(state->document().createDocument());
+    ASSERT_EQ(state->document().documents().size(), 1);
+    EXPECT_EQ(state->document().documents().first().name, QStringLiteral("Untitled"));
+    EXPECT_EQ(state->document().openDocumentId(), state->document().documents().first().id);
     EXPECT_FALSE(state->isReadOnly());
     EXPECT_EQ(await(library.list(QStringLiteral("f1"))).size(), 1);
 }
@@ -214,7 +215,7 @@ TEST_F(NotesEditorStateTest, OpeningWithADocumentIdMakesItCurrent)
     const DocumentMeta b = await(library.create(std::nullopt, "B", pageOf(2, "pb")));
     EXPECT_EQ(await(library.currentId(std::nullopt)), b.id);
     auto state = openState(std::nullopt, a.id);
-    EXPECT_EQ(state->openDocumentId(), a.id);
+    EXPECT_EQ(state->document().openDocumentId(), a.id);
     EXPECT_EQ(state->pages().front().id, QStringLiteral("pa"));
     EXPECT_EQ(await(library.currentId(std::nullopt)), a.id);
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b0"));
@@ -234,9 +235,9 @@ TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
     state->onTitleChanged(QStringLiteral("Overwritten"));
     state->onTapEmptyArea();
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("typed too early"));
-    state->triggerUndo();
-    EXPECT_FALSE(state->hasPendingAutosave());
-    EXPECT_FALSE(state->isDirty());
+    state->document().triggerUndo();
+    EXPECT_FALSE(state->document().hasPendingAutosave());
+    EXPECT_FALSE(state->document().isDirty());
     EXPECT_EQ(idsOf(state->pages().front()), (QStringList{"p1-text-1", "p1-table-1", "p1-text-2"}));
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Introduction"));
     EXPECT_EQ(state->generation(), generation);
@@ -254,12 +255,12 @@ TEST_F(NotesEditorStateTest, PagesThatNeverLoadedAreNeverSavedUnderTheDocumentsI
     file.close();
 
     auto state = openState(std::nullopt, made.id);
-    EXPECT_EQ(state->openDocumentId(), made.id);
+    EXPECT_EQ(state->document().openDocumentId(), made.id);
     EXPECT_TRUE(state->isReadOnly());
     EXPECT_EQ(state->pages().front().id, QStringLiteral("page-1")); // still the seed pages
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("lost?"));
     state->inserting().insertDividerBlock();
-    await(state->saveNow());
+    await(state->document().saveNow());
     state.reset();
     drainEvents();
     // The unreadable copy was kept aside; nothing was written in its place.
@@ -278,16 +279,16 @@ TEST_F(NotesEditorStateTest, AutosaveWritesEightHundredMillisecondsAfterTheLastE
     clock.advance(799ms);
     drainEvents();
     EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("t0"));
-    EXPECT_TRUE(state->hasPendingAutosave());
+    EXPECT_TRUE(state->document().hasPendingAutosave());
 
-    QSignalSpy saving(state.get(), &NotesEditorState::saveStateChanged);
+    QSignalSpy saving(&state->document(), &EditorDocument::saveStateChanged);
     clock.advance(1ms);
-    EXPECT_TRUE(state->isSaving());
-    ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
+    EXPECT_TRUE(state->document().isSaving());
+    ASSERT_TRUE(runUntil([&] { return !state->document().isSaving(); }));
     EXPECT_EQ(saving.count(), 2);
     EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("second"));
-    EXPECT_FALSE(state->isDirty());
-    EXPECT_EQ(state->history().size(), 2);
+    EXPECT_FALSE(state->document().isDirty());
+    EXPECT_EQ(state->document().history().size(), 2);
 }
 
 TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
@@ -311,10 +312,10 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto state = openWith(pagesOf(3, 2));
-        ASSERT_FALSE(state->hasPendingAutosave());
+        ASSERT_FALSE(state->document().hasPendingAutosave());
         c.edit(*state);
-        EXPECT_TRUE(state->hasPendingAutosave());
-        EXPECT_TRUE(state->isDirty());
+        EXPECT_TRUE(state->document().hasPendingAutosave());
+        EXPECT_TRUE(state->document().isDirty());
         autosave(*state);
     }
 
@@ -325,13 +326,13 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     const QString table = *state->activeBlockId();
     autosave(*state);
     state->onTableResize(table, 0, 100);
-    EXPECT_TRUE(state->hasPendingAutosave());
+    EXPECT_TRUE(state->document().hasPendingAutosave());
     autosave(*state);
     state->insertReminder("b0");
     const QString reminder = *state->activeBlockId();
     autosave(*state);
     state->toggleReminderDone(reminder);
-    EXPECT_TRUE(state->hasPendingAutosave());
+    EXPECT_TRUE(state->document().hasPendingAutosave());
     autosave(*state);
     const DocumentPages saved = stored(id);
     bool done = false;
@@ -354,12 +355,12 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     type(*state, "p2-b1", QStringLiteral("typed on the third page"));
     autosave(*state);
     // The page shown at the opening and the one typed on; the others keep their texts as read.
-    EXPECT_EQ(state->pagesEncodedLastTime(), 2);
+    EXPECT_EQ(state->document().pagesEncodedLastTime(), 2);
 
     // Another page renamed from here, and the links to it.
     state->navigation().renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
     autosave(*state);
-    EXPECT_EQ(state->pagesEncodedLastTime(), 2);
+    EXPECT_EQ(state->document().pagesEncodedLastTime(), 2);
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
     // Pages added, moved and deleted.
@@ -374,14 +375,14 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     // Each undo step writes the pages it shows, decoding only the changed ones.
     for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);
-        ASSERT_TRUE(state->canUndo());
-        state->triggerUndo();
+        ASSERT_TRUE(state->document().canUndo());
+        state->document().triggerUndo();
         expectFileIsAFullEncode(*state);
-        EXPECT_LE(state->pagesEncodedLastTime(), 1);
+        EXPECT_LE(state->document().pagesEncodedLastTime(), 1);
     }
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Page 3"));
     EXPECT_EQ(textOf(stored(id), "p2-b1"), QStringLiteral("typed on the third page"));
-    state->triggerRedo();
+    state->document().triggerRedo();
     expectFileIsAFullEncode(*state);
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
 
@@ -403,7 +404,7 @@ TEST_F(NotesEditorStateTest, ClosingTheEditorWritesWhatWasNotSavedYet)
         clock.advance(100ms);
         if (!destroyOnly) {
             state->dispose();
-            EXPECT_FALSE(state->hasPendingAutosave());
+            EXPECT_FALSE(state->document().hasPendingAutosave());
             state->dispose(); // twice is harmless
         }
         state.reset();
@@ -427,18 +428,18 @@ TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
 {
     QString id;
     auto state = openWith(pageOf(1), &id);
-    EXPECT_FALSE(state->canUndo());
-    state->triggerUndo(); // at position 0 nothing changes
+    EXPECT_FALSE(state->document().canUndo());
+    state->document().triggerUndo(); // at position 0 nothing changes
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
 
     type(*state, "b0", "one");
     autosave(*state);
     type(*state, "b0", "two");
     autosave(*state);
-    EXPECT_TRUE(state->canUndo());
+    EXPECT_TRUE(state->document().canUndo());
 
     const int generation = state->generation();
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
     EXPECT_GT(state->generation(), generation);
     // The caret stays in the block that changed, after the text that is left.
@@ -447,21 +448,21 @@ TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
     EXPECT_EQ(state->savedSelection()->blockId, QStringLiteral("b0"));
     EXPECT_EQ(state->savedSelection()->baseOffset, 3);
     EXPECT_TRUE(state->savedSelection()->isCollapsed());
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
-    EXPECT_FALSE(state->canUndo());
+    EXPECT_FALSE(state->document().canUndo());
     ASSERT_TRUE(runUntil([&] { return textOf(stored(id), "b0") == QStringLiteral("t0"); }));
 
     // An autosave of unchanged pages keeps the redo steps.
-    state->autoSave();
+    state->document().autoSave();
     autosave(*state);
-    EXPECT_TRUE(state->canRedo());
-    state->triggerRedo();
+    EXPECT_TRUE(state->document().canRedo());
+    state->document().triggerRedo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
     // A new edit after undo drops them.
     type(*state, "b0", "other");
     autosave(*state);
-    EXPECT_FALSE(state->canRedo());
+    EXPECT_FALSE(state->document().canRedo());
 }
 
 // The history starts from the text as read when it is the encoder's own, else from an encode
@@ -496,20 +497,20 @@ TEST_F(NotesEditorStateTest, TheHistoryStartsFromTheDocumentAsOpened)
         const DocumentMeta made =
             await(library.createEncoded(std::nullopt, QStringLiteral("Doc"), json));
         auto state = openState(std::nullopt, made.id);
-        ASSERT_TRUE(state->isLoaded());
+        ASSERT_TRUE(state->document().isLoaded());
         ASSERT_EQ(state->pages().size(), 2u);
-        state->autoSave();
+        state->document().autoSave();
         autosave(*state);
-        EXPECT_FALSE(state->canUndo());
+        EXPECT_FALSE(state->document().canUndo());
 
         type(*state, "b2", "changed");
         autosave(*state);
-        ASSERT_TRUE(state->canUndo());
-        state->triggerUndo();
+        ASSERT_TRUE(state->document().canUndo());
+        state->document().triggerUndo();
         EXPECT_EQ(textOf(state->pages(), "b2"), QStringLiteral("t2"));
         EXPECT_EQ(PersistenceService::encode(state->pages()).mid(own.indexOf(",\"pages\":")),
                   own.mid(own.indexOf(",\"pages\":")));
-        EXPECT_FALSE(state->canUndo());
+        EXPECT_FALSE(state->document().canUndo());
     }
 }
 
@@ -546,7 +547,7 @@ TEST_F(NotesEditorStateTest, APictureOfAnotherDeviceOpensAsThisDevicesCopy)
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.contains(local.toUtf8()));
     EXPECT_FALSE(written.contains(elsewhere.toUtf8()));
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
     EXPECT_EQ(pathOf(), local);
     library.setAssets(nullptr);
@@ -558,10 +559,10 @@ TEST_F(NotesEditorStateTest, UndoWithUnsavedEditsKeepsThemForRedo)
     type(*state, "b0", "saved");
     autosave(*state);
     type(*state, "b0", "unsaved");
-    state->triggerUndo();
-    EXPECT_FALSE(state->hasPendingAutosave());
+    state->document().triggerUndo();
+    EXPECT_FALSE(state->document().hasPendingAutosave());
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("saved"));
-    state->triggerRedo();
+    state->document().triggerRedo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("unsaved"));
 }
 
@@ -577,7 +578,7 @@ TEST_F(NotesEditorStateTest, UndoToFewerPagesShowsTheLastOne)
     ASSERT_EQ(state->pages().size(), 5u);
     autosave(*state);
     state->navigation().selectPage(4);
-    state->triggerUndo();
+    state->document().triggerUndo();
     EXPECT_EQ(state->pages().size(), 3u);
     EXPECT_EQ(state->currentPageIndex(), 2);
 }
@@ -595,31 +596,31 @@ TEST_F(NotesEditorStateTest, SwitchingSavesTheDocumentLeftAndKeepsSeparateHistor
     const QByteArray before = contentOf(docFile(a.id));
     type(*state, "b0", "typed in A");
     clock.advance(1ms); // a save now would change the file
-    await(state->switchDocument(a.id));
+    await(state->document().switchDocument(a.id));
     EXPECT_FALSE(state->navigatorShown());
     EXPECT_EQ(contentOf(docFile(a.id)), before);
 
     const int generation = state->generation();
-    await(state->switchDocument(b.id));
+    await(state->document().switchDocument(b.id));
     EXPECT_EQ(textOf(stored(a.id), "b0"), QStringLiteral("typed in A"));
-    EXPECT_EQ(state->openDocumentId(), b.id);
-    EXPECT_EQ(state->openTabs(), (QStringList{a.id, b.id}));
+    EXPECT_EQ(state->document().openDocumentId(), b.id);
+    EXPECT_EQ(state->document().openTabs(), (QStringList{a.id, b.id}));
     EXPECT_EQ(state->pages().front().id, QStringLiteral("pb"));
     EXPECT_GT(state->generation(), generation);
     EXPECT_EQ(await(library.currentId(std::nullopt)), b.id);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 
-    EXPECT_EQ(state->historyOf(a.id)->size(), 2);
-    EXPECT_EQ(state->historyOf(b.id)->size(), 1);
-    EXPECT_FALSE(state->canUndo());
-    await(state->switchDocument(a.id));
-    EXPECT_TRUE(state->canUndo());
-    state->triggerUndo();
+    EXPECT_EQ(state->document().historyOf(a.id)->size(), 2);
+    EXPECT_EQ(state->document().historyOf(b.id)->size(), 1);
+    EXPECT_FALSE(state->document().canUndo());
+    await(state->document().switchDocument(a.id));
+    EXPECT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
 
     // A document that cannot be loaded is not switched to.
-    await(state->switchDocument(QStringLiteral("doc-missing")));
-    EXPECT_EQ(state->openDocumentId(), a.id);
+    await(state->document().switchDocument(QStringLiteral("doc-missing")));
+    EXPECT_EQ(state->document().openDocumentId(), a.id);
 }
 
 // Another device's newer text replaced the open document: it shows, and what was typed here
@@ -629,16 +630,16 @@ TEST_F(NotesEditorStateTest, AReplacedDocumentIsReadAgainAndUnsavedTypingKeptAsA
     QString id;
     auto state = openWith(pageOf(1), &id);
     type(*state, "b0", "typed here");
-    ASSERT_TRUE(state->isDirty());
+    ASSERT_TRUE(state->document().isDirty());
     DocumentPages theirs = pageOf(1);
     theirs.front().nodes.front().text()->setText(QStringLiteral("from the other device"));
     await(library.save(std::nullopt, id, theirs));
     emit library.documentReplaced(std::nullopt, id);
     ASSERT_TRUE(runUntil(
         [&] { return textOf(state->pages(), "b0") == QStringLiteral("from the other device"); }));
-    EXPECT_FALSE(state->isDirty());
-    EXPECT_FALSE(state->canUndo());
-    EXPECT_EQ(state->openDocumentId(), id);
+    EXPECT_FALSE(state->document().isDirty());
+    EXPECT_FALSE(state->document().canUndo());
+    EXPECT_EQ(state->document().openDocumentId(), id);
     std::optional<QString> copyId;
     for (const DocumentMeta& meta : await(library.list(std::nullopt)))
         if (meta.name == QStringLiteral("Doc (conflicted copy)"))
@@ -656,39 +657,39 @@ TEST_F(NotesEditorStateTest, ClosingTabsOpensTheNeighbourOrTheGallery)
     for (const char* name : {"A", "B", "C"})
         ids << await(library.create(std::nullopt, name, pageOf(1))).id;
     auto state = openState(std::nullopt, ids[0]);
-    await(state->switchDocument(ids[1]));
-    await(state->switchDocument(ids[2]));
-    await(state->switchDocument(ids[1]));
-    ASSERT_EQ(state->openTabs(), ids);
+    await(state->document().switchDocument(ids[1]));
+    await(state->document().switchDocument(ids[2]));
+    await(state->document().switchDocument(ids[1]));
+    ASSERT_EQ(state->document().openTabs(), ids);
 
-    await(state->closeTab(ids[1])); // the middle tab: its right neighbour moves in
-    EXPECT_EQ(state->openDocumentId(), ids[2]);
-    await(state->closeTab(ids[2])); // the last tab: the new last one
-    EXPECT_EQ(state->openDocumentId(), ids[0]);
-    await(state->closeTab(QStringLiteral("no-tab")));
-    await(state->closeTab(ids[0]));
-    EXPECT_TRUE(state->openTabs().isEmpty());
+    await(state->document().closeTab(ids[1])); // the middle tab: its right neighbour moves in
+    EXPECT_EQ(state->document().openDocumentId(), ids[2]);
+    await(state->document().closeTab(ids[2])); // the last tab: the new last one
+    EXPECT_EQ(state->document().openDocumentId(), ids[0]);
+    await(state->document().closeTab(QStringLiteral("no-tab")));
+    await(state->document().closeTab(ids[0]));
+    EXPECT_TRUE(state->document().openTabs().isEmpty());
     EXPECT_TRUE(state->galleryShown());
-    EXPECT_EQ(state->openDocumentId(), ids[0]);
+    EXPECT_EQ(state->document().openDocumentId(), ids[0]);
 }
 
 TEST_F(NotesEditorStateTest, DeletingTheOnlyDocumentOpensANewOneAndNeverWritesTheOldId)
 {
     auto state = openState();
-    const QString old = *state->openDocumentId();
+    const QString old = *state->document().openDocumentId();
     type(*state, "p1-text-1", "pending edit");
     clock.advance(1s); // new document ids come from the clock
-    await(state->deleteDocument(old));
+    await(state->document().deleteDocument(old));
     clock.advance(5s);
     state->dispose();
     drainEvents();
     EXPECT_FALSE(QFileInfo::exists(docFile(old)));
-    ASSERT_TRUE(state->openDocumentId());
-    EXPECT_NE(*state->openDocumentId(), old);
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
-    EXPECT_EQ(state->openTabs(), QStringList{*state->openDocumentId()});
+    ASSERT_TRUE(state->document().openDocumentId());
+    EXPECT_NE(*state->document().openDocumentId(), old);
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(state->document().openTabs(), QStringList{*state->document().openDocumentId()});
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Untitled"));
-    EXPECT_FALSE(state->historyOf(old));
+    EXPECT_FALSE(state->document().historyOf(old));
 }
 
 TEST_F(NotesEditorStateTest, DeletingTheOpenDocumentOpensTheLibrarysNewCurrentOne)
@@ -696,9 +697,9 @@ TEST_F(NotesEditorStateTest, DeletingTheOpenDocumentOpensTheLibrarysNewCurrentOn
     const DocumentMeta a = await(library.create(std::nullopt, "A", pageOf(1, "pa")));
     const DocumentMeta b = await(library.create(std::nullopt, "B", pageOf(1, "pb")));
     auto state = openState(std::nullopt, b.id);
-    await(state->deleteDocument(b.id));
-    EXPECT_EQ(state->openDocumentId(), a.id);
-    EXPECT_EQ(state->documents().size(), 1);
+    await(state->document().deleteDocument(b.id));
+    EXPECT_EQ(state->document().openDocumentId(), a.id);
+    EXPECT_EQ(state->document().documents().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(docFile(b.id)));
 }
 
@@ -707,13 +708,13 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     QString id;
     auto state = openWith(pageOf(1), &id);
     // A fresh document is named automatically from its first page's title.
-    await(state->renameDocument(id, QStringLiteral("Doc"))); // manual
+    await(state->document().renameDocument(id, QStringLiteral("Doc"))); // manual
     const DocumentMeta fresh = await(library.create(std::nullopt, "Untitled", pageOf(1, "pf")));
-    await(state->switchDocument(fresh.id));
+    await(state->document().switchDocument(fresh.id));
 
     state->onTitleChanged(QStringLiteral("  Cells  "));
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Cells"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells")); // shown at once
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells")); // shown at once
     clock.advance(599ms);
     drainEvents();
     EXPECT_EQ(await(library.list(std::nullopt)).first().name, QStringLiteral("Untitled"));
@@ -731,18 +732,18 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     state->onTitleChanged(QStringLiteral("Second"));
     state->onTitleChanged(QStringLiteral("   "));
     EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells"));
     // The link block to the page shows its title.
     EXPECT_EQ(state->pages()[0].nodes.back().text()->plainText(), QStringLiteral("Untitled"));
 
     // Blank names become "Untitled" and stop the automatic naming.
-    await(state->renameDocument(fresh.id, QStringLiteral("   ")));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
+    await(state->document().renameDocument(fresh.id, QStringLiteral("   ")));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Untitled"));
     state->navigation().selectPage(0);
     state->onTitleChanged(QStringLiteral("Not a name"));
     clock.advance(1s);
     drainEvents();
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Untitled"));
     for (const DocumentMeta& m : await(library.list(std::nullopt)))
         if (m.id == fresh.id || m.id == id) {
             EXPECT_TRUE(m.nameManuallySet);
@@ -764,26 +765,26 @@ TEST_F(NotesEditorStateTest, AnUntitledDocumentIsNamedAfterItsFirstLineOfText)
 
     // The heading typed where a title could have gone names the note, as its tile shows it.
     type(*state, "b0", QStringLiteral("  Photosynthesis\nPlants make sugar"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis"));
-    clock.advance(NotesEditorState::kAutoNameDelay);
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Photosynthesis"));
+    clock.advance(EditorDocument::kAutoNameDelay);
     ASSERT_TRUE(runUntil([&] { return nameOf(note.id) == QStringLiteral("Photosynthesis"); }));
     // Further typing follows; a title, once given, wins.
     type(*state, "b0", QStringLiteral("Photosynthesis in leaves"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis in leaves"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Photosynthesis in leaves"));
     state->onTitleChanged(QStringLiteral("Plants"));
     type(*state, "b0", QStringLiteral("Something else"));
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Plants"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Plants"));
 
     // A document that has a name of its own keeps it while its text changes.
     DocumentPages named = pageOf(1, "pn");
     named.front().title = QStringLiteral("Untitled");
     const DocumentMeta practice =
         await(library.create(std::nullopt, "Tutorial practice", std::move(named)));
-    await(state->switchDocument(practice.id));
+    await(state->document().switchDocument(practice.id));
     type(*state, "b0", QStringLiteral("Hi"));
     clock.advance(1s);
     drainEvents();
-    EXPECT_EQ(state->currentDocName(), QStringLiteral("Tutorial practice"));
+    EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Tutorial practice"));
     EXPECT_EQ(nameOf(practice.id), QStringLiteral("Tutorial practice"));
 }
 
@@ -967,7 +968,7 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     EXPECT_EQ(item->lineHeight, 2);
     EXPECT_TRUE(item->plainText().isEmpty());
     EXPECT_EQ(focus.count(), 1);
-    EXPECT_TRUE(state->hasPendingAutosave());
+    EXPECT_TRUE(state->document().hasPendingAutosave());
 
     // A body block is not continued.
     keys.onEnter("b0");
@@ -1039,7 +1040,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         EXPECT_FALSE(state->palette().isOpen());
         EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
         EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
-        EXPECT_TRUE(state->hasPendingAutosave());
+        EXPECT_TRUE(state->document().hasPendingAutosave());
         ASSERT_EQ(tour.count(), 2);
         EXPECT_EQ(tour.at(1).at(0).toString(), QStringLiteral("slashInserted"));
         // A command picked from the command palette is no slash insertion.
@@ -1079,7 +1080,7 @@ TEST_F(NotesEditorStateTest, DeleteAndBackspaceKeepThePagesLastBlock)
     state->deleteBlock("b0");
     state->onBackspaceAtEmptyBlock("b0");
     EXPECT_EQ(state->currentPage()->nodes.size(), 1u);
-    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->document().hasPendingAutosave());
 
     state = openWith(pageOf(3));
     state->onBackspaceAtEmptyBlock("b0"); // the first block stays
@@ -1093,7 +1094,7 @@ TEST_F(NotesEditorStateTest, DeleteAndBackspaceKeepThePagesLastBlock)
 
     state->deleteBlock("b0");
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
-    EXPECT_TRUE(state->hasPendingAutosave());
+    EXPECT_TRUE(state->document().hasPendingAutosave());
 }
 
 TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
@@ -1179,7 +1180,7 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
         const auto& nodes = state->currentPage()->nodes;
         EXPECT_EQ(nodes.size(), c.appends ? 3u : 2u);
         EXPECT_EQ(state->activeBlockId(), nodes.back().id);
-        EXPECT_EQ(state->hasPendingAutosave(), c.appends);
+        EXPECT_EQ(state->document().hasPendingAutosave(), c.appends);
         ASSERT_EQ(focus.count(), 1);
         if (c.appends) {
             EXPECT_EQ(nodes.back().id,
@@ -1303,7 +1304,7 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
     // Blocks an undo step decoded again take the keys as well.
     autosave(*state);
     state->onBlockTextChanged("b0", "x");
-    state->triggerUndo();
+    state->document().triggerUndo();
     const std::size_t before = state->currentPage()->nodes.size();
     ASSERT_GE(before, 2u);
     state->canvasCallbacks().onBackspaceAtEmpty(state->currentPage()->nodes[1].id);
@@ -1373,7 +1374,7 @@ TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto state = openWith(pagesOf(3, 1));
-        ASSERT_TRUE(state->isLoaded());
+        ASSERT_TRUE(state->document().isLoaded());
         if (c.setUp)
             c.setUp(*state);
         QSignalSpy whole(state.get(), &NotesEditorState::changed);

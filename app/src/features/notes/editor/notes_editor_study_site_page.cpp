@@ -18,7 +18,7 @@ QCoro::Task<> saveDesignThroughEditor(QPointer<NotesEditorPage> page,
     if (!page)
         throw std::runtime_error("The note editor was closed.");
     page->state().assistant().setStudySiteConfig(std::move(config));
-    auto saving = page->state().saveNow();
+    auto saving = page->state().document().saveNow();
     co_await std::move(saving);
 }
 
@@ -30,7 +30,7 @@ QCoro::Task<bool> saveBlockThroughEditor(QPointer<NotesEditorPage> page,
     BlockNode block(edited->id, std::move(edited->content), edited->type);
     if (!page->state().assistant().replaceBlockContent(std::move(block)))
         co_return false;
-    auto saving = page->state().saveNow();
+    auto saving = page->state().document().saveNow();
     co_await std::move(saving);
     co_return true;
 }
@@ -48,9 +48,9 @@ void NotesEditorPage::openStudySiteDesigner()
     auto* host = new StudySiteHost(this);
     m_studySiteHost = host;
     host->documentId = [page]() -> std::optional<QString> {
-        return page ? page->state().openDocumentId() : std::nullopt;
+        return page ? page->state().document().openDocumentId() : std::nullopt;
     };
-    host->title = [page] { return page ? page->state().docTitle() : QString(); };
+    host->title = [page] { return page ? page->state().document().docTitle() : QString(); };
     host->pages = [page]() -> std::shared_ptr<const DocumentPages> {
         if (!page)
             return std::make_shared<const DocumentPages>();

@@ -287,7 +287,8 @@ TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
     ASSERT_EQ(view->content().series.size(), 2u);
 
     ASSERT_TRUE(savedNow());
-    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored =
+        tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored);
     const ChartContent* saved = nullptr;
     for (const DocumentPageData& p : *stored)
@@ -299,8 +300,8 @@ TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
     ASSERT_EQ(saved->series.size(), 2u);
     EXPECT_EQ(saved->series[1].name, QStringLiteral("Series 2"));
 
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     QCoreApplication::processEvents();
     std::size_t series = 0;
     for (const BlockNode& node : state->currentPage()->nodes)

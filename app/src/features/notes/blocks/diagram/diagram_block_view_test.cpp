@@ -211,7 +211,8 @@ TEST_F(DiagramPageTest, AnInsertedDiagramTakesShapesThatAreSavedAndUndoable)
     const QString shapeId = view->editor().content().shapes[0].id;
 
     ASSERT_TRUE(savedNow());
-    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored =
+        tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored);
     const DiagramShape* saved = nullptr;
     for (const DocumentPageData& p : *stored)
@@ -225,8 +226,8 @@ TEST_F(DiagramPageTest, AnInsertedDiagramTakesShapesThatAreSavedAndUndoable)
     EXPECT_EQ(saved->width, 170);
 
     // Undo takes the shape away again and keeps the block.
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     QCoreApplication::processEvents();
     int diagrams = 0;
     std::size_t shapes = 0;

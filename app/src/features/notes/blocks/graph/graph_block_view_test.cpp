@@ -226,7 +226,8 @@ TEST_F(GraphPageTest, AFunctionAddedInTheBlockIsSavedAndUndoable)
     const QString added = view->editor().content().functions.back().id;
 
     ASSERT_TRUE(savedNow());
-    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored =
+        tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored);
     bool saved = false;
     for (const DocumentPageData& p : *stored)
@@ -236,8 +237,8 @@ TEST_F(GraphPageTest, AFunctionAddedInTheBlockIsSavedAndUndoable)
                     saved = saved || f.id == added;
     EXPECT_TRUE(saved);
 
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     QCoreApplication::processEvents();
     std::size_t functions = 0;
     for (const BlockNode& node : state->currentPage()->nodes)

@@ -238,7 +238,8 @@ class MindmapPageTest : public EditorPageFixture {
 protected:
     const MindmapContent* storedMap()
     {
-        stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+        stored =
+            tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
         if (!stored)
             return nullptr;
         for (const DocumentPageData& p : *stored)

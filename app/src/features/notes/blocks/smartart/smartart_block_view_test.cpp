@@ -533,7 +533,8 @@ TEST_F(SmartArtPageTest, AnInsertedDiagramIsEditedInPlaceAndSaved)
     ASSERT_TRUE(view);
 
     ASSERT_TRUE(savedNow());
-    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored =
+        tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored);
     const SmartArtContent* saved = nullptr;
     for (const DocumentPageData& p : *stored)
@@ -550,8 +551,8 @@ TEST_F(SmartArtPageTest, AnInsertedDiagramIsEditedInPlaceAndSaved)
               std::optional<QString>(QStringLiteral("young")));
 
     // Undo goes back to before the edits, with a view built afresh over the old content.
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     QCoreApplication::processEvents();
     const SmartArtContent* shown = nullptr;
     for (const BlockNode& node : state->currentPage()->nodes)

@@ -346,7 +346,8 @@ TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
     EXPECT_DOUBLE_EQ(view->content()->height, height + 40);
     ASSERT_TRUE(savedNow());
 
-    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored =
+        tavora::test::await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored);
     const TableContent* saved = nullptr;
     for (const DocumentPageData& p : *stored)
@@ -357,8 +358,8 @@ TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
     EXPECT_EQ(saved->cells[0][1], QStringLiteral("42"));
     EXPECT_DOUBLE_EQ(saved->height, height + 40);
 
-    ASSERT_TRUE(state->canUndo());
-    state->triggerUndo();
+    ASSERT_TRUE(state->document().canUndo());
+    state->document().triggerUndo();
     QCoreApplication::processEvents();
     const TableContent* shown = nullptr;
     for (const BlockNode& node : state->currentPage()->nodes)

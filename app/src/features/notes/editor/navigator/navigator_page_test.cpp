@@ -54,10 +54,10 @@ protected:
     void openTwo()
     {
         ASSERT_TRUE(openPage(1400, 800));
-        first = state->openDocumentId().value_or(QString());
+        first = state->document().openDocumentId().value_or(QString());
         clock.advance(std::chrono::seconds(2));
-        await(state->createDocument(QStringLiteral("Second")));
-        second = state->openDocumentId().value_or(QString());
+        await(state->document().createDocument(QStringLiteral("Second")));
+        second = state->document().openDocumentId().value_or(QString());
         ASSERT_NE(first, second);
         QCoreApplication::processEvents();
     }
@@ -85,7 +85,7 @@ TEST_F(NavigatorPageTest, DockedNavigatorSwitchesDocumentsPagesAndBlocks)
     ASSERT_TRUE(docked->documentRowWidget(first));
 
     tap(docked->documentRowWidget(first));
-    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == first; }));
+    ASSERT_TRUE(runUntil([&] { return state->document().openDocumentId() == first; }));
 
     // Switching documents puts the navigator away; the new page on the toolbar's toggle.
     state->setNavigatorShown(true);
@@ -128,11 +128,11 @@ TEST_F(NavigatorPageTest, TabsFollowSwitchingAndClosing)
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->labels(), (QStringList{QStringLiteral("Untitled"), QStringLiteral("Second")}));
     tap(bar->tab(first));
-    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == first; }));
+    ASSERT_TRUE(runUntil([&] { return state->document().openDocumentId() == first; }));
     // Closing the current tab opens its neighbour; one tab left hides the bar.
     tap(bar->closeButton(first));
-    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == second; }));
-    EXPECT_EQ(state->openTabs(), QStringList{second});
+    ASSERT_TRUE(runUntil([&] { return state->document().openDocumentId() == second; }));
+    EXPECT_EQ(state->document().openTabs(), QStringList{second});
     EXPECT_FALSE(bar->isVisible());
 }
 
@@ -156,8 +156,8 @@ TEST_F(NavigatorPageTest, GalleryOpensRenamesAndDeletesWhileTabsAreOpen)
     ASSERT_TRUE(runUntil([&] { return cardName(first) == QStringLiteral("Cells"); }));
     // Opening it from its card switches to it and puts the gallery away.
     tap(gallery->card(first));
-    ASSERT_TRUE(
-        runUntil([&] { return state->openDocumentId() == first && !state->galleryShown(); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return state->document().openDocumentId() == first && !state->galleryShown(); }));
     EXPECT_TRUE(page->editingArea()->isVisible());
     EXPECT_EQ(page->tabBar()->labels(),
               (QStringList{QStringLiteral("Cells"), QStringLiteral("Second")}));
@@ -165,10 +165,11 @@ TEST_F(NavigatorPageTest, GalleryOpensRenamesAndDeletesWhileTabsAreOpen)
     // Deleting the other tab's document closes that tab; the open one stays.
     state->setGalleryShown(true);
     press(gallery->confirmDelete(second), QStringLiteral("Delete"));
-    ASSERT_TRUE(runUntil(
-        [&] { return !state->openTabs().contains(second) && gallery->card(second) == nullptr; }));
+    ASSERT_TRUE(runUntil([&] {
+        return !state->document().openTabs().contains(second) && gallery->card(second) == nullptr;
+    }));
     EXPECT_FALSE(QFileInfo::exists(docPath(second)));
-    EXPECT_EQ(state->openDocumentId(), first);
+    EXPECT_EQ(state->document().openDocumentId(), first);
 }
 
 TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
@@ -178,14 +179,14 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
     DocumentLibrary otherLibrary{hub, clock, docs, nullptr};
     NotesEditorState other(otherLibrary, settings, clock, std::nullopt, second);
     await(other.start());
-    ASSERT_EQ(other.openDocumentId(), second);
-    await(other.switchDocument(first));
-    ASSERT_EQ(other.openTabs(), (QStringList{second, first}));
+    ASSERT_EQ(other.document().openDocumentId(), second);
+    await(other.document().switchDocument(first));
+    ASSERT_EQ(other.document().openTabs(), (QStringList{second, first}));
 
     // Renamed here: the other window's tab name follows.
-    await(state->renameDocument(second, QStringLiteral("Kept")));
+    await(state->document().renameDocument(second, QStringLiteral("Kept")));
     ASSERT_TRUE(runUntil([&] {
-        for (const DocumentMeta& meta : other.documents())
+        for (const DocumentMeta& meta : other.document().documents())
             if (meta.id == second) // given by hand: no automatic name replaces it there
                 return meta.name == QStringLiteral("Kept") && meta.nameManuallySet;
         return false;
@@ -193,12 +194,12 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
 
     // The other window edits its open document, then this window deletes it before the save.
     other.inserting().insertTextBlock();
-    ASSERT_TRUE(other.hasPendingAutosave());
-    await(state->deleteDocument(first));
-    EXPECT_FALSE(other.openTabs().contains(first));
-    EXPECT_NE(other.openDocumentId(), std::optional<QString>(first));
-    clock.advance(NotesEditorState::kAutosaveDelay);
-    ASSERT_TRUE(runUntil([&] { return other.openDocumentId() == second; }));
+    ASSERT_TRUE(other.document().hasPendingAutosave());
+    await(state->document().deleteDocument(first));
+    EXPECT_FALSE(other.document().openTabs().contains(first));
+    EXPECT_NE(other.document().openDocumentId(), std::optional<QString>(first));
+    clock.advance(EditorDocument::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return other.document().openDocumentId() == second; }));
     other.dispose();
     await(library.list(std::nullopt)); // lets queued file work finish
     EXPECT_FALSE(QFileInfo::exists(docPath(first))) << "nothing writes the deleted document back";

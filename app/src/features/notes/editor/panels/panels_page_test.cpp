@@ -169,8 +169,9 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
 
     // Each edit is recorded for undo when it is saved.
     auto saved = [&] {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return runUntil([&] { return !state.isSaving() && !state.isDirty(); });
+        clock.advance(EditorDocument::kAutosaveDelay);
+        return runUntil(
+            [&] { return !state.document().isSaving() && !state.document().isDirty(); });
     };
     QTest::mouseClick(toolbarButton(*page, "graph"), Qt::LeftButton);
     QCoreApplication::processEvents();

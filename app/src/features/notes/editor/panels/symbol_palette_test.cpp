@@ -159,7 +159,7 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
     QTest::keyClicks(view->editor(), QStringLiteral("!"));
     EXPECT_EQ(view->editor()->toPlainText(), "E = mc²!");
     ASSERT_TRUE(savedNow());
-    const auto stored = await(library.load(std::nullopt, *state->openDocumentId()));
+    const auto stored = await(library.load(std::nullopt, *state->document().openDocumentId()));
     ASSERT_TRUE(stored.has_value());
     QString all;
     for (const BlockNode& node : stored->front().nodes)
