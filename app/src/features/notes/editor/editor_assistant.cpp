@@ -176,7 +176,7 @@ std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& 
         kept.childPageIds = old.childPageIds;
         pages.push_back(std::move(kept));
     } else {
-        DocumentPageData one(QStringLiteral("page-%1").arg(m_state.nowMs()),
+        DocumentPageData one(QStringLiteral("page-%1").arg(m_state.blocks().nowMs()),
                              m_state.document().docTitle(), std::move(blocks));
         // The study-site design lives on the first page; it is not the assistant's to drop.
         if (const studysite::StudySiteConfig* design = documentDesign(m_state.m_pages))

@@ -272,7 +272,7 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.find().open();
         break;
     case EditorCommand::duplicateBlock:
-        s.duplicateActiveBlock();
+        s.blocks().duplicateActiveBlock();
         break;
     case EditorCommand::insertInlineMindmap:
         s.inserting().insertMindmapBlock(MindmapMode::diagram);
@@ -305,13 +305,13 @@ void runEditorAction(NotesEditorState& s, const EditorAction& action,
         s.formatting().decreaseFontSize();
         break;
     case EditorCommand::heading1:
-        s.changeBlockType(QStringLiteral("h1"));
+        s.blocks().changeBlockType(QStringLiteral("h1"));
         break;
     case EditorCommand::heading2:
-        s.changeBlockType(QStringLiteral("h2"));
+        s.blocks().changeBlockType(QStringLiteral("h2"));
         break;
     case EditorCommand::bodyText:
-        s.changeBlockType(QStringLiteral("body"));
+        s.blocks().changeBlockType(QStringLiteral("body"));
         break;
     case EditorCommand::bulletList:
         s.inserting().insertBulletList();

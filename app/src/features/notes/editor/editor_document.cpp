@@ -66,6 +66,35 @@ EditorDocument::EditorDocument(NotesEditorState& state, std::optional<QString> r
             &EditorDocument::onDocumentReplaced);
 }
 
+DocumentPages EditorDocument::seedPages()
+{
+    DocumentPages pages;
+    {
+        std::vector<BlockNode> nodes;
+        nodes.push_back(edits::textBlock(QStringLiteral("p1-text-1"),
+                                         QStringLiteral("p1-text-1-data"), {}, 18));
+        auto table = std::make_unique<TableContent>(QStringLiteral("p1-table-1-data"), 3, 4);
+        table->height = 180;
+        nodes.emplace_back(QStringLiteral("p1-table-1"), std::move(table), BlockType::table);
+        nodes.push_back(
+            edits::textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
+                             QStringLiteral("Keep typing after the table seamlessly.")));
+        pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"),
+                           std::move(nodes));
+    }
+    {
+        std::vector<BlockNode> nodes;
+        nodes.push_back(edits::textBlock(
+            QStringLiteral("p2-text-1"), QStringLiteral("p2-text-1-data"),
+            QStringLiteral(
+                "Add more sections, drop images, and tailor typography to build documents "
+                "that feel native and intentional."),
+            18));
+        pages.emplace_back(QStringLiteral("page-2"), QStringLiteral("Notes"), std::move(nodes));
+    }
+    return pages;
+}
+
 // ============================================================================================
 // Loading
 
@@ -89,7 +118,7 @@ QCoro::Task<> EditorDocument::open(bool creatingNew)
         detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
     }
     if (!creatingNew) {
-        auto initialising = library.ensureInitialised(folder, &NotesEditorState::seedPages);
+        auto initialising = library.ensureInitialised(folder, &EditorDocument::seedPages);
         co_await initialising;
         if (!alive || m_state.isDisposed())
             co_return;
@@ -210,7 +239,7 @@ void EditorDocument::onDocumentRemoved(const std::optional<QString>& folder, con
                 switchDocument(m_tabs.at(std::clamp(position, 0, int(m_tabs.size()) - 1)), false),
                 QStringLiteral("[Library] open next tab"));
         else
-            m_state.m_galleryShown = true;
+            m_galleryShown = true;
     }
     detach(relistDocuments(), QStringLiteral("[Library] list"));
     m_state.emitChanged();
@@ -337,6 +366,12 @@ QString EditorDocument::currentDocName() const
 // ============================================================================================
 // Documents
 
+void EditorDocument::setGalleryShown(bool shown)
+{
+    m_galleryShown = shown;
+    m_state.emitChanged();
+}
+
 void EditorDocument::ensureTab(const QString& id)
 {
     if (!m_tabs.contains(id))
@@ -362,7 +397,7 @@ QCoro::Task<> EditorDocument::createDocument(QString name)
         if (!alive || m_state.isDisposed())
             co_return;
     }
-    DocumentPages fresh = document_impl::emptyDocPages(m_state.nowMs());
+    DocumentPages fresh = document_impl::emptyDocPages(m_state.blocks().nowMs());
     auto creating = m_state.library().create(m_state.folderId(), name, fresh);
     const DocumentMeta made = co_await creating;
     document_impl::disposeAll(fresh);
@@ -421,7 +456,7 @@ QCoro::Task<> EditorDocument::switchDocument(QString id, bool saveCurrent)
     m_openId = id;
     ensureTab(id);
     m_state.m_navigatorShown = false;
-    m_state.m_galleryShown = false;
+    m_galleryShown = false;
     adopt(std::move(*loaded));
     m_state.emitChanged();
 }
@@ -518,7 +553,7 @@ QCoro::Task<> EditorDocument::closeTab(QString id)
         co_await switching;
         co_return;
     }
-    m_state.m_galleryShown = true;
+    m_galleryShown = true;
     m_state.emitChanged();
 }
 

@@ -36,6 +36,9 @@ public:
     // `kinds`: what the document's texts are read with; a kind outside it is left out.
     EditorDocument(NotesEditorState& state, std::optional<QString> requestedId, BlockKinds kinds);
 
+    // The seed pages shown while loading and given to an empty library.
+    static DocumentPages seedPages();
+
     const BlockKinds& kinds() const { return m_kinds; }
     const QList<DocumentMeta>& documents() const { return m_documents; }
     const std::optional<QString>& openDocumentId() const { return m_openId; }
@@ -66,6 +69,9 @@ public:
     QCoro::Task<> renameDocument(QString id, QString name);
     QCoro::Task<> closeTab(QString id);
     void ensureTab(const QString& id);
+    // The folder's documents in place of the page.
+    bool galleryShown() const { return m_galleryShown; }
+    void setGalleryShown(bool shown);
 
     HistoryManager& history(); // of the open document ("_" before one is open)
     const HistoryManager* historyOf(const QString& documentId) const;
@@ -153,6 +159,7 @@ private:
     bool m_restoring = false;
     bool m_loaded = false;
     bool m_dirty = false;
+    bool m_galleryShown = false;
 };
 
 } // namespace tavora::notes

@@ -10,7 +10,7 @@ EditorFind::EditorFind(NotesEditorState& state) : m_state(state)
 
 void EditorFind::open()
 {
-    if (m_state.galleryShown())
+    if (m_state.document().galleryShown())
         return;
     m_open = true;
     run(m_find.query());

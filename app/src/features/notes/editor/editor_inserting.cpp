@@ -16,8 +16,8 @@ EditorInserting::EditorInserting(NotesEditorState& state) : m_state(state)
 
 void EditorInserting::insertTextBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("text"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("text"),
         [](const QString& id, const QString& contentId) {
             return BlockNode(id, edits::textContent(contentId), BlockType::text);
         },
@@ -26,8 +26,8 @@ void EditorInserting::insertTextBlock()
 
 void EditorInserting::insertTextBox(Argb accent, Argb fill)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("textbox"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("textbox"),
         [&](const QString& id, const QString& contentId) {
             auto content = edits::textContent(contentId);
             content->background = fill;
@@ -39,8 +39,8 @@ void EditorInserting::insertTextBox(Argb accent, Argb fill)
 
 void EditorInserting::insertListBlock(TextBlockType style)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("list"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("list"),
         [&](const QString& id, const QString& contentId) {
             auto content = edits::textContent(contentId);
             content->blockType = style;
@@ -52,7 +52,7 @@ void EditorInserting::insertListBlock(TextBlockType style)
 void EditorInserting::insertReminderAtActive()
 {
     if (m_state.m_activeBlockId)
-        m_state.insertReminder(*m_state.m_activeBlockId);
+        m_state.blocks().insertReminder(*m_state.m_activeBlockId);
 }
 
 void EditorInserting::insertReminderFromToolbar()
@@ -61,9 +61,9 @@ void EditorInserting::insertReminderFromToolbar()
     if (!current || current->nodes.empty())
         return;
     if (m_state.m_activeBlockId && m_state.indexOnPage(*m_state.m_activeBlockId) >= 0)
-        m_state.insertReminder(*m_state.m_activeBlockId);
+        m_state.blocks().insertReminder(*m_state.m_activeBlockId);
     else
-        m_state.insertReminder(current->nodes.back().id);
+        m_state.blocks().insertReminder(current->nodes.back().id);
 }
 
 void EditorInserting::insertTableInline()
@@ -83,14 +83,14 @@ void EditorInserting::insertTableInline()
     // Counted from the block count, the number can repeat after deletions: take the next
     // free one.
     qint64 n = int(current->nodes.size()) + 1;
-    n = m_state.freeStamp(n, {current->id + QStringLiteral("-table-%1"),
-                              current->id + QStringLiteral("-table-%1-data")});
+    n = m_state.blocks().freeStamp(n, {current->id + QStringLiteral("-table-%1"),
+                                       current->id + QStringLiteral("-table-%1-data")});
     const QString id = current->id + QStringLiteral("-table-") + QString::number(n);
     auto table = std::make_unique<TableContent>(id + QStringLiteral("-data"), 3, 4);
     table->height = 180;
     std::vector<BlockNode> blocks;
     blocks.emplace_back(id, std::move(table), BlockType::table);
-    m_state.insertBlocks(index + 1, std::move(blocks), id, std::nullopt);
+    m_state.blocks().insertBlocks(index + 1, std::move(blocks), id, std::nullopt);
 }
 
 void EditorInserting::insertGraphBlock()
@@ -99,8 +99,8 @@ void EditorInserting::insertGraphBlock()
     if (!current)
         return;
     const QString pageId = current->id;
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("graph"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("graph"),
         [&](const QString& id, const QString& contentId) {
             auto graph = std::make_unique<GraphContent>(contentId);
             const QString fnId = pageId + QStringLiteral("-graph-fn-") + id.section(u'-', -1);
@@ -113,8 +113,8 @@ void EditorInserting::insertGraphBlock()
 
 void EditorInserting::insertGraphTemplate(const QString& name)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("graph"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("graph"),
         [&](const QString& id, const QString& contentId) {
             auto graph = std::make_unique<GraphContent>(contentId);
             const auto fn = [&](const char* suffix, const char* expression, Argb color) {
@@ -145,8 +145,8 @@ void EditorInserting::insertGraphTemplate(const QString& name)
 
 void EditorInserting::insertChartBlock(ChartType type)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("chart"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("chart"),
         [&](const QString& id, const QString& contentId) {
             std::vector<ChartSeries> series{
                 ChartSeries{QStringLiteral("Series 1"), kNewPlotBlue, {3, 5, 2}}};
@@ -161,8 +161,8 @@ void EditorInserting::insertChartBlock(ChartType type)
 
 void EditorInserting::insertMathBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("math"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("math"),
         [](const QString& id, const QString& contentId) {
             return BlockNode(id, std::make_unique<MathContent>(contentId, QString()),
                              BlockType::math);
@@ -172,8 +172,8 @@ void EditorInserting::insertMathBlock()
 
 void EditorInserting::insertDiagramBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("diagram"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("diagram"),
         [](const QString& id, const QString& contentId) {
             return BlockNode(id, std::make_unique<DiagramContent>(contentId), BlockType::diagram);
         },
@@ -182,8 +182,8 @@ void EditorInserting::insertDiagramBlock()
 
 void EditorInserting::insertMindmapBlock(MindmapMode mode)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("mindmap"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("mindmap"),
         [&](const QString& id, const QString& contentId) {
             auto content = std::make_unique<MindmapContent>(contentId);
             content->mode = mode;
@@ -195,8 +195,8 @@ void EditorInserting::insertMindmapBlock(MindmapMode mode)
 
 void EditorInserting::insertSmartArtBlock(smartart::SmartArtLayout layout)
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("smartart"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("smartart"),
         [&](const QString& id, const QString& contentId) {
             return BlockNode(id, std::make_unique<SmartArtContent>(contentId, layout),
                              BlockType::smartart);
@@ -206,8 +206,8 @@ void EditorInserting::insertSmartArtBlock(smartart::SmartArtLayout layout)
 
 void EditorInserting::insertFlashcardBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("flashcards"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("flashcards"),
         [](const QString& id, const QString& contentId) {
             return BlockNode(id, std::make_unique<FlashcardContent>(contentId),
                              BlockType::flashcards);
@@ -248,22 +248,22 @@ void EditorInserting::insertTwoStamped(const QString& kind, const ContentMaker& 
         return;
     // The block and its content read the clock separately.
     const QString pageId = current->id;
-    const qint64 blockT =
-        m_state.freeStamp(m_state.nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1")});
+    const qint64 blockT = m_state.blocks().freeStamp(
+        m_state.blocks().nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1")});
     const QString id = pageId + u'-' + kind + u'-' + QString::number(blockT);
-    const qint64 contentT =
-        m_state.freeStamp(m_state.nowMs(), {pageId + u'-' + kind + QStringLiteral("-data-%1")});
+    const qint64 contentT = m_state.blocks().freeStamp(
+        m_state.blocks().nowMs(), {pageId + u'-' + kind + QStringLiteral("-data-%1")});
     const QString contentId =
         pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
     std::vector<BlockNode> blocks;
     blocks.push_back(make(id, contentId));
-    m_state.insertBlocks(at, std::move(blocks), id, id);
+    m_state.blocks().insertBlocks(at, std::move(blocks), id, id);
 }
 
 void EditorInserting::insertDividerBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("divider"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("divider"),
         [](const QString& id, const QString& contentId) {
             auto divider = std::make_unique<DividerContent>(contentId);
             divider->thickness = 1; // and the default light grey
@@ -274,8 +274,8 @@ void EditorInserting::insertDividerBlock()
 
 void EditorInserting::insertSpacerBlock()
 {
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("spacer"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("spacer"),
         [](const QString& id, const QString& contentId) {
             auto spacer = std::make_unique<SpacerContent>(contentId);
             spacer->height = 80;
@@ -287,12 +287,12 @@ void EditorInserting::insertSpacerBlock()
 void EditorInserting::insertPageBreak()
 {
     const DocumentPageData* current = m_state.currentPage();
-    const int at = m_state.ruleAIndex();
+    const int at = m_state.blocks().ruleAIndex();
     if (!m_state.editable() || !current || at < 0)
         return;
     const QString pageId = current->id;
-    const qint64 t = m_state.freeStamp(
-        m_state.nowMs(),
+    const qint64 t = m_state.blocks().freeStamp(
+        m_state.blocks().nowMs(),
         {pageId + QStringLiteral("-pagebreak-%1"), pageId + QStringLiteral("-pagebreak-data-%1"),
          pageId + QStringLiteral("-text-%1"), pageId + QStringLiteral("-text-data-%1")});
     const QString stamp = QString::number(t);
@@ -303,7 +303,7 @@ void EditorInserting::insertPageBreak()
         std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
         BlockType::pageBreak);
     blocks.push_back(edits::textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
-    m_state.insertBlocks(at, std::move(blocks), textId, textId);
+    m_state.blocks().insertBlocks(at, std::move(blocks), textId, textId);
 }
 
 } // namespace tavora::notes

@@ -162,9 +162,9 @@ TEST_F(EditorKeysTest, EveryBindingReachesItsCommandOnThePage)
              edited();
              state->document().triggerUndo();
          }},
-        {C::heading1, [this] { state->changeBlockType(QStringLiteral("body")); }},
-        {C::heading2, [this] { state->changeBlockType(QStringLiteral("body")); }},
-        {C::bodyText, [this] { state->changeBlockType(QStringLiteral("h1")); }},
+        {C::heading1, [this] { state->blocks().changeBlockType(QStringLiteral("body")); }},
+        {C::heading2, [this] { state->blocks().changeBlockType(QStringLiteral("body")); }},
+        {C::bodyText, [this] { state->blocks().changeBlockType(QStringLiteral("h1")); }},
     };
     for (const EditorKeyRow& row : editorKeyTable()) {
         const QString name =
@@ -286,7 +286,7 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
 TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
 {
     ASSERT_TRUE(open());
-    state->openSlashPalette(textId, QStringLiteral("chart"));
+    state->palette().openSlash(textId, QStringLiteral("chart"));
     CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
         palette = page->commandPalette();
@@ -404,7 +404,7 @@ TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
         return palette && palette->isVisible();
     }));
     // Above every other control of the editing area, also after the area was rebuilt.
-    state->toggleBlockHandles();
+    state->blocks().toggleBlockHandles();
     QCoreApplication::processEvents();
     EXPECT_EQ(page->editingArea()->children().last(), palette);
     const int suggested = int(palette->listedTitles().size());

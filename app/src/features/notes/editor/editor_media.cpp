@@ -55,9 +55,9 @@ BlockNode EditorMedia::makeImageBlock(const QString& path, const QStringList& pa
                                       const QString& caption, double height)
 {
     const QString pageId = m_state.page()->id;
-    const qint64 t =
-        m_state.freeStamp(m_state.nowMs(), {pageId + QStringLiteral("-image-%1"),
-                                            pageId + QStringLiteral("-image-data-%1")});
+    const qint64 t = m_state.blocks().freeStamp(
+        m_state.blocks().nowMs(),
+        {pageId + QStringLiteral("-image-%1"), pageId + QStringLiteral("-image-data-%1")});
     auto content =
         std::make_unique<ImageContent>(pageId + QStringLiteral("-image-data-") + QString::number(t),
                                        path, paths.isEmpty() ? QStringList{path} : paths);
@@ -78,7 +78,7 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
     blocks.push_back(std::move(image));
     QString activeId = imageId;
     if (nodes.empty()) {
-        m_state.insertBlocks(index + 1, std::move(blocks), activeId, std::nullopt);
+        m_state.blocks().insertBlocks(index + 1, std::move(blocks), activeId, std::nullopt);
         return;
     }
     nodeIndex = std::clamp(nodeIndex, 0, int(nodes.size()) - 1);
@@ -102,9 +102,9 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
     });
     if (anyText) {
         const QString blockId = block.id;
-        const qint64 t =
-            m_state.freeStamp(m_state.nowMs(), {blockId + QStringLiteral("-after-%1"),
-                                                blockId + QStringLiteral("-after-data-%1")});
+        const qint64 t = m_state.blocks().freeStamp(
+            m_state.blocks().nowMs(),
+            {blockId + QStringLiteral("-after-%1"), blockId + QStringLiteral("-after-data-%1")});
         TextContent::Style style;
         style.fontSize = text->fontSize;
         auto rest = std::make_unique<TextContent>(
@@ -125,8 +125,9 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
     }
     emit m_state.blockThumbnailStale(block.id);
     const bool split = activeId != imageId;
-    m_state.insertBlocks(index + 1, std::move(blocks), activeId,
-                         split && focusAfter ? std::optional<QString>(activeId) : std::nullopt);
+    m_state.blocks().insertBlocks(index + 1, std::move(blocks), activeId,
+                                  split && focusAfter ? std::optional<QString>(activeId)
+                                                      : std::nullopt);
 }
 
 void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& pickedPaths)
@@ -185,7 +186,7 @@ void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& picke
     } else {
         std::vector<BlockNode> blocks;
         blocks.push_back(std::move(image));
-        m_state.insertBlocks(active + 1, std::move(blocks), imageId, std::nullopt);
+        m_state.blocks().insertBlocks(active + 1, std::move(blocks), imageId, std::nullopt);
         qDebug().noquote() << "[_insertImage] Image inserted after block: " + imageId;
     }
 }
@@ -199,7 +200,8 @@ void EditorMedia::appendImageBlock(const QString& path, const QString& caption,
     const QString id = image.id;
     std::vector<BlockNode> blocks;
     blocks.push_back(std::move(image));
-    m_state.insertBlocks(int(m_state.page()->nodes.size()), std::move(blocks), id, std::nullopt);
+    m_state.blocks().insertBlocks(int(m_state.page()->nodes.size()), std::move(blocks), id,
+                                  std::nullopt);
 }
 
 void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList& paths, int offset)
@@ -249,8 +251,8 @@ void EditorMedia::insertPickedFile(ImageStore& store, const QString& pickedPath)
     }
     const QString name = info.fileName();
     const qint64 size = QFileInfo(*stored).size();
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("file"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("file"),
         [&](const QString& id, const QString& contentId) {
             auto file = std::make_unique<FileContent>(contentId);
             file->filePath = *stored;
@@ -270,8 +272,8 @@ void EditorMedia::insertRecordedAudio(const QString& path)
                              .arg(now.hour(), 2, 10, QLatin1Char('0'))
                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
                              .arg(QFileInfo(path).suffix());
-    m_state.insertMade(
-        m_state.ruleAIndex(), QStringLiteral("audio"),
+    m_state.blocks().insertMade(
+        m_state.blocks().ruleAIndex(), QStringLiteral("audio"),
         [&](const QString& id, const QString& contentId) {
             auto file = std::make_unique<FileContent>(contentId);
             file->filePath = path;
@@ -295,7 +297,7 @@ void EditorMedia::insertImageAtActive(const QString& path, const QString& captio
     const QString id = image.id;
     std::vector<BlockNode> blocks;
     blocks.push_back(std::move(image));
-    m_state.insertBlocks(active + 1, std::move(blocks), id, std::nullopt);
+    m_state.blocks().insertBlocks(active + 1, std::move(blocks), id, std::nullopt);
 }
 
 void EditorMedia::insertGeneratedImage(ImageStore& store, const std::optional<QByteArray>& bytes,
@@ -382,7 +384,7 @@ QCoro::Task<> EditorMedia::startDictation()
     }
     if (!m_state.editable())
         co_return;
-    m_state.ensureActiveTextBlock();
+    m_state.blocks().ensureActiveTextBlock();
     const ObjectGuard alive(this);
     if (!m_speechReady) {
         const bool ready = co_await m_speech->initialize();
@@ -434,8 +436,8 @@ void EditorMedia::toggleAudioRecording()
     }
     const QString dir = m_recordingsDir.isEmpty() ? QDir::tempPath() : m_recordingsDir;
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/rec-") + QString::number(m_state.nowMs()) + u'.' +
-                         m_recorder->extension();
+    const QString path = dir + QStringLiteral("/rec-") + QString::number(m_state.blocks().nowMs()) +
+                         u'.' + m_recorder->extension();
     if (const auto error = m_recorder->start(path)) {
         qDebug().noquote() << "[record] start failed: " + *error;
         m_recording = false;

@@ -4,6 +4,8 @@
 
 #include "editor_pages.h"
 
+#include "editor_edits.h"
+
 #include "notes_editor_state.h"
 
 namespace tavora::notes {
@@ -205,8 +207,9 @@ void EditorPages::addPage()
     if (!m_state.editable() || !current)
         return;
     const QString parentId = current->id;
-    const qint64 ms = m_state.freeStamp(
-        m_state.nowMs(), {QStringLiteral("page-%1"), parentId + QStringLiteral("-link-%1")});
+    const qint64 ms = m_state.blocks().freeStamp(
+        m_state.blocks().nowMs(),
+        {QStringLiteral("page-%1"), parentId + QStringLiteral("-link-%1")});
     const QString newPageId = QStringLiteral("page-%1").arg(ms);
     const QString linkId = parentId + QStringLiteral("-link-%1").arg(ms);
     const QString firstId = newPageId + QStringLiteral("-text-1");
@@ -240,7 +243,8 @@ void EditorPages::addTopLevelPage()
 {
     if (!m_state.editable())
         return;
-    const qint64 ms = m_state.freeStamp(m_state.nowMs(), {QStringLiteral("page-%1")});
+    const qint64 ms =
+        m_state.blocks().freeStamp(m_state.blocks().nowMs(), {QStringLiteral("page-%1")});
     const QString newPageId = QStringLiteral("page-%1").arg(ms);
     const QString firstId = newPageId + QStringLiteral("-text-1");
     std::vector<BlockNode> nodes;
@@ -315,6 +319,33 @@ void EditorPages::jumpToBlock(int pageIndex, const QString& blockId)
 // ============================================================================================
 // Editing the tree
 
+void EditorPages::onTitleChanged(const QString& text)
+{
+    DocumentPageData* current = m_state.page();
+    if (!m_state.editable() || !current)
+        return;
+    const QString trimmed = text.trimmed();
+    if (trimmed == current->title)
+        return;
+    current->title = trimmed.isEmpty() ? kUntitledPage : trimmed;
+    syncLinksForPage(*current);
+    if (m_state.m_pageIndex == 0)
+        m_state.document().autoDeriveDocumentName();
+    m_state.emitPageChanged();
+    m_state.document().autoSave();
+}
+
+void EditorPages::syncLinksForPage(const DocumentPageData& linked)
+{
+    for (DocumentPageData& p : m_state.m_pages)
+        for (BlockNode& node : p.nodes)
+            if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
+                text->setText(linked.title);
+                edits::modelEdited(*text);
+                m_state.document().markPageChanged(p);
+            }
+}
+
 void EditorPages::renamePage(const QString& pageId, const QString& title)
 {
     const int index = indexOfPage(m_state.m_pages, pageId);
@@ -327,7 +358,7 @@ void EditorPages::renamePage(const QString& pageId, const QString& title)
         return;
     target.title = stored;
     m_state.document().markPageChanged(target);
-    m_state.syncLinksForPage(target);
+    syncLinksForPage(target);
     m_state.document().autoDeriveDocumentName(); // from the first page's title
     m_state.emitChanged();
     m_state.document().autoSave();
@@ -471,8 +502,8 @@ bool EditorPages::movePage(const QString& pageId, std::optional<QString> newPare
             m_state.m_pages[std::size_t(indexOfPage(m_state.m_pages, pageId))];
         if (reparent) {
             if (!link) {
-                const qint64 ms =
-                    m_state.freeStamp(m_state.nowMs(), {parent.id + QStringLiteral("-link-%1")});
+                const qint64 ms = m_state.blocks().freeStamp(
+                    m_state.blocks().nowMs(), {parent.id + QStringLiteral("-link-%1")});
                 link.emplace(
                     textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
                 link->text()->linkPageId = child.id;

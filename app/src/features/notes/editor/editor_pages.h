@@ -51,6 +51,8 @@ public:
     // Shows the page when needed, then scrolls the block into view (every time, also when it
     // is the block asked for last).
     void jumpToBlock(int pageIndex, const QString& blockId);
+    // The title of the page shown was edited; as renamePage().
+    void onTitleChanged(const QString& text);
     // Blank titles become "Untitled"; the page's link blocks show the new title.
     void renamePage(const QString& pageId, const QString& title);
     // Removes the page with all its sub-pages, and the link blocks that led to them. Refused
@@ -63,6 +65,8 @@ public:
     bool movePage(const QString& pageId, std::optional<QString> newParentId, int position = -1);
 
 private:
+    void syncLinksForPage(const DocumentPageData& linked);
+
     NotesEditorState& m_state;
 };
 

@@ -106,7 +106,7 @@ QCoro::Task<> createDocumentThenShowIt(NotesEditorState* state)
     auto creating = state->document().createDocument();
     co_await creating;
     if (alive)
-        state->setGalleryShown(false);
+        state->document().setGalleryShown(false);
 }
 
 } // namespace
@@ -127,7 +127,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     const QString target = selected ? QStringLiteral("selected text") : QStringLiteral("this line");
     const DocumentPageData* page = state.currentPage();
     const bool freeLayout = page && page->freeLayout;
-    const bool handles = state.showBlockHandles();
+    const bool handles = state.blocks().showBlockHandles();
 
     // ---- Suggested while the query is empty.
     list.bound(QStringLiteral("New page"), words({"page", "add", "subpage"}),
@@ -229,7 +229,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             freeLayout ? QStringLiteral("Free layout: off (back to flow)")
                        : QStringLiteral("Free layout: move blocks anywhere"),
             words({"free", "move", "position", "drag", "canvas", "whiteboard", "layout", "float"}),
-            QStringLiteral("open_with"), kViewAccent, [s] { s->toggleFreeLayout(); }, true)
+            QStringLiteral("open_with"), kViewAccent, [s] { s->blocks().toggleFreeLayout(); }, true)
         .subtitle = QStringLiteral("Drag any block to any position on the page");
     if (screen.exportBundle)
         list.add(QStringLiteral("Share"), words({"send", "export", "vidazurero", "bundle"}),
@@ -243,7 +243,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     list.add(
             QStringLiteral("Document gallery (home)"),
             words({"home", "documents", "gallery", "library"}), QStringLiteral("grid_view"),
-            kDocumentAccent, [s] { s->setGalleryShown(true); }, true)
+            kDocumentAccent, [s] { s->document().setGalleryShown(true); }, true)
         .subtitle = QStringLiteral("Back to all documents");
     list.add(
             QStringLiteral("New document"), words({"file", "note"}), QStringLiteral("note_add"),
@@ -390,16 +390,16 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             .subtitle = QStringLiteral("Read-only view; hides editing chrome");
     list.add(freeLayout ? QStringLiteral("Turn off free layout") : QStringLiteral("Free layout"),
              words({"free", "layout", "whiteboard", "canvas", "move", "drag", "position"}),
-             QStringLiteral("grid_on"), kViewAccent, [s] { s->toggleFreeLayout(); })
+             QStringLiteral("grid_on"), kViewAccent, [s] { s->blocks().toggleFreeLayout(); })
         .subtitle = QStringLiteral("Drag blocks anywhere (whiteboard style)");
     list.add(handles ? QStringLiteral("Hide block handles") : QStringLiteral("Show block handles"),
              words({"handles", "reorder", "drag", "move blocks"}), QStringLiteral("drag_indicator"),
-             kViewAccent, [s] { s->toggleBlockHandles(); })
+             kViewAccent, [s] { s->blocks().toggleBlockHandles(); })
         .subtitle = QStringLiteral("The drag handles beside each block");
     list.add(handles ? QStringLiteral("Hide block drag handles")
                      : QStringLiteral("Show block drag handles"),
              words({"bars", "handles", "reorder", "grips"}), QStringLiteral("menu"), kViewAccent,
-             [s] { s->toggleBlockHandles(); })
+             [s] { s->blocks().toggleBlockHandles(); })
         .subtitle = QStringLiteral("The \u201c\u2550\u201d grips next to each block (remembered "
                                    "across launches)");
     list.bound(QStringLiteral("Toggle navigator"), words({"sidebar", "pages"}),

@@ -285,14 +285,14 @@ TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.fromSlash ? " from a slash" : " from Ctrl+K"));
-        state->changeBlockType(QStringLiteral("body"));
+        state->blocks().changeBlockType(QStringLiteral("body"));
         BlockNode* block = state->findBlockById(QStringLiteral("b0"));
         block->text()->setText(QStringLiteral("Cells divide/"));
         const QString node = block->text()->paragraphNode().id;
         state->onBlockFocused(QStringLiteral("b0"));
         state->onSelectionChanged(TextSelection{QStringLiteral("b0"), node, 13, node, 13});
         if (c.fromSlash)
-            state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
+            state->blocks().canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
         else
             state->palette().openCommands();
         ASSERT_TRUE(state->palette().isOpen());
@@ -350,7 +350,7 @@ TEST_F(EditorPaletteEntriesTest, SymbolsGalleryAndTourEntriesReachTheirPanels)
     EXPECT_TRUE(state->symbols().shown());
 
     run("Document gallery (home)");
-    EXPECT_TRUE(state->galleryShown());
+    EXPECT_TRUE(state->document().galleryShown());
 
     int tours = 0;
     screen.openTutorial = [&] { ++tours; };

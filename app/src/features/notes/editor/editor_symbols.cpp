@@ -43,7 +43,7 @@ void EditorSymbols::toggle()
 {
     m_shown = !m_shown;
     if (m_shown) {
-        m_state.ensureActiveTextBlock();
+        m_state.blocks().ensureActiveTextBlock();
         emit m_state.tutorialEvent(QStringLiteral("symbolPaletteOpened"));
     }
     emit changed();
@@ -117,7 +117,7 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
 
 void EditorSymbols::showKeyboardForActiveText()
 {
-    m_state.ensureActiveTextBlock();
+    m_state.blocks().ensureActiveTextBlock();
     if (m_state.m_activeBlockId && m_state.activeText())
         m_state.refocusActive(nullptr);
 }

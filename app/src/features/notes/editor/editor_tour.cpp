@@ -158,7 +158,7 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
             co_return false;
     }
     m_state.settings().setStringList(key, kept);
-    m_state.setGalleryShown(false);
+    m_state.document().setGalleryShown(false);
     m_practiceId = made;
     // A tour started again from its own practice document returns where the first one would.
     if (before && !earlier.contains(*before))

@@ -48,7 +48,7 @@ protected:
     DocumentMeta make(const QString& name)
     {
         clock.advance(5ms); // ids come from the time
-        return await(library.create(std::nullopt, name, NotesEditorState::seedPages()));
+        return await(library.create(std::nullopt, name, EditorDocument::seedPages()));
     }
 
     QStringList names() const
@@ -93,7 +93,7 @@ TEST_F(EditorTourTest, ConfirmedItSavesTheNoteAndStartsInAFreshPracticeDocument)
             first = &node;
     ASSERT_NE(first, nullptr);
     first->text()->setText(QStringLiteral("Cells"));
-    state->onBlockTextChanged(first->id, QStringLiteral("Cells"));
+    state->blocks().onBlockTextChanged(first->id, QStringLiteral("Cells"));
 
     EXPECT_TRUE(startTour());
     EXPECT_EQ(asked, 1);
@@ -213,10 +213,10 @@ TEST_F(EditorTourTest, TheEditorsReportsMoveTheTourAndItEndsWithTheEditor)
     service.next();
     const QString blockId = *state->activeBlockId();
     state->findBlockById(blockId)->text()->setText(QStringLiteral("   "));
-    state->onBlockTextChanged(blockId, QStringLiteral("   "));
+    state->blocks().onBlockTextChanged(blockId, QStringLiteral("   "));
     EXPECT_EQ(service.index(), 1); // blanks are no text
     state->findBlockById(blockId)->text()->setText(QStringLiteral("Hi"));
-    state->onBlockTextChanged(blockId, QStringLiteral("Hi"));
+    state->blocks().onBlockTextChanged(blockId, QStringLiteral("Hi"));
     EXPECT_EQ(service.index(), 2);
     tour.reset();
     EXPECT_FALSE(service.running());

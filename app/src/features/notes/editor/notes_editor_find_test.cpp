@@ -60,7 +60,7 @@ protected:
         BlockNode* block = state.findBlockById(blockId);
         ASSERT_NE(block, nullptr);
         block->text()->setText(plain);
-        state.onBlockTextChanged(blockId, plain);
+        state.blocks().onBlockTextChanged(blockId, plain);
     }
     static const AttributedText& runsOf(const NotesEditorState& state, const QString& blockId)
     {
@@ -130,7 +130,7 @@ TEST_F(NotesEditorFindTest, StepsWrapAndEmptyResultsStayPut)
 TEST_F(NotesEditorFindTest, FindDoesNotOpenOverTheGallery)
 {
     auto state = openWith(pagesOf({{"a"}}));
-    state->setGalleryShown(true);
+    state->document().setGalleryShown(true);
     state->find().open();
     EXPECT_FALSE(state->find().isOpen());
 }

@@ -129,7 +129,7 @@ TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyTh
     const double blockSize = view->content()->fontSize;
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Chapter one"));
-    state.changeBlockType(QStringLiteral("h1"));
+    state.blocks().changeBlockType(QStringLiteral("h1"));
     const auto typing = [&] {
         canvas::TextBlockView* now = firstText(*page);
         return now && now->editor()->hasFocus() ? now : nullptr;
@@ -152,10 +152,10 @@ TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyTh
 
     // A second heading lower down; body text at a caret in the first ends the first alone.
     selectInView(firstText(*page), 26, 26);
-    state.changeBlockType(QStringLiteral("h1"));
+    state.blocks().changeBlockType(QStringLiteral("h1"));
     ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
     selectInView(typing(), 3, 3);
-    state.changeBlockType(QStringLiteral("body"));
+    state.blocks().changeBlockType(QStringLiteral("body"));
     QCoreApplication::processEvents();
     const TextContent& content = *firstText(*page)->content();
     const auto& nodes = content.document.nodes();
@@ -276,7 +276,7 @@ TEST_F(FormattingViewTest, AHeadingRunKeepsASizeOfItsOwn)
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral("Heading text"));
     selectInView(view, 0, 7);
-    state.changeBlockType(QStringLiteral("h1"));
+    state.blocks().changeBlockType(QStringLiteral("h1"));
     QCoreApplication::processEvents();
     selectInView(firstText(*page), 0, 3);
     state.formatting().setFontSize(30);

@@ -163,21 +163,21 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     NotesEditorState& s = *m_state;
-    m_tabBar = new DocumentTabBar(DocumentTabActions{
-                                      .onSwitchDocument =
-                                          [&s](const QString& id) {
-                                              detach(s.document().switchDocument(id),
-                                                     QStringLiteral("[Library] switch document"));
-                                              s.setGalleryShown(false);
-                                          },
-                                      .onCloseTab =
-                                          [&s](const QString& id) {
-                                              detach(s.document().closeTab(id),
-                                                     QStringLiteral("[Library] close tab"));
-                                          },
-                                      .onShowDocuments = [&s] { s.setGalleryShown(true); },
-                                  },
-                                  this);
+    m_tabBar = new DocumentTabBar(
+        DocumentTabActions{
+            .onSwitchDocument =
+                [&s](const QString& id) {
+                    detach(s.document().switchDocument(id),
+                           QStringLiteral("[Library] switch document"));
+                    s.document().setGalleryShown(false);
+                },
+            .onCloseTab =
+                [&s](const QString& id) {
+                    detach(s.document().closeTab(id), QStringLiteral("[Library] close tab"));
+                },
+            .onShowDocuments = [&s] { s.document().setGalleryShown(true); },
+        },
+        this);
     m_tabBar->hide();
     column->addWidget(m_tabBar);
     m_gallery = new DocumentGallery(
@@ -486,7 +486,7 @@ QCoro::Task<> NotesEditorPage::openFromGallery(QString documentId)
     auto switching = m_state->document().switchDocument(documentId);
     co_await switching;
     if (alive)
-        m_state->setGalleryShown(false);
+        m_state->document().setGalleryShown(false);
 }
 
 QCoro::Task<> NotesEditorPage::createFromGallery()
@@ -495,7 +495,7 @@ QCoro::Task<> NotesEditorPage::createFromGallery()
     auto creating = m_state->document().createDocument();
     co_await creating;
     if (alive)
-        m_state->setGalleryShown(false);
+        m_state->document().setGalleryShown(false);
 }
 
 void NotesEditorPage::buildNavigator()
@@ -555,7 +555,7 @@ bool NotesEditorPage::navigatorIsDocked() const
 
 void NotesEditorPage::placeNavigator()
 {
-    const bool shown = m_state->navigatorShown() && !m_state->galleryShown();
+    const bool shown = m_state->navigatorShown() && !m_state->document().galleryShown();
     const bool docked = shown && navigatorIsDocked();
     const bool floating = shown && !docked;
     // A form that goes away forgets its open outlines, as a panel shown afresh does.
@@ -593,7 +593,7 @@ void NotesEditorPage::placeNavigator()
 void NotesEditorPage::refreshDocumentsChrome()
 {
     const NotesEditorState& s = *m_state;
-    const bool gallery = s.galleryShown();
+    const bool gallery = s.document().galleryShown();
     m_gallery->setVisible(gallery);
     if (gallery)
         m_gallery->setView(DocumentGalleryView{
@@ -669,7 +669,7 @@ void NotesEditorPage::buildToolbar()
     a.onOpenCommands = [&s] { s.palette().openCommands(); };
     if (m_options.tutorial && !isSmallScreen())
         a.onOpenTutorial = [this] { openTutorial(); };
-    a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
+    a.onToggleFreeLayout = [&s] { s.blocks().toggleFreeLayout(); };
     a.onAddPage = [&s] { s.navigation().addPage(); };
     a.onInsertSmartArt = [&s] { s.inserting().insertSmartArtBlock(); };
     a.onInsertTable = [&s] { s.inserting().insertTableInline(); };
@@ -691,14 +691,14 @@ void NotesEditorPage::buildToolbar()
         a.onToggleRecording = [&s] { s.media().toggleAudioRecording(); };
     if (m_options.ai && m_options.imageStore)
         a.onGenerateImage = [this] { promptAndGenerateImage(); };
-    a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
-    a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
+    a.onHeading = [&s] { s.blocks().changeBlockType(QStringLiteral("h1")); };
+    a.onSubheading = [&s] { s.blocks().changeBlockType(QStringLiteral("h2")); };
     a.onToggleBold = [&s] { s.formatting().toggleBold(); };
     a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
     a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
-    a.onShowDocuments = [&s] { s.setGalleryShown(true); };
+    a.onShowDocuments = [&s] { s.document().setGalleryShown(true); };
     a.onShowExportSheet = [this] { m_exports->showExportSheet(); };
     a.onDesignStudySite = [this] { openStudySiteDesigner(); };
     m_toolbar = new EditorToolbar(std::move(a), this);
@@ -731,7 +731,7 @@ InspectorPanel* NotesEditorPage::inspector()
     a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
     a.onHighlight = [&s](std::optional<Argb> color) { s.formatting().setHighlight(color); };
     a.onBackground = [&s](std::optional<Argb> color) { s.formatting().setBackground(color); };
-    a.onBlockType = [&s](const QString& type) { s.changeBlockType(type); };
+    a.onBlockType = [&s](const QString& type) { s.blocks().changeBlockType(type); };
     a.onFontFamily = [&s](const QString& family) { s.formatting().setFontFamily(family); };
     a.onClose = [this] { setInspectorShown(false); };
     a.onToggleDock = [this] {
@@ -753,9 +753,11 @@ void NotesEditorPage::buildFormattingBar()
     a.onToggleBold = [&s] { s.formatting().toggleBold(); };
     a.onToggleItalic = [&s] { s.formatting().toggleItalic(); };
     a.onToggleUnderline = [&s] { s.formatting().toggleUnderline(); };
-    a.onHeading1 = [&s, active] { s.applyBlockLevel(active(), 1, 22); };
-    a.onHeading2 = [&s, active] { s.applyBlockLevel(active(), 2, 18); };
-    a.onBodyText = [&s, active] { s.applyBlockLevel(active(), 0, 12, TextBlockType::body); };
+    a.onHeading1 = [&s, active] { s.blocks().applyBlockLevel(active(), 1, 22); };
+    a.onHeading2 = [&s, active] { s.blocks().applyBlockLevel(active(), 2, 18); };
+    a.onBodyText = [&s, active] {
+        s.blocks().applyBlockLevel(active(), 0, 12, TextBlockType::body);
+    };
     a.onBulletList = [&s] { s.inserting().insertBulletList(); };
     a.onNumberedList = [&s] { s.inserting().insertNumberedList(); };
     a.onTextColor = [&s](Argb color) { s.formatting().setTextColor(color); };
@@ -854,7 +856,8 @@ void NotesEditorPage::buildMobileBar()
     auto* home =
         barButton(QStringLiteral("grid_view"), QStringLiteral("Documents (home)"), m_mobileBar);
     home->setObjectName(QStringLiteral("editorMobileDocuments"));
-    connect(home, &QAbstractButton::clicked, this, [this] { m_state->setGalleryShown(true); });
+    connect(home, &QAbstractButton::clicked, this,
+            [this] { m_state->document().setGalleryShown(true); });
     row->addWidget(home);
     m_mobileTitle = titleLabel(m_mobileBar, 16);
     m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
@@ -1111,7 +1114,7 @@ void NotesEditorPage::refreshBars()
     const DocumentPageData* page = m_state->currentPage();
     // The starter pages' titles are not the note's.
     const QString title = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
-    const bool gallery = m_state->galleryShown();
+    const bool gallery = m_state->document().galleryShown();
     m_toolbar->setVisible(!m_compact && !gallery);
     m_mobileBar->setVisible(m_compact && !gallery);
     const bool navigator = m_state->navigatorShown();
@@ -1208,7 +1211,7 @@ void NotesEditorPage::refreshPanels()
         inspector()->setView(view);
     }
 
-    m_formattingBar->setVisible(m_compact && !s.galleryShown());
+    m_formattingBar->setVisible(m_compact && !s.document().galleryShown());
     m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
 }
@@ -1269,7 +1272,7 @@ void NotesEditorPage::refreshCanvas()
             });
     }
     const bool reading = m_compact && m_readingMode;
-    const CanvasCallbacks host = m_state->canvasCallbacks();
+    const CanvasCallbacks host = m_state->blocks().canvasCallbacks();
     canvas::CanvasCallbacks callbacks;
     callbacks.onBlockMoved = host.onBlockMoved;
     callbacks.onBlockResized = host.onBlockResized;
@@ -1299,7 +1302,7 @@ void NotesEditorPage::refreshCanvas()
         };
     callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
         if (command == canvas::InlineCommand::toggleReminder)
-            m_state->toggleReminderDone(blockId);
+            m_state->blocks().toggleReminderDone(blockId);
     };
     callbacks.onNavigateToPage = [this](const QString& pageId,
                                         const std::optional<QString>& blockId) {
@@ -1308,7 +1311,9 @@ void NotesEditorPage::refreshCanvas()
     callbacks.onBlockTextChanged = host.onBlockTextChanged;
     callbacks.onTableResize = host.onTableResize;
     callbacks.onReorderBlocks = host.onReorderBlocks;
-    callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
+    callbacks.onTitleChanged = [this](const QString& text) {
+        m_state->navigation().onTitleChanged(text);
+    };
     if (m_state->navigation().canNavigateToParent())
         callbacks.onBack = [this] { m_state->navigation().navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
@@ -1327,7 +1332,7 @@ void NotesEditorPage::refreshCanvas()
     canvas::CanvasState state;
     state.page = m_state->pageForEditing();
     state.selectedBlockId = m_state->activeBlockId();
-    state.showBlockHandles = m_state->showBlockHandles();
+    state.showBlockHandles = m_state->blocks().showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();
     state.ink = canvas::InkTools{
         .drawingMode = m_state->ink().penMode(),

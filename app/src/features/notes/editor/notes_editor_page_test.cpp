@@ -106,7 +106,7 @@ TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
         lines << QStringLiteral("Line %1 of a long page").arg(i);
     const QString firstId = state.currentPage()->nodes.front().id;
     state.findBlockById(firstId)->text()->setText(lines.join(u'\n'));
-    state.onBlockTextChanged(firstId, lines.join(u'\n'));
+    state.blocks().onBlockTextChanged(firstId, lines.join(u'\n'));
     QCoreApplication::processEvents();
     QScrollBar* parentBar = page->canvasArea()->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(runUntil([&] { return parentBar->maximum() > 1000; }));
@@ -417,7 +417,7 @@ TEST_F(NotesEditorPageTest, SwitchingLayoutsWithTheKeyboardInABlockKeepsEveryBlo
             auto* view = page->canvasArea()->textViewFor(focusedId);
             return view && view->editor()->hasFocus();
         }));
-        state.toggleFreeLayout();
+        state.blocks().toggleFreeLayout();
         QCoreApplication::processEvents();
         EXPECT_EQ(page->canvasArea()->chromes().size(), 3);
         for (const BlockNode& node : state.currentPage()->nodes)
@@ -507,7 +507,7 @@ TEST_F(NotesEditorPageTest, AChangeRepaintsWhatItNamesAndLeavesTheCanvasAlone)
     EXPECT_EQ(canvas->chromes(), chromes);
 
     // A block's own edit lays the page out again but keeps every view.
-    state.onBlockResized(blockId, 320);
+    state.blocks().onBlockResized(blockId, 320);
     QCoreApplication::processEvents();
     EXPECT_GT(canvas->relayoutCount(), relayouts);
     EXPECT_EQ(canvas->chromes(), chromes);

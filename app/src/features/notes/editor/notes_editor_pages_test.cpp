@@ -368,11 +368,11 @@ TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
     DocumentPages pages;
     pages.push_back(pageNamed("x", 1));
     auto state = openWith(std::move(pages));
-    state->insertReminder("x-b0");
+    state->blocks().insertReminder("x-b0");
     const QString reminder = *state->activeBlockId();
-    state->deleteBlock("x-b0");
-    state->toggleReminderDone(reminder);
-    state->toggleReminderDone(reminder); // a done reminder goes: the page is empty now
+    state->blocks().deleteBlock("x-b0");
+    state->blocks().toggleReminderDone(reminder);
+    state->blocks().toggleReminderDone(reminder); // a done reminder goes: the page is empty now
     ASSERT_TRUE(state->currentPage()->nodes.empty());
     EXPECT_FALSE(state->activeBlockId());
 
@@ -426,7 +426,7 @@ TEST_F(NotesEditorPagesTest, SelectingAndFollowingLinks)
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a"));
 
     // The link was deleted since: the parent opens at its top.
-    state->deleteBlock("a-to-a2");
+    state->blocks().deleteBlock("a-to-a2");
     show(*state, "a2");
     state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("a"));

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "editor_assistant.h"
+#include "editor_blocks.h"
 #include "editor_document.h"
 #include "editor_find.h"
 #include "editor_formatting.h"
@@ -40,8 +41,8 @@ class DocumentLibrary;
 class AppSettings;
 class ImageStore;
 
-// What the canvas of the current page reports; each entry calls the state's method of the
-// same name. Built by NotesEditorState::canvasCallbacks().
+// What the canvas of the current page reports; each entry calls the command of the same name.
+// Built by EditorBlocks::canvasCallbacks().
 struct CanvasCallbacks {
     std::function<void(const QString& blockId, const QString& plainText)> onBlockTextChanged;
     std::function<void(const QString& blockId)> onToggleReminderDone;
@@ -115,65 +116,33 @@ public:
     DocumentLibrary& library() const { return m_library; }
     bool isReadOnly() const { return !m_documentPart.isLoaded() || m_disposed; }
     bool isDisposed() const { return m_disposed; }
-    bool showBlockHandles() const { return m_showBlockHandles; }
-    bool galleryShown() const { return m_galleryShown; }
     bool navigatorShown() const { return m_navigatorShown; }
     double canvasScale() const { return m_canvasScale; }
     const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
 
     // ---- The view.
-    void setGalleryShown(bool shown);
     void setNavigatorShown(bool shown);
-    // The current page's title was edited.
-    void onTitleChanged(const QString& text);
 
-    // ---- Inserting blocks: the Enter key's next list item or reminder.
-    void insertListItemAfter(const QString& blockId);
-    void insertReminder(const QString& afterBlockId);
-
+    // ---- The selection.
     // The active block's text when it is a text or reminder block.
     const TextContent* activeText() const;
     // The active block's own selection as its view last reported it, range or caret.
     std::optional<TextSelection> activeSelection() const;
-    // A slash was typed in a text block: the palette part opens in slash mode.
-    void openSlashPalette(const QString& blockId, const QString& query);
 
-    // ---- Block operations and canvas callbacks.
-    CanvasCallbacks canvasCallbacks();
+    // ---- What the canvas reports of the selection.
     void onSelectionChanged(const TextSelection& selection);
     void onBlockFocused(const QString& blockId);
-    // "h1", "h2" or "body".
-    void changeBlockType(const QString& type);
-    void applyBlockLevel(const QString& blockId, int level, double fontSize,
-                         std::optional<TextBlockType> blockType = std::nullopt);
-    void deleteBlock(const QString& blockId);
-    void onBackspaceAtEmptyBlock(const QString& blockId);
-    // Enter in a reminder adds the next reminder, in a list item the next item.
-    void onEnterInBlock(const QString& blockId);
-    void duplicateBlock(const QString& blockId);
-    void duplicateActiveBlock();
-    void onBlockMoved(const QString& blockId, Point topLeft);
-    void onBlockResized(const QString& blockId, double width);
-    void onReorderBlocks(int oldIndex, int newIndex);
-    void onTableResize(const QString& blockId, double widthDelta, double heightDelta);
-    void onTapEmptyArea();
-    void ensureActiveTextBlock();
-    void onBlockTextChanged(const QString& blockId, const QString& plainText);
-    void toggleReminderDone(const QString& blockId);
-    void toggleFreeLayout();
-    void toggleBlockHandles();
     void setCanvasScale(double requested);
 
-    // The editor's key bindings for the commands above (Ctrl where the design names the
-    // Command key).
+    // The editor's key bindings for its commands (Ctrl where the design names the Command
+    // key).
     QList<EditorKeyBinding> keyBindings();
-
-    // The seed pages shown while loading and given to an empty library.
-    static DocumentPages seedPages();
 
     // ---- The editor's parts, each with its own signals.
     EditorDocument& document() { return m_documentPart; }
     const EditorDocument& document() const { return m_documentPart; }
+    EditorBlocks& blocks() { return m_blocksPart; }
+    const EditorBlocks& blocks() const { return m_blocksPart; }
     EditorFind& find() { return m_findPart; }
     const EditorFind& find() const { return m_findPart; }
     EditorSymbols& symbols() { return m_symbolsPart; }
@@ -226,25 +195,13 @@ private:
     friend class EditorInserting;
     friend class EditorPages;
     friend class EditorDocument;
-
-    using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
+    friend class EditorBlocks;
 
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
-    bool idTaken(const QString& id) const;
-    // The first stamp from `t` on for which none of the shapes ("...%1...") names an id of
-    // the document.
-    qint64 freeStamp(qint64 t, const QStringList& shapes) const;
-    qint64 nowMs() const;
-    qint64 nowUs() const;
     bool editable() const;
-    int ruleAIndex() const; // after the active block, else at the end
-    void insertMade(int at, const QString& kind, const ContentMaker& make, bool focus);
-    void insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
-                      std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
     void retire(BlockNode block);
-    void syncLinksForPage(const DocumentPageData& page);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
     // The shown page changed, or only some of its blocks.
@@ -268,8 +225,6 @@ private:
     std::optional<QString> m_activeBlockId;
     bool m_disposed = false;
     int m_generation = 0;
-    bool m_showBlockHandles = true;
-    bool m_galleryShown = false;
     bool m_navigatorShown = false;
     double m_canvasScale = 1.0;
     std::optional<TextSelection> m_savedSelection;
@@ -282,6 +237,7 @@ private:
 
     // Last: the parts go before the shared state they reach.
     EditorDocument m_documentPart;
+    EditorBlocks m_blocksPart{*this};
     EditorFind m_findPart{*this};
     EditorSymbols m_symbolsPart{*this};
     EditorInk m_inkPart{*this};

@@ -126,7 +126,7 @@ protected:
         BlockNode* block = state.findBlockById(blockId);
         ASSERT_NE(block, nullptr);
         block->text()->setText(plain);
-        state.onBlockTextChanged(blockId, plain);
+        state.blocks().onBlockTextChanged(blockId, plain);
     }
     // Lets the autosave fire and its write end; the file then holds what a full encode of the
     // pages writes, whatever the save kept of the pages' earlier texts.
@@ -232,8 +232,8 @@ TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
     auto state = makeState(std::nullopt, id);
     const int generation = state->generation();
     state->inserting().insertTextBlock();
-    state->onTitleChanged(QStringLiteral("Overwritten"));
-    state->onTapEmptyArea();
+    state->navigation().onTitleChanged(QStringLiteral("Overwritten"));
+    state->blocks().onTapEmptyArea();
     type(*state, QStringLiteral("p1-text-1"), QStringLiteral("typed too early"));
     state->document().triggerUndo();
     EXPECT_FALSE(state->document().hasPendingAutosave());
@@ -303,11 +303,11 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
         {"code", [](NotesEditorState& s) { s.inserting().insertCodeBlock(); }},
         {"quote", [](NotesEditorState& s) { s.inserting().insertQuote(); }},
         {"new page", [](NotesEditorState& s) { s.navigation().addPage(); }},
-        {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
-        {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
-        {"reminder", [](NotesEditorState& s) { s.insertReminder("b0"); }},
-        {"title", [](NotesEditorState& s) { s.onTitleChanged("Renamed page"); }},
-        {"free layout", [](NotesEditorState& s) { s.toggleFreeLayout(); }},
+        {"block level", [](NotesEditorState& s) { s.blocks().applyBlockLevel("b1", 1, 22); }},
+        {"body style", [](NotesEditorState& s) { s.blocks().changeBlockType("body"); }},
+        {"reminder", [](NotesEditorState& s) { s.blocks().insertReminder("b0"); }},
+        {"title", [](NotesEditorState& s) { s.navigation().onTitleChanged("Renamed page"); }},
+        {"free layout", [](NotesEditorState& s) { s.blocks().toggleFreeLayout(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,13 +325,13 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     state->inserting().insertTableInline();
     const QString table = *state->activeBlockId();
     autosave(*state);
-    state->onTableResize(table, 0, 100);
+    state->blocks().onTableResize(table, 0, 100);
     EXPECT_TRUE(state->document().hasPendingAutosave());
     autosave(*state);
-    state->insertReminder("b0");
+    state->blocks().insertReminder("b0");
     const QString reminder = *state->activeBlockId();
     autosave(*state);
-    state->toggleReminderDone(reminder);
+    state->blocks().toggleReminderDone(reminder);
     EXPECT_TRUE(state->document().hasPendingAutosave());
     autosave(*state);
     const DocumentPages saved = stored(id);
@@ -388,7 +388,7 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
 
     // An edit, and another page shown before its autosave runs.
     state->navigation().selectPage(0);
-    state->applyBlockLevel("b1", 1, 22);
+    state->blocks().applyBlockLevel("b1", 1, 22);
     state->navigation().selectPage(2);
     autosave(*state);
     EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
@@ -669,7 +669,7 @@ TEST_F(NotesEditorStateTest, ClosingTabsOpensTheNeighbourOrTheGallery)
     await(state->document().closeTab(QStringLiteral("no-tab")));
     await(state->document().closeTab(ids[0]));
     EXPECT_TRUE(state->document().openTabs().isEmpty());
-    EXPECT_TRUE(state->galleryShown());
+    EXPECT_TRUE(state->document().galleryShown());
     EXPECT_EQ(state->document().openDocumentId(), ids[0]);
 }
 
@@ -712,7 +712,7 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     const DocumentMeta fresh = await(library.create(std::nullopt, "Untitled", pageOf(1, "pf")));
     await(state->document().switchDocument(fresh.id));
 
-    state->onTitleChanged(QStringLiteral("  Cells  "));
+    state->navigation().onTitleChanged(QStringLiteral("  Cells  "));
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Cells"));
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells")); // shown at once
     clock.advance(599ms);
@@ -729,8 +729,8 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     // Another page's title names only that page; a cleared title is "Untitled".
     state->navigation().addPage();
     state->navigation().selectPage(1);
-    state->onTitleChanged(QStringLiteral("Second"));
-    state->onTitleChanged(QStringLiteral("   "));
+    state->navigation().onTitleChanged(QStringLiteral("Second"));
+    state->navigation().onTitleChanged(QStringLiteral("   "));
     EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Cells"));
     // The link block to the page shows its title.
@@ -740,7 +740,7 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     await(state->document().renameDocument(fresh.id, QStringLiteral("   ")));
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Untitled"));
     state->navigation().selectPage(0);
-    state->onTitleChanged(QStringLiteral("Not a name"));
+    state->navigation().onTitleChanged(QStringLiteral("Not a name"));
     clock.advance(1s);
     drainEvents();
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Untitled"));
@@ -771,7 +771,7 @@ TEST_F(NotesEditorStateTest, AnUntitledDocumentIsNamedAfterItsFirstLineOfText)
     // Further typing follows; a title, once given, wins.
     type(*state, "b0", QStringLiteral("Photosynthesis in leaves"));
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Photosynthesis in leaves"));
-    state->onTitleChanged(QStringLiteral("Plants"));
+    state->navigation().onTitleChanged(QStringLiteral("Plants"));
     type(*state, "b0", QStringLiteral("Something else"));
     EXPECT_EQ(state->document().currentDocName(), QStringLiteral("Plants"));
 
@@ -919,12 +919,12 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
     EXPECT_EQ(table->height, 180);
 
     // After a deletion the count gives 6 again, which is taken.
-    state->deleteBlock("b0");
+    state->blocks().deleteBlock("b0");
     state->onBlockFocused("b1");
     state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-7"));
-    state->deleteBlock("b1");
-    state->deleteBlock("b2");
+    state->blocks().deleteBlock("b1");
+    state->blocks().deleteBlock("b2");
     state->onBlockFocused("b3");
     state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-5"));
@@ -957,7 +957,7 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     second->text()->lineHeight = 2;
 
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    const CanvasCallbacks keys = state->canvasCallbacks();
+    const CanvasCallbacks keys = state->blocks().canvasCallbacks();
     keys.onEnter("n2");
     const qint64 us = clock.now().microsecondsSinceEpoch();
     EXPECT_EQ(idsOf(*state->currentPage()),
@@ -973,11 +973,11 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     // A body block is not continued.
     keys.onEnter("b0");
     EXPECT_EQ(state->currentPage()->nodes.size(), 5u);
-    state->insertListItemAfter("b0");
+    state->blocks().insertListItemAfter("b0");
     EXPECT_EQ(state->currentPage()->nodes.size(), 5u);
 
     // Enter in a reminder starts the next one below it.
-    state->insertReminder("b0");
+    state->blocks().insertReminder("b0");
     const QString reminder = *state->activeBlockId();
     EXPECT_EQ(state->activeBlock()->type, BlockType::reminder);
     EXPECT_EQ(state->activeBlock()->content->id(), reminder + QStringLiteral("-data"));
@@ -1027,13 +1027,14 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
-        state->canvasCallbacks().onSlash(QStringLiteral("b0"), c.query);
+        state->blocks().canvasCallbacks().onSlash(QStringLiteral("b0"), c.query);
         EXPECT_TRUE(state->palette().isOpen());
         EXPECT_TRUE(state->palette().slashMode());
         EXPECT_EQ(state->palette().query(), c.query);
         ASSERT_EQ(tour.count(), 1);
         EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("slashOpened"));
-        state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString()); // already open: nothing
+        state->blocks().canvasCallbacks().onSlash(QStringLiteral("b0"),
+                                                  QString()); // already open: nothing
         EXPECT_EQ(tour.count(), 1);
 
         state->palette().run([&] { state->inserting().insertDividerBlock(); });
@@ -1058,7 +1059,7 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
     block->text()->setText(QStringLiteral("x/"));
     const QString node = block->text()->paragraphNode().id;
     state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
-    state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
+    state->blocks().canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
     state->palette().close();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
 
@@ -1077,22 +1078,22 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
 TEST_F(NotesEditorStateTest, DeleteAndBackspaceKeepThePagesLastBlock)
 {
     auto state = openWith(pageOf(1));
-    state->deleteBlock("b0");
-    state->onBackspaceAtEmptyBlock("b0");
+    state->blocks().deleteBlock("b0");
+    state->blocks().onBackspaceAtEmptyBlock("b0");
     EXPECT_EQ(state->currentPage()->nodes.size(), 1u);
     EXPECT_FALSE(state->document().hasPendingAutosave());
 
     state = openWith(pageOf(3));
-    state->onBackspaceAtEmptyBlock("b0"); // the first block stays
+    state->blocks().onBackspaceAtEmptyBlock("b0"); // the first block stays
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-    state->canvasCallbacks().onBackspaceAtEmpty("b2");
+    state->blocks().canvasCallbacks().onBackspaceAtEmpty("b2");
     EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b1"}));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
     ASSERT_EQ(focus.count(), 1);
     EXPECT_EQ(focus.at(0).at(0).toString(), QStringLiteral("b1"));
 
-    state->deleteBlock("b0");
+    state->blocks().deleteBlock("b0");
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
     EXPECT_TRUE(state->document().hasPendingAutosave());
 }
@@ -1103,7 +1104,7 @@ TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
     BlockNode* source = state->findBlockById("b1");
     source->position = Point{100, 40};
     source->freeWidth = 300;
-    state->duplicateBlock("b1");
+    state->blocks().duplicateBlock("b1");
     const qint64 us = clock.now().microsecondsSinceEpoch();
     const BlockNode& copy = state->currentPage()->nodes.at(2);
     EXPECT_EQ(copy.id, QStringLiteral("pg-dup-%1").arg(us));
@@ -1112,21 +1113,21 @@ TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
     EXPECT_EQ(copy.freeWidth, 300);
     EXPECT_EQ(copy.text()->plainText(), QStringLiteral("t1"));
     EXPECT_EQ(state->activeBlockId(), copy.id);
-    state->duplicateBlock("b1"); // same microsecond: still a new id
+    state->blocks().duplicateBlock("b1"); // same microsecond: still a new id
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-dup-%1").arg(us + 1));
 
     state = openWith(pageOf(6));
-    state->onReorderBlocks(1, 4);
+    state->blocks().onReorderBlocks(1, 4);
     EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b2", "b3", "b1", "b4", "b5"}));
-    state->onReorderBlocks(4, 1);
+    state->blocks().onReorderBlocks(4, 1);
     EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b4", "b2", "b3", "b1", "b5"}));
-    state->onReorderBlocks(9, 0); // out of range: nothing
+    state->blocks().onReorderBlocks(9, 0); // out of range: nothing
     EXPECT_EQ(state->currentPage()->nodes.size(), 6u);
 
-    state->onBlockMoved("b2", Point{10, 20});
+    state->blocks().onBlockMoved("b2", Point{10, 20});
     EXPECT_EQ(state->findBlockById("b2")->position, (Point{10, 20}));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b2"));
-    state->onBlockResized("b3", 280);
+    state->blocks().onBlockResized("b3", 280);
     EXPECT_EQ(state->findBlockById("b3")->freeWidth, 280);
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("b3"));
 }
@@ -1144,7 +1145,7 @@ TEST_F(NotesEditorStateTest, TableResizeIsClamped)
         TableContent* table = state->activeBlock()->table();
         table->widthFraction = c.width;
         table->height = c.height;
-        state->onTableResize(*state->activeBlockId(), c.dw, c.dh);
+        state->blocks().onTableResize(*state->activeBlockId(), c.dw, c.dh);
         EXPECT_DOUBLE_EQ(table->widthFraction, c.expectedWidth);
         EXPECT_DOUBLE_EQ(table->height, c.expectedHeight);
     }
@@ -1176,7 +1177,7 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
         pages.front().nodes.push_back(c.last());
         auto state = openWith(std::move(pages));
         QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
-        state->onTapEmptyArea();
+        state->blocks().onTapEmptyArea();
         const auto& nodes = state->currentPage()->nodes;
         EXPECT_EQ(nodes.size(), c.appends ? 3u : 2u);
         EXPECT_EQ(state->activeBlockId(), nodes.back().id);
@@ -1193,16 +1194,16 @@ TEST_F(NotesEditorStateTest, RemindersAreTickedThenDismissed)
 {
     for (const bool emptyAfter : {true, false}) {
         auto state = openWith(pageOf(1));
-        state->insertReminder("b0");
+        state->blocks().insertReminder("b0");
         const QString reminder = *state->activeBlockId();
         if (!emptyAfter)
             state->findBlockById("b0")->text()->setText(QStringLiteral("keep")); // not right after
         state->inserting().insertTextBlock();
         if (!emptyAfter)
             state->activeBlock()->text()->setText(QStringLiteral("kept"));
-        state->toggleReminderDone(reminder);
+        state->blocks().toggleReminderDone(reminder);
         EXPECT_TRUE(state->findBlockById(reminder)->text()->reminderDone);
-        state->toggleReminderDone(reminder);
+        state->blocks().toggleReminderDone(reminder);
         EXPECT_FALSE(state->findBlockById(reminder));
         EXPECT_EQ(state->currentPage()->nodes.size(), emptyAfter ? 1u : 2u);
         EXPECT_EQ(state->activeBlockId(), QStringLiteral("b0"));
@@ -1213,25 +1214,25 @@ TEST_F(NotesEditorStateTest, FreeLayoutHandlesAndScale)
 {
     auto state = openWith(pageOf(3));
     QSignalSpy snack(state.get(), &NotesEditorState::snackRequested);
-    state->toggleFreeLayout();
+    state->blocks().toggleFreeLayout();
     const auto& nodes = state->currentPage()->nodes;
     EXPECT_EQ(nodes[0].position, (Point{16, 16}));
     EXPECT_EQ(nodes[1].position, (Point{16, 148}));
     EXPECT_EQ(nodes[2].position, (Point{16, 280}));
     EXPECT_EQ(nodes[2].freeWidth, 340);
-    state->onBlockMoved("b1", Point{50, 60});
-    state->toggleFreeLayout();
-    state->toggleFreeLayout();
+    state->blocks().onBlockMoved("b1", Point{50, 60});
+    state->blocks().toggleFreeLayout();
+    state->blocks().toggleFreeLayout();
     EXPECT_EQ(state->findBlockById("b1")->position, (Point{50, 60}));
     ASSERT_EQ(snack.count(), 3);
     EXPECT_EQ(snack.at(1).at(0).toString(),
               QStringLiteral("Free layout off — back to document flow"));
 
-    EXPECT_TRUE(state->showBlockHandles());
-    state->toggleBlockHandles();
+    EXPECT_TRUE(state->blocks().showBlockHandles());
+    state->blocks().toggleBlockHandles();
     EXPECT_EQ(settings.getBool(QStringLiteral("showBlockHandles")), false);
     auto reopened = openState();
-    EXPECT_FALSE(reopened->showBlockHandles());
+    EXPECT_FALSE(reopened->blocks().showBlockHandles());
 
     state->setCanvasScale(3);
     EXPECT_EQ(state->canvasScale(), 2.5);
@@ -1249,31 +1250,31 @@ TEST_F(NotesEditorStateTest, BlockStylesChangeTheActiveTextBlock)
 
     // A caret: the whole paragraph; a range: only the range.
     state->onSelectionChanged(TextSelection{"b0", node, 3, node, 3});
-    state->changeBlockType(QStringLiteral("h1"));
+    state->blocks().changeBlockType(QStringLiteral("h1"));
     const AttributedText& whole = state->findBlockById("b0")->text()->paragraphNode().text;
     EXPECT_TRUE(whole.hasAttributionAt(0, HeadingAttribution{1}));
     EXPECT_TRUE(whole.hasAttributionAt(11, HeadingAttribution{1}));
     state->onSelectionChanged(TextSelection{"b0", node, 8, node, 12});
-    state->changeBlockType(QStringLiteral("h2"));
+    state->blocks().changeBlockType(QStringLiteral("h2"));
     const AttributedText& part = state->findBlockById("b0")->text()->paragraphNode().text;
     EXPECT_TRUE(part.hasAttributionAt(0, HeadingAttribution{1}));
     EXPECT_FALSE(part.hasAttributionAt(8, HeadingAttribution{1}));
     EXPECT_TRUE(part.hasAttributionAt(8, HeadingAttribution{2}));
 
     // Body on a reminder: a text block without headings, size 12.
-    state->insertReminder("b0");
+    state->blocks().insertReminder("b0");
     const QString reminder = *state->activeBlockId();
     state->activeBlock()->text()->setText(QStringLiteral("Call"));
-    state->changeBlockType(QStringLiteral("body"));
+    state->blocks().changeBlockType(QStringLiteral("body"));
     const BlockNode* plain = state->findBlockById(reminder);
     EXPECT_EQ(plain->type, BlockType::text);
     EXPECT_EQ(plain->text()->plainText(), QStringLiteral("Call"));
     EXPECT_EQ(plain->text()->fontSize, 12);
 
-    state->applyBlockLevel("b1", 0, 12, TextBlockType::bulletList);
+    state->blocks().applyBlockLevel("b1", 0, 12, TextBlockType::bulletList);
     EXPECT_EQ(state->findBlockById("b1")->text()->blockType, TextBlockType::bulletList);
     const std::size_t before = state->currentPage()->nodes.size();
-    state->canvasCallbacks().onEnter("b1"); // Enter continues the list now
+    state->blocks().canvasCallbacks().onEnter("b1"); // Enter continues the list now
     EXPECT_EQ(state->currentPage()->nodes.size(), before + 1);
 }
 
@@ -1293,7 +1294,7 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
     EXPECT_EQ(state->currentPage()->id, freshId);
     // Enter on a list made on the new page works.
     state->inserting().insertNumberedList();
-    state->canvasCallbacks().onEnter(*state->activeBlockId());
+    state->blocks().canvasCallbacks().onEnter(*state->activeBlockId());
     EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
 
     // Back to the parent: its link block becomes active again.
@@ -1303,11 +1304,11 @@ TEST_F(NotesEditorStateTest, TextKeysReachTheBlocksOfEveryPageReached)
 
     // Blocks an undo step decoded again take the keys as well.
     autosave(*state);
-    state->onBlockTextChanged("b0", "x");
+    state->blocks().onBlockTextChanged("b0", "x");
     state->document().triggerUndo();
     const std::size_t before = state->currentPage()->nodes.size();
     ASSERT_GE(before, 2u);
-    state->canvasCallbacks().onBackspaceAtEmpty(state->currentPage()->nodes[1].id);
+    state->blocks().canvasCallbacks().onBackspaceAtEmpty(state->currentPage()->nodes[1].id);
     EXPECT_EQ(state->currentPage()->nodes.size(), before - 1);
 }
 
@@ -1360,11 +1361,14 @@ TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
         {"a symbol typed in", [&](auto& s) { caretIn(s, "b2", 1, 1); },
          [](auto& s) { s.symbols().insertIntoActiveText(QStringLiteral("π")); }, "blocks:b2"},
         {"the active block resized", [](auto& s) { s.onBlockFocused("b2"); },
-         [](auto& s) { s.onBlockResized("b2", 300); }, "blocks:b2"},
+         [](auto& s) { s.blocks().onBlockResized("b2", 300); }, "blocks:b2"},
         {"another block resized moves the highlight", [](auto& s) { s.onBlockFocused("b0"); },
-         [](auto& s) { s.onBlockResized("b2", 300); }, "page"},
-        {"a block deleted", {}, [](auto& s) { s.deleteBlock("b2"); }, "page"},
-        {"the title", {}, [](auto& s) { s.onTitleChanged(QStringLiteral("Cells")); }, "page"},
+         [](auto& s) { s.blocks().onBlockResized("b2", 300); }, "page"},
+        {"a block deleted", {}, [](auto& s) { s.blocks().deleteBlock("b2"); }, "page"},
+        {"the title",
+         {},
+         [](auto& s) { s.navigation().onTitleChanged(QStringLiteral("Cells")); },
+         "page"},
         {"the background", {}, [](auto& s) { s.formatting().setBackground(0xFFFFE0E0u); }, "page"},
         {"a pen colour", {}, [](auto& s) { s.ink().setPenColor(EditorInk::penColors()[2]); }, ""},
         {"find opened", {}, [](auto& s) { s.find().open(); }, ""},

@@ -335,7 +335,7 @@ TEST_F(ChartPageTest, ALinkedChartFollowsTheEditsOfATableOnItsPage)
     table->cells[0][1] = QStringLiteral("Marks");
     table->cells[1][0] = QStringLiteral("Ann");
     table->cells[1][1] = QStringLiteral("=2*21");
-    state->onBlockTextChanged(tableId, QString());
+    state->blocks().onBlockTextChanged(tableId, QString());
     ASSERT_TRUE(tavora::test::runUntil([&] {
         ChartBlockView* view = chartView();
         return view && !view->resolved().series.empty() &&

@@ -139,7 +139,7 @@ TEST_F(NavigatorPageTest, TabsFollowSwitchingAndClosing)
 TEST_F(NavigatorPageTest, GalleryOpensRenamesAndDeletesWhileTabsAreOpen)
 {
     openTwo();
-    state->setGalleryShown(true);
+    state->document().setGalleryShown(true);
     QCoreApplication::processEvents();
     DocumentGallery* gallery = page->gallery();
     ASSERT_TRUE(gallery->isVisible());
@@ -156,14 +156,15 @@ TEST_F(NavigatorPageTest, GalleryOpensRenamesAndDeletesWhileTabsAreOpen)
     ASSERT_TRUE(runUntil([&] { return cardName(first) == QStringLiteral("Cells"); }));
     // Opening it from its card switches to it and puts the gallery away.
     tap(gallery->card(first));
-    ASSERT_TRUE(runUntil(
-        [&] { return state->document().openDocumentId() == first && !state->galleryShown(); }));
+    ASSERT_TRUE(runUntil([&] {
+        return state->document().openDocumentId() == first && !state->document().galleryShown();
+    }));
     EXPECT_TRUE(page->editingArea()->isVisible());
     EXPECT_EQ(page->tabBar()->labels(),
               (QStringList{QStringLiteral("Cells"), QStringLiteral("Second")}));
 
     // Deleting the other tab's document closes that tab; the open one stays.
-    state->setGalleryShown(true);
+    state->document().setGalleryShown(true);
     press(gallery->confirmDelete(second), QStringLiteral("Delete"));
     ASSERT_TRUE(runUntil([&] {
         return !state->document().openTabs().contains(second) && gallery->card(second) == nullptr;
@@ -220,7 +221,7 @@ TEST_F(NavigatorPageTest, TheTopBarsOpenTheNavigatorAndTheGallery)
     page->editorToolbar()->button(QStringLiteral("documents"))->click();
     EXPECT_TRUE(page->gallery()->isVisible());
     EXPECT_FALSE(page->editorToolbar()->isVisible());
-    state->setGalleryShown(false);
+    state->document().setGalleryShown(false);
 
     // The compact bar has both too.
     page->resize(500, 800);

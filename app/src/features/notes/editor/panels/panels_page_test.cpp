@@ -221,7 +221,7 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
     EXPECT_TRUE(runUntil([&] { return !state.palette().isOpen(); }));
 
     // The title follows the page's.
-    state.onTitleChanged(QStringLiteral("Osmosis"));
+    state.navigation().onTitleChanged(QStringLiteral("Osmosis"));
     QCoreApplication::processEvents();
     EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Osmosis"));
 }
