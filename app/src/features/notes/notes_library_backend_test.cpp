@@ -153,8 +153,8 @@ TEST_F(NotesLibraryBackendTest, AFolderEmptyOnThisDeviceOpensTheOtherDevicesNote
     EXPECT_EQ(editor.document().openDocumentId(), made.id);
     ASSERT_FALSE(editor.pages().empty());
     ASSERT_FALSE(editor.pages().front().nodes.empty());
-    ASSERT_NE(editor.pages().front().nodes.front().text(), nullptr);
-    EXPECT_EQ(editor.pages().front().nodes.front().text()->plainText(),
+    ASSERT_NE(TextContent::of(editor.pages().front().nodes.front()), nullptr);
+    EXPECT_EQ(TextContent::of(editor.pages().front().nodes.front())->plainText(),
               QStringLiteral("Cells divide"));
     const QList<DocumentMeta> listed = await(phone.library().list(bio));
     ASSERT_EQ(listed.size(), 1);

@@ -114,7 +114,7 @@ void EditorBlocks::insertListItemAfter(const QString& blockId)
     if (!m_state.editable() || index < 0)
         return;
     const BlockNode& item = m_state.page()->nodes[std::size_t(index)];
-    const TextContent* text = item.text();
+    const TextContent* text = TextContent::of(item);
     if (!text || !edits::isList(*text))
         return;
     const QString pageId = m_state.page()->id;
@@ -182,7 +182,7 @@ CanvasCallbacks EditorBlocks::canvasCallbacks()
 void EditorBlocks::onEnterInBlock(const QString& blockId)
 {
     const BlockNode* block = m_state.findBlockById(blockId);
-    const TextContent* text = block ? block->text() : nullptr;
+    const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
         return;
     if (text->isReminder)
@@ -199,7 +199,7 @@ void EditorBlocks::changeBlockType(const QString& type)
     if (index < 0)
         return;
     BlockNode& block = m_state.page()->nodes[std::size_t(index)];
-    TextContent* text = block.text();
+    TextContent* text = TextContent::of(block);
     if (!text)
         return;
     const QString blockId = block.id;
@@ -292,7 +292,7 @@ void EditorBlocks::applyBlockLevel(const QString& blockId, int level, double fon
     if (!m_state.editable() || blockId.isEmpty() || index < 0 || !std::isfinite(fontSize))
         return;
     BlockNode& block = m_state.page()->nodes[std::size_t(index)];
-    if (TextContent* text = block.text()) {
+    if (TextContent* text = TextContent::of(block)) {
         text->headingLevel = level;
         if (blockType)
             text->blockType = *blockType;
@@ -408,7 +408,7 @@ void EditorBlocks::onReorderBlocks(int oldIndex, int newIndex)
 void EditorBlocks::onTableResize(const QString& blockId, double widthDelta, double heightDelta)
 {
     BlockNode* block = m_state.findBlockById(blockId);
-    TableContent* table = block ? block->table() : nullptr;
+    TableContent* table = block ? TableContent::of(*block) : nullptr;
     if (!m_state.editable() || !table || !std::isfinite(widthDelta) || !std::isfinite(heightDelta))
         return;
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
@@ -424,7 +424,7 @@ void EditorBlocks::onTapEmptyArea()
         return;
     if (!current->nodes.empty()) {
         const BlockNode& last = current->nodes.back();
-        if (const TextContent* text = last.text();
+        if (const TextContent* text = TextContent::of(last);
             text && !text->linkPageId && text->paragraphNode().text.text().trimmed().isEmpty()) {
             m_state.m_activeBlockId = last.id;
             m_state.emitPageChanged();
@@ -443,7 +443,7 @@ void EditorBlocks::onTapEmptyArea()
 void EditorBlocks::ensureActiveTextBlock()
 {
     const BlockNode* active = m_state.activeBlock();
-    if (!active || !active->text())
+    if (!active || !TextContent::of(*active))
         onTapEmptyArea();
 }
 
@@ -476,7 +476,7 @@ void EditorBlocks::toggleReminderDone(const QString& blockId)
     if (!m_state.editable() || index < 0)
         return;
     auto& nodes = m_state.page()->nodes;
-    TextContent* text = nodes[std::size_t(index)].text();
+    TextContent* text = TextContent::of(nodes[std::size_t(index)]);
     if (!text)
         return;
     if (!text->reminderDone) {
@@ -487,7 +487,7 @@ void EditorBlocks::toggleReminderDone(const QString& blockId)
         nodes.erase(nodes.begin() + index);
         if (index < int(nodes.size())) {
             const BlockNode& next = nodes[std::size_t(index)];
-            const TextContent* nextText = next.text();
+            const TextContent* nextText = TextContent::of(next);
             if (next.type == BlockType::text && nextText &&
                 nextText->paragraphNode().text.text().isEmpty()) {
                 m_state.retire(std::move(nodes[std::size_t(index)]));

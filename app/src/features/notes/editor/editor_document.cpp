@@ -25,7 +25,7 @@ constexpr qsizetype kMaxDerivedName = 80;
 QString firstTextLine(const DocumentPageData& page)
 {
     for (const BlockNode& node : page.nodes) {
-        const TextContent* text = node.text();
+        const TextContent* text = TextContent::of(node);
         if (!text || text->linkPageId)
             continue;
         const QString line = text->plainText().section(u'\n', 0, 0).trimmed();

@@ -370,7 +370,7 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     const DocumentPages& opened = page->state().pages();
     ASSERT_FALSE(opened.empty());
     ASSERT_FALSE(opened[0].nodes.empty());
-    EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
+    EXPECT_EQ(TextContent::of(opened[0].nodes[0])->paragraphNode().text.text(),
               QStringLiteral("Mitosis has four phases."));
 }
 

@@ -210,14 +210,14 @@ const TextContent* NotesEditorState::activeText() const
     const BlockNode* block = activeBlock();
     if (!block || (block->type != BlockType::text && block->type != BlockType::reminder))
         return nullptr;
-    return block->text();
+    return TextContent::of(*block);
 }
 
 TextContent* NotesEditorState::activeTextContent()
 {
     if (!activeText())
         return nullptr;
-    return findBlockById(*m_activeBlockId)->text();
+    return TextContent::of(*findBlockById(*m_activeBlockId));
 }
 
 std::optional<TextSelection> NotesEditorState::activeSelection() const
@@ -264,7 +264,7 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
 {
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
-    if (findBlockById(blockId)->text()) {
+    if (TextContent::of(*findBlockById(blockId))) {
         m_formattingPart.onTextSelection(blockId);
         return;
     }
