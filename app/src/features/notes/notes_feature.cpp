@@ -129,7 +129,8 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
     auto* state = new NotesEditorState(
         engine.service<DocumentLibrary>(), engine.service<AppSettings>(), engine.clock(),
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
-        document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
+        document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document),
+        registeredBlockKinds(window.features()));
     state->media().setAudioRecorder(std::make_unique<QtAudioRecorder>());
     // Beside the pictures, where their upload to the user's other devices finds them.
     state->media().setRecordingsDir(engine.service<ImageStore>().assetsDir());

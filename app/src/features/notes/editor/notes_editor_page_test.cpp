@@ -18,10 +18,14 @@
 #include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
 #include "src/core/clock.h"
+#include "src/core/engine_context.h"
+#include "src/features/notes/blocks/block_kind_registration.h"
+#include "src/features/notes/blocks/testing/sticker_kind.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/widgets/menu.h"
+#include "src/shell/feature_registry.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -513,6 +517,101 @@ TEST_F(NotesEditorPageTest, AChangeRepaintsWhatItNamesAndLeavesTheCanvasAlone)
     EXPECT_GT(canvas->relayoutCount(), relayouts);
     EXPECT_EQ(canvas->chromes(), chromes);
     EXPECT_EQ(page->canvasArea(), canvas);
+}
+
+// A note holding a block of a kind only some windows register.
+class WindowKindsPageTest : public NotesEditorPageTest {
+protected:
+    static constexpr const char* kStored =
+        R"({"id":"b2","type":"sticker","content":{"kind":"sticker","id":"s","label":"Gold star","tilt":0.5}})";
+
+    // The sticker on page `stickerPage` (0 or 1), after a text block; a second page of text.
+    QString makeNote(int stickerPage)
+    {
+        DocumentPages pages;
+        for (int i = 0; i < 2; ++i) {
+            std::vector<BlockNode> nodes;
+            nodes.emplace_back(QStringLiteral("t%1").arg(i),
+                               std::make_unique<TextContent>(QStringLiteral("tc%1").arg(i),
+                                                             QStringLiteral("Text %1").arg(i)));
+            if (i == stickerPage) {
+                auto sticker =
+                    std::make_unique<test_kinds::StickerContent>("s", QStringLiteral("Gold star"));
+                sticker->tilt = 0.5;
+                nodes.emplace_back(QStringLiteral("b2"), std::move(sticker));
+            }
+            pages.emplace_back(QStringLiteral("p%1").arg(i), QStringLiteral("Page %1").arg(i),
+                               std::move(nodes));
+        }
+        return await(library.create(std::nullopt, QStringLiteral("Stickers"), pages)).id;
+    }
+    std::unique_ptr<NotesEditorPage> openWith(const QString& id, const BlockKinds& kinds)
+    {
+        auto* state = new NotesEditorState(library, settings, clock, std::nullopt, id, kinds);
+        auto page = std::make_unique<NotesEditorPage>(
+            state, NotesEditorPage::Options{.onBack = [] {}, .createNew = false});
+        page->resize(1000, 700);
+        page->show();
+        EXPECT_TRUE(runUntil([&] { return page->isReady(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    // Types on the page shown and waits for the autosave to write it.
+    QByteArray typeAndSave(NotesEditorPage& page)
+    {
+        canvas::TextBlockView* view = firstText(page);
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return {};
+        view->focusAtEnd();
+        QTest::keyClicks(view->editor(), QStringLiteral(" more"));
+        NotesEditorState& state = page.state();
+        EXPECT_TRUE(state.document().isDirty());
+        clock.advance(EditorDocument::kAutosaveDelay);
+        EXPECT_TRUE(
+            runUntil([&] { return !state.document().isSaving() && !state.document().isDirty(); }));
+        return await(library.loadEncoded(std::nullopt, *state.document().openDocumentId()))
+            .value_or(QByteArray());
+    }
+
+    QTemporaryDir engineDir;
+    EngineContext engine{QStringLiteral("main"), AppPaths::under(engineDir.path())};
+    FeatureRegistry registry{engine};
+};
+
+TEST_F(WindowKindsPageTest, AWindowThatRegisteredAKindShowsSearchesAndSavesItsBlocks)
+{
+    registerBlockKinds(registry, BlockKinds::builtIn().with(test_kinds::stickerKind()));
+    auto page = openWith(makeNote(0), registeredBlockKinds(registry));
+    NotesEditorState& state = page->state();
+    auto* shown = page->findChild<QLabel*>(QStringLiteral("sticker"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), "Gold star");
+
+    state.find().run(QStringLiteral("gold"));
+    ASSERT_EQ(state.find().matches().size(), 1u);
+    EXPECT_EQ(state.find().matches().front().blockId, "b2");
+
+    // Its page is written anew, the sticker by its own kind.
+    const QByteArray saved = typeAndSave(*page);
+    EXPECT_TRUE(saved.contains("Text 0 more")) << saved.constData();
+    EXPECT_TRUE(saved.contains(kStored)) << saved.constData();
+}
+
+TEST_F(WindowKindsPageTest, AWindowWithoutTheKindLeavesItsBlockInTheFile)
+{
+    registerBlockKinds(registry);
+    auto page = openWith(makeNote(1), registeredBlockKinds(registry));
+    NotesEditorState& state = page->state();
+    // Read as the codec reads a kind it does not know: the rest of the page, without it.
+    ASSERT_EQ(state.pages().size(), 2u);
+    ASSERT_EQ(state.pages()[1].nodes.size(), 1u);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("sticker")), nullptr);
+
+    // An edit of another page keeps the sticker's page as it was read.
+    const QByteArray saved = typeAndSave(*page);
+    EXPECT_TRUE(saved.contains("Text 0 more")) << saved.constData();
+    EXPECT_TRUE(saved.contains(kStored)) << saved.constData();
 }
 
 } // namespace

@@ -54,8 +54,9 @@ void NotesEditorPage::openStudySiteDesigner()
     host->pages = [page]() -> std::shared_ptr<const DocumentPages> {
         if (!page)
             return std::make_shared<const DocumentPages>();
-        std::optional<DocumentPages> copy =
-            PersistenceService::decode(PersistenceService::encode(page->state().pages()));
+        // Read back with the window's kinds, or its own kinds' blocks would be left out.
+        std::optional<DocumentPages> copy = PersistenceService::decode(
+            PersistenceService::encode(page->state().pages()), page->state().document().kinds());
         return std::make_shared<const DocumentPages>(copy ? std::move(*copy) : DocumentPages());
     };
     host->config = [page]() -> std::optional<studysite::StudySiteConfig> {
