@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../canvas/editor_page_fixture.h"
+#include "notes_editor_assistant_host.h"
 #include "src/features/notes/import/markdown_to_blocks.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shell/screen_request.h"
@@ -94,7 +95,7 @@ TEST_F(AssistantPageTest, AskMirelOffersTheOpenNoteAndOpensTheAssistantWithItsSc
 
     const std::shared_ptr<OpenDocHandle> handle = askMirel();
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle, page->mirelHandle());
+    EXPECT_EQ(handle, page->assistantHost().mirelHandle());
     EXPECT_EQ(handle->id, id);
     EXPECT_EQ(handle->title(), QStringLiteral("Biology"));
     EXPECT_TRUE(handle->content().startsWith(QStringLiteral("# Biology\n")));
@@ -305,7 +306,7 @@ TEST_F(AssistantPageTest, TheStudySiteDesignerWorksOnTheOpenNoteThroughItsHost)
     const QString id = store(QStringLiteral("Biology"), stored);
     ASSERT_TRUE(openStored(id));
 
-    page->openStudySiteDesigner();
+    page->assistantHost().openStudySiteDesigner();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].screen, QString::fromLatin1(kStudySiteDesignerScreen));
     QPointer<StudySiteHost> host = qobject_cast<StudySiteHost*>(

@@ -1,4 +1,6 @@
 #include "notes_editor_page.h"
+#include "notes_editor_assistant_host.h"
+#include "notes_editor_media_picker.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -155,7 +157,10 @@ private:
 NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidget* parent)
     : QWidget(parent), m_state(state), m_options(std::move(options)),
       m_controller(new canvas::CanvasController(this)),
-      m_thumbnails(std::make_unique<ThumbnailCache>())
+      m_thumbnails(std::make_unique<ThumbnailCache>()),
+      m_assistant(std::make_unique<EditorAssistantHost>(
+          *state, m_options.agentContext, m_options.openScreen, m_options.imageStore, nullptr)),
+      m_media(std::make_unique<EditorMediaPicker>(this, *state, m_options))
 {
     setObjectName(QStringLiteral("notesEditorPage"));
     m_state->setParent(nullptr); // deleted by hand, after the canvas
@@ -276,8 +281,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     buildInspector();
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
-    connect(m_inkActions->askMirelButton(), &QAbstractButton::clicked, this,
-            &NotesEditorPage::openMirel);
+    connect(m_inkActions->askMirelButton(), &QAbstractButton::clicked, m_assistant.get(),
+            &EditorAssistantHost::openMirel);
     m_penToolbar = new PenToolbar(*m_state, m_area);
     m_penInspector = new PenInspector(
         *m_state, [this] { setInspectorShown(false); },
@@ -467,7 +472,7 @@ void NotesEditorPage::openTutorial()
 
 NotesEditorPage::~NotesEditorPage()
 {
-    withdrawMirelHandle();
+    m_assistant.reset();
     qApp->removeEventFilter(this);
     delete m_palette;
     // The canvas's views edit the state's pages: they go first.
@@ -684,13 +689,13 @@ void NotesEditorPage::buildToolbar()
     a.onInsertGraph = [&s] { s.inserting().insertGraphBlock(); };
     a.onInsertChart = [&s] { s.inserting().insertChartBlock(); };
     if (m_options.imageStore) {
-        a.onInsertImage = [this] { pickImages(); };
-        a.onAttachFile = [this] { pickFile(); };
+        a.onInsertImage = [this] { m_media->pickImages(); };
+        a.onAttachFile = [this] { m_media->pickFile(); };
     }
     if (s.media().audioRecorder())
         a.onToggleRecording = [&s] { s.media().toggleAudioRecording(); };
     if (m_options.ai && m_options.imageStore)
-        a.onGenerateImage = [this] { promptAndGenerateImage(); };
+        a.onGenerateImage = [this] { m_media->promptAndGenerateImage(); };
     a.onHeading = [&s] { s.blocks().changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.blocks().changeBlockType(QStringLiteral("h2")); };
     a.onToggleBold = [&s] { s.formatting().toggleBold(); };
@@ -700,7 +705,7 @@ void NotesEditorPage::buildToolbar()
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.document().setGalleryShown(true); };
     a.onShowExportSheet = [this] { m_exports->showExportSheet(); };
-    a.onDesignStudySite = [this] { openStudySiteDesigner(); };
+    a.onDesignStudySite = [this] { m_assistant->openStudySiteDesigner(); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -912,8 +917,8 @@ EditorCommandHooks NotesEditorPage::commandHooks()
     EditorCommandHooks hooks;
     hooks.toggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     if (m_options.imageStore) {
-        hooks.insertImage = [this] { pickImages(); };
-        hooks.insertFile = [this] { pickFile(); };
+        hooks.insertImage = [this] { m_media->pickImages(); };
+        hooks.insertFile = [this] { m_media->pickFile(); };
     }
     return hooks;
 }
@@ -1407,7 +1412,7 @@ void NotesEditorPage::onPaletteState()
     if (m_tour && !isSmallScreen())
         screen.openTutorial = [this] { openTutorial(); };
     if (m_options.openScreen)
-        screen.designStudySite = [this] { openStudySiteDesigner(); };
+        screen.designStudySite = [this] { m_assistant->openStudySiteDesigner(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
     const bool slash = m_state->palette().slashMode();
     // A palette opened from a slash inserts through the state, which reports the insertion
@@ -1481,6 +1486,11 @@ void NotesEditorPage::deleteCurrentDocument()
         co_await deleting;
     };
     detach(run(this, *id), QStringLiteral("[Library] delete"));
+}
+
+QAbstractButton* NotesEditorPage::askMirelButton() const
+{
+    return m_inkActions ? m_inkActions->askMirelButton() : nullptr;
 }
 
 } // namespace tavora::notes

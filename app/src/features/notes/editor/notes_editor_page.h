@@ -38,7 +38,8 @@ class AppTutorialService;
 namespace tavora::notes {
 
 class NotesEditorState;
-class StudySiteHost;
+class EditorAssistantHost;
+class EditorMediaPicker;
 class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
@@ -159,20 +160,9 @@ public:
     // The toolbar's tour button: asks, then opens the tour in a practice document.
     void openTutorial();
 
-    // "Ask Mirel": offers the open document to the assistant through a fresh handle, then
-    // opens the assistant's screen with the note's scope.
-    void openMirel();
+    // "Ask Mirel" and the study-site designer's host.
+    EditorAssistantHost& assistantHost() const { return *m_assistant; }
     QAbstractButton* askMirelButton() const;
-    // The handle of the last openMirel(); null before the first.
-    const std::shared_ptr<OpenDocHandle>& mirelHandle() const { return m_mirelHandle; }
-    // The assistant's Markdown in place of the content of `documentId`, saved at once; an
-    // error text when refused (another document is shown by now, nothing to put in).
-    QCoro::Task<std::optional<QString>> applyMirelMarkdown(QString documentId, QString markdown);
-    // The assistant's study-site design in place of the document's, saved at once; an error
-    // text when refused. Both outcomes are also shown in a snack bar.
-    QCoro::Task<std::optional<QString>> applyMirelStudySiteJson(QString documentId, QString json);
-    // "Design a Study Site": opens the designer over the editor; nothing without pages.
-    void openStudySiteDesigner();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -211,14 +201,8 @@ private:
     // The editor's keys: seen before the focused widget and before the window's own keys.
     bool handleKey(QObject* receiver, QKeyEvent* event);
     QCoro::Task<> load(bool createNew);
-    // Media capture through the platform's file dialog and the description dialog.
-    void pickImages();
-    void pickFile();
-    void promptAndGenerateImage();
     void buildTour();
     void raiseTour();
-    // The assistant forgets this editor's handle unless another editor replaced it.
-    void withdrawMirelHandle();
 
     NotesEditorState* m_state;
     Options m_options;
@@ -259,8 +243,10 @@ private:
 
     QPointer<CommandPalette> m_palette;
     QString m_paletteKey;
-    std::shared_ptr<OpenDocHandle> m_mirelHandle;
-    QPointer<StudySiteHost> m_studySiteHost;
+    // Goes first when the page closes: the assistant's handle reads the state.
+    std::unique_ptr<EditorAssistantHost> m_assistant;
+    // Media capture through the platform's file dialog and the description dialog.
+    std::unique_ptr<EditorMediaPicker> m_media;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

@@ -7,13 +7,19 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "notes_editor_page.h"
+#include "notes_editor_media_picker.h"
 #include "notes_editor_state.h"
 #include "src/core/async.h"
 
 namespace tavora::notes {
 
-void NotesEditorPage::pickImages()
+EditorMediaPicker::EditorMediaPicker(QWidget* page, NotesEditorState& state,
+                                     const NotesEditorPage::Options& options)
+    : m_page(page), m_state(state), m_options(options)
+{
+}
+
+void EditorMediaPicker::pickImages()
 {
     if (!m_options.imageStore)
         return;
@@ -21,14 +27,14 @@ void NotesEditorPage::pickImages()
         m_options.pickImagePaths
             ? m_options.pickImagePaths()
             : QFileDialog::getOpenFileNames(
-                  this, QStringLiteral("Insert image"),
+                  m_page, QStringLiteral("Insert image"),
                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                   QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
     if (!picked.isEmpty())
-        m_state->media().insertPickedImages(*m_options.imageStore, picked);
+        m_state.media().insertPickedImages(*m_options.imageStore, picked);
 }
 
-void NotesEditorPage::pickFile()
+void EditorMediaPicker::pickFile()
 {
     if (!m_options.imageStore)
         return;
@@ -36,17 +42,17 @@ void NotesEditorPage::pickFile()
         m_options.pickFilePath
             ? m_options.pickFilePath()
             : QFileDialog::getOpenFileName(
-                  this, QStringLiteral("Attach file"),
+                  m_page, QStringLiteral("Attach file"),
                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!picked.isEmpty())
-        m_state->media().insertPickedFile(*m_options.imageStore, picked);
+        m_state.media().insertPickedFile(*m_options.imageStore, picked);
 }
 
-void NotesEditorPage::promptAndGenerateImage()
+void EditorMediaPicker::promptAndGenerateImage()
 {
     if (!m_options.ai || !m_options.imageStore)
         return;
-    QDialog dialog(this);
+    QDialog dialog(m_page);
     dialog.setWindowTitle(QStringLiteral("Generate image"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* field = new QPlainTextEdit(&dialog);
@@ -56,8 +62,8 @@ void NotesEditorPage::promptAndGenerateImage()
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QDialogButtonBox::Cancel);
     buttons->addButton(QStringLiteral("Generate"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     field->setFocus();
     if (dialog.exec() != QDialog::Accepted)
@@ -65,8 +71,8 @@ void NotesEditorPage::promptAndGenerateImage()
     const QString description = field->toPlainText().trimmed();
     if (description.isEmpty())
         return;
-    detach(m_state->media().generateImage(*m_options.ai, *m_options.imageStore, description,
-                                          m_options.download),
+    detach(m_state.media().generateImage(*m_options.ai, *m_options.imageStore, description,
+                                         m_options.download),
            QStringLiteral("[_generateImage]"));
 }
 
