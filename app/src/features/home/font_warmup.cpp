@@ -15,6 +15,10 @@ namespace {
 // One letter of each script a library's names bring, so that each font's fallbacks (CJK,
 // kana, the colour emoji) are found too; only the first use of a font is slow.
 const QString kSample = QStringLiteral(u"Aä→日あ🙂");
+// The glyphs of Latin texts, drawn once so that the first frame only copies them.
+const QString kLatin =
+    QStringLiteral(u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                   u"[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·•–—…’“”äöüÄÖÜßéèêàçñ");
 
 constexpr int kIconSizes[] = {16, 20, 24, 40};
 
@@ -69,11 +73,12 @@ void FontWarmup::step()
     // Drawn into an image of the window's format, so that the glyphs land in the caches the
     // window's own paints read.
     if (m_next < m_fonts.size()) {
-        QImage image(256, 64, QImage::Format_ARGB32_Premultiplied);
+        QImage image(1600, 96, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setFont(m_fonts[m_next++]);
-        painter.drawText(QPoint(0, 48), kSample);
+        painter.drawText(QPoint(0, 40), kSample);
+        painter.drawText(QPoint(0, 88), kLatin);
     } else if (m_nextIcon < m_iconSizes.size()) {
         const int size = m_iconSizes[m_nextIcon++];
         makeIcon(u"style", Qt::black, size).pixmap(size, size);
