@@ -26,6 +26,7 @@
 #include "src/features/notes/canvas/smartart_look.h"
 #include "src/features/notes/canvas/smartart_painter.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -336,9 +337,7 @@ void SmartArtBlockView::buildPanel()
     QFont small = m_outlineHint->font();
     small.setPixelSize(12);
     m_outlineHint->setFont(small);
-    QPalette muted = m_outlineHint->palette();
-    muted.setColor(QPalette::WindowText, look(kSmartArtMuted));
-    m_outlineHint->setPalette(muted);
+    styleLabelInk(m_outlineHint, kSmartArtMuted);
     column->addWidget(m_outlineHint);
 
     m_outlineField = new QTextEdit(m_panel);
@@ -370,7 +369,7 @@ void SmartArtBlockView::buildPanel()
     m_moreRows->setTextFormat(Qt::PlainText);
     m_moreRows->setWordWrap(true);
     m_moreRows->setFont(small);
-    m_moreRows->setPalette(muted);
+    styleLabelInk(m_moreRows, kSmartArtMuted);
     column->addWidget(m_moreRows);
 
     auto* add = textButton(m_panel);
