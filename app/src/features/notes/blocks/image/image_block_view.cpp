@@ -1,7 +1,6 @@
 #include "src/features/notes/blocks/image/image_block_view.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -24,6 +23,7 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/features/notes/blocks/block_file_dialog.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/icon_font.h"
@@ -43,28 +43,7 @@ double finiteOrImage(double value, double fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-// Qt's own dialog, window-modal over the anchor's window and awaited without a loop of its
-// own; it outlives the view, which the page may rebuild meanwhile.
-QCoro::Task<QStringList> choosePhotos(QPointer<QWidget> anchor)
-{
-    auto* dialog =
-        new QFileDialog(anchor ? anchor->window() : nullptr, QStringLiteral("Add photos"),
-                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                        QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
-    dialog->setObjectName(QStringLiteral("image-photos-dialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard)
-        co_return QStringList{};
-    const QStringList chosen = guard->selectedFiles();
-    guard->deleteLater();
-    co_return result == QDialog::Accepted ? chosen : QStringList{};
-}
-
+// Window-modal over the anchor's window, which it belongs to, as the photo chooser.
 QCoro::Task<std::optional<QByteArray>> runCropDialog(QPointer<QWidget> anchor, QByteArray bytes)
 {
     auto* dialog = new CropDialog(bytes, anchor ? anchor->window() : nullptr);
@@ -938,7 +917,11 @@ QCoro::Task<> ImageBlockView::addPhotos()
     // so that what it captured outlives the view it came with.
     const QPointer<ImageBlockView> self(this);
     const auto pick = m_services.pickFiles;
-    auto picking = pick ? pick(this) : choosePhotos(this);
+    auto picking =
+        pick ? pick(this)
+             : chooseFilesToOpen(this, QStringLiteral("Add photos"),
+                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                 QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"), true);
     const QStringList files = co_await std::move(picking);
     if (!self || files.isEmpty())
         co_return;
