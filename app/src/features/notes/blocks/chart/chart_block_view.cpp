@@ -21,10 +21,10 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/notes/blocks/block_file_dialog.h"
 #include "src/features/notes/blocks/chart/chart_data.h"
 #include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 

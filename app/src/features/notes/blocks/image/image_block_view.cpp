@@ -23,9 +23,9 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/notes/blocks/block_file_dialog.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_look.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::notes::canvas {
