@@ -81,4 +81,9 @@ CodeContent* CodeContent::of(BlockContent* content)
     return contentOfKind<CodeContent>(content, CodeKind::get());
 }
 
+CodeContent* CodeContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

@@ -105,4 +105,9 @@ ImageContent* ImageContent::of(BlockContent* content)
     return contentOfKind<ImageContent>(content, ImageKind::get());
 }
 
+ImageContent* ImageContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

@@ -82,4 +82,9 @@ MathContent* MathContent::of(BlockContent* content)
     return contentOfKind<MathContent>(content, MathKind::get());
 }
 
+MathContent* MathContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

@@ -92,4 +92,9 @@ QuoteContent* QuoteContent::of(BlockContent* content)
     return contentOfKind<QuoteContent>(content, QuoteKind::get());
 }
 
+QuoteContent* QuoteContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

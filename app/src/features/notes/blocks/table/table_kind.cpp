@@ -199,4 +199,9 @@ TableContent* TableContent::of(BlockContent* content)
     return contentOfKind<TableContent>(content, TableKind::get());
 }
 
+TableContent* TableContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

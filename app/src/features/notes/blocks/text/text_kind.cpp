@@ -432,4 +432,9 @@ TextContent* TextContent::of(BlockContent* content)
     return contentOfKind<TextContent>(content, TextKind::get());
 }
 
+TextContent* TextContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes
