@@ -21,6 +21,17 @@ AppBackdrop* shownBackdrop(QWidget* window)
     return shown;
 }
 
+// What a card over `area` of the backdrop drawn in `sharp` shows. A margin around the area
+// gives the blur what lies just outside the edges; beyond the backdrop's own edges it is
+// transparent.
+QImage blurredAt(const QImage& sharp, const QRect& area, int radius)
+{
+    const int margin = radius * 2;
+    const QRect source = area.adjusted(-margin, -margin, margin, margin);
+    const QImage blurred = blurImage(sharp.copy(source), radius);
+    return blurred.copy(QRect(QPoint(margin, margin), area.size()));
+}
+
 } // namespace
 
 std::optional<BackdropFrost::Place> BackdropFrost::placeOf(const QWidget& over) const
@@ -45,16 +56,6 @@ const QImage& BackdropFrost::sharp(QWidget& backdrop)
     return m_sharp;
 }
 
-QImage BackdropFrost::blurredAt(const QImage& sharp, const QRect& area) const
-{
-    // A margin around the area gives the blur what lies just outside the edges; beyond the
-    // backdrop's own edges it is transparent.
-    const int margin = m_radius * 2;
-    const QRect source = area.adjusted(-margin, -margin, margin, margin);
-    const QImage blurred = blurImage(sharp.copy(source), m_radius);
-    return blurred.copy(QRect(QPoint(margin, margin), area.size()));
-}
-
 void BackdropFrost::prepare(const QWidget& over)
 {
     const std::optional<Place> place = placeOf(over);
@@ -66,8 +67,7 @@ void BackdropFrost::prepare(const QWidget& over)
     m_pending = blurred->get_future().share();
     m_pendingPlace = place;
     QThreadPool::globalInstance()->start([blurred, whole, area, radius = m_radius] {
-        BackdropFrost frost(radius);
-        blurred->set_value(frost.blurredAt(whole, area));
+        blurred->set_value(blurredAt(whole, area, radius));
     });
 }
 
@@ -84,7 +84,7 @@ QImage BackdropFrost::behind(const QWidget& over)
     if (place == m_pendingPlace)
         m_image = m_pending.get();
     else
-        m_image = blurredAt(sharp(*place->backdrop), place->area);
+        m_image = blurredAt(sharp(*place->backdrop), place->area, m_radius);
     m_pendingPlace.reset();
     m_pending = {};
     m_place = *place;

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 #include <future>
+#include <optional>
 
 namespace tavora::home {
 
@@ -39,7 +40,6 @@ private:
     std::optional<Place> placeOf(const QWidget& over) const;
     // The whole backdrop, drawn on the window's thread; kept while its size is.
     const QImage& sharp(QWidget& backdrop);
-    QImage blurredAt(const QImage& sharp, const QRect& area) const;
 
     int m_radius;
     Place m_place;
