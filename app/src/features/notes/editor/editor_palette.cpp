@@ -21,11 +21,11 @@ void EditorPalette::openSlash(const QString& blockId, const QString& query)
     m_open = true;
     // The slash stands just before the query, which ends at the caret.
     m_slashToken.reset();
-    if (m_state.m_savedSelection && m_state.m_savedSelection->blockId == blockId &&
-        m_state.m_savedSelection->isCollapsed()) {
+    if (m_state.savedSelection() && m_state.savedSelection()->blockId == blockId &&
+        m_state.savedSelection()->isCollapsed()) {
         m_slashToken =
-            SlashToken{blockId, m_state.m_savedSelection->extentNodeId,
-                       m_state.m_savedSelection->extentOffset - int(query.size()) - 1, query};
+            SlashToken{blockId, m_state.savedSelection()->extentNodeId,
+                       m_state.savedSelection()->extentOffset - int(query.size()) - 1, query};
     } else if (const BlockNode* block = m_state.findBlockById(blockId);
                block && TextContent::of(*block)) {
         // No caret reported: the slash just typed ends its paragraph, the last one that has one.
@@ -44,9 +44,9 @@ void EditorPalette::openSlash(const QString& blockId, const QString& query)
 
 void EditorPalette::openInsert()
 {
-    if (m_open || !m_state.m_activeBlockId)
+    if (m_open || !m_state.activeBlockId())
         return;
-    m_slashBlockId = m_state.m_activeBlockId;
+    m_slashBlockId = m_state.activeBlockId();
     m_slashMode = true;
     m_slashToken.reset(); // no slash was typed
     m_query.clear();
@@ -150,7 +150,7 @@ void EditorPalette::runChosenCommand(bool slash, const std::function<void()>& co
 
 void EditorPalette::stripSlashToken()
 {
-    if (!m_slashBlockId || !m_state.editable())
+    if (!m_slashBlockId || m_state.isReadOnly())
         return;
     BlockNode* block = m_state.findBlockById(*m_slashBlockId);
     TextContent* text = block ? TextContent::of(*block) : nullptr;

@@ -128,6 +128,9 @@ public:
     const TextContent* activeText() const;
     // The active block's own selection as its view last reported it, range or caret.
     std::optional<TextSelection> activeSelection() const;
+    // The active block takes the keyboard back, with `selection` when it is that block's, else
+    // with its own last one.
+    void refocusActive(const TextSelection* selection);
 
     // ---- What the canvas reports of the selection.
     void onSelectionChanged(const TextSelection& selection);
@@ -185,12 +188,10 @@ signals:
     void blocksChanged(const QString& pageId, const QStringList& blockIds);
 
 private:
-    friend class EditorFind;
     friend class EditorSymbols;
     friend class EditorInk;
     friend class EditorMedia;
     friend class EditorAssistant;
-    friend class EditorPalette;
     friend class EditorFormatting;
     friend class EditorInserting;
     friend class EditorPages;
@@ -233,7 +234,6 @@ private:
     // Without blocks: the page shown.
     void rebuildQuietly(const QStringList& blockIds = {});
     TextContent* activeTextContent();
-    void refocusActive(const TextSelection* selection);
 
     // Last: the parts go before the shared state they reach.
     EditorDocument m_documentPart;
