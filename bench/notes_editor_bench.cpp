@@ -416,10 +416,10 @@ void undoAStep(benchmark::State& state, Fixture& fixture)
         block = editor.findBlockById(blockId);
         const QString typed = TextContent::of(*block)->plainText() + QChar(u'a' + round++ % 26);
         TextContent::of(*block)->setText(typed);
-        editor.onBlockTextChanged(blockId, typed);
-        test::await(editor.saveNow());
+        editor.blocks().onBlockTextChanged(blockId, typed);
+        test::await(editor.document().saveNow());
         const double start = threadCpuMs();
-        editor.triggerUndo();
+        editor.document().triggerUndo();
         state.SetIterationTime((threadCpuMs() - start) / 1e3);
         // The write the step started ends before the next round.
         test::await(fixture.library.list(std::nullopt));
@@ -430,7 +430,7 @@ void undoAStep(benchmark::State& state, Fixture& fixture)
         return;
     }
     state.counters["pages"] = pages;
-    state.counters["pages_encoded"] = editor.pagesEncodedLastTime();
+    state.counters["pages_encoded"] = editor.document().pagesEncodedLastTime();
     editor.dispose();
     test::drainEvents();
 }
