@@ -16,6 +16,7 @@ public:
 
     void paint(QPainter& p, QSizeF window) override;
     void prepare() override { m_image.prepare(); }
+    bool isReady() const override { return m_image.isDecoded(); }
     QRectF actionRect(QSizeF window) const override;
 
 private:

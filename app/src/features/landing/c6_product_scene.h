@@ -27,6 +27,7 @@ public:
 
     void paint(QPainter& p, QSizeF window) override;
     void prepare() override { m_backdrop.prepare(); }
+    bool isReady() const override { return m_backdrop.isDecoded(); }
 
     const Content& content() const { return m_content; }
     // Where the mock is drawn in a window of this size.

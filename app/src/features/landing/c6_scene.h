@@ -30,6 +30,9 @@ public:
     virtual void paint(QPainter& p, QSizeF window) = 0;
     // Starts loading what the scene paints (its picture), so that its first paint waits less.
     virtual void prepare() {}
+    // What the scene paints has loaded (its picture decoded, or found missing); until then a
+    // stand-in paints and `changed` follows the loading.
+    virtual bool isReady() const { return true; }
     // The scene's button in the scene's own coordinates; empty when it has none.
     virtual QRectF actionRect(QSizeF window) const;
 

@@ -1,32 +1,65 @@
 #include "c6_scene_image.h"
 
 #include <QPainter>
+#include <QPromise>
 #include <QThreadPool>
-#include <memory>
 
 namespace tavora::landing {
 
-C6SceneImage::C6SceneImage(QString path, QColor accent) : m_path(std::move(path)), m_accent(accent)
+namespace {
+
+// An opaque picture goes to the window as RGB32, so that making its pixmap on the window's
+// thread neither copies it nor looks at every pixel for transparency.
+QImage decodeForScreen(const QString& path, const C6SceneImage::Decode& decode)
+{
+    QImage image = decode ? decode(path) : QImage(path);
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    const QImage opaque = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < opaque.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
+        for (int x = 0; x < opaque.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return opaque.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+C6SceneImage::C6SceneImage(QString path, QColor accent, std::function<void()> ready, Decode decode)
+    : m_path(std::move(path)), m_accent(accent), m_ready(std::move(ready)),
+      m_decode(std::move(decode))
 {
 }
+
+// The pool's task keeps its own promise: a picture still decoding when this goes is dropped.
+C6SceneImage::~C6SceneImage() = default;
 
 void C6SceneImage::prepare()
 {
-    if (m_decoded.valid())
+    if (m_watcher)
         return;
-    auto decoded = std::make_shared<std::promise<QImage>>();
-    m_decoded = decoded->get_future().share();
-    QThreadPool::globalInstance()->start(
-        [decoded, path = m_path] { decoded->set_value(QImage(path)); });
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
+                     [this] { takeDecoded(); });
+    m_watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = m_path, decode = m_decode] {
+        promise->addResult(decodeForScreen(path, decode));
+        promise->finish();
+    });
 }
 
-const QPixmap& C6SceneImage::source() const
+void C6SceneImage::takeDecoded()
 {
-    // Pixmaps are made on the window's thread only; a picture needed before it was asked for
-    // is decoded here.
-    if (!m_source)
-        m_source = QPixmap::fromImage(m_decoded.valid() ? m_decoded.get() : QImage(m_path));
-    return *m_source;
+    const QFuture<QImage> future = m_watcher->future();
+    if (future.resultCount() > 0)
+        m_source = QPixmap::fromImage(future.result());
+    m_decoded = true;
+    if (m_ready)
+        m_ready();
 }
 
 QColor C6SceneImage::fallbackColor() const
@@ -37,15 +70,15 @@ QColor C6SceneImage::fallbackColor() const
 
 void C6SceneImage::paint(QPainter& p, const QRectF& box)
 {
-    const QPixmap& picture = source();
-    if (picture.isNull()) {
+    prepare();
+    if (m_source.isNull()) {
         p.fillRect(box, fallbackColor());
         return;
     }
     const QSize target = box.size().toSize();
     if (m_scaled.isNull() || m_scaled.size() != target) {
         const QPixmap covering =
-            picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            m_source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         m_scaled = covering.copy((covering.width() - target.width()) / 2,
                                  (covering.height() - target.height()) / 2, target.width(),
                                  target.height());

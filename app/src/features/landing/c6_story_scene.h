@@ -23,6 +23,7 @@ public:
 
     void paint(QPainter& p, QSizeF window) override;
     void prepare() override { m_image.prepare(); }
+    bool isReady() const override { return m_image.isDecoded(); }
     QRectF actionRect(QSizeF window) const override;
 
     const Content& content() const { return m_content; }
