@@ -8,8 +8,8 @@ namespace tavora::landing {
 
 namespace {
 
-// An opaque picture goes to the window as RGB32, so that making its pixmap on the window's
-// thread neither copies it nor looks at every pixel for transparency.
+// An opaque picture is kept as RGB32, so that scaling it and making a pixmap of it neither
+// converts it nor looks at every pixel for transparency.
 QImage decodeForScreen(const QString& path, const C6SceneImage::Decode& decode)
 {
     QImage image = decode ? decode(path) : QImage(path);
@@ -25,6 +25,17 @@ QImage decodeForScreen(const QString& path, const C6SceneImage::Decode& decode)
     return opaque.convertToFormat(QImage::Format_RGB32);
 }
 
+// The middle of the picture scaled to cover `box`.
+QImage covering(const QImage& picture, QSize box)
+{
+    const QImage scaled =
+        picture.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (scaled.size() == box)
+        return scaled;
+    return scaled.copy((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2,
+                       box.width(), box.height());
+}
+
 } // namespace
 
 C6SceneImage::C6SceneImage(QString path, QColor accent, std::function<void()> ready, Decode decode)
@@ -36,27 +47,34 @@ C6SceneImage::C6SceneImage(QString path, QColor accent, std::function<void()> re
 // The pool's task keeps its own promise: a picture still decoding when this goes is dropped.
 C6SceneImage::~C6SceneImage() = default;
 
-void C6SceneImage::prepare()
+void C6SceneImage::prepare(QSize box)
 {
     if (m_watcher)
         return;
-    auto promise = std::make_shared<QPromise<QImage>>();
-    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
+    auto promise = std::make_shared<QPromise<Decoded>>();
+    m_watcher = std::make_unique<QFutureWatcher<Decoded>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
                      [this] { takeDecoded(); });
     m_watcher->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path = m_path, decode = m_decode] {
-        promise->addResult(decodeForScreen(path, decode));
+    QThreadPool::globalInstance()->start([promise, path = m_path, decode = m_decode, box] {
+        Decoded decoded{decodeForScreen(path, decode), {}};
+        if (!decoded.picture.isNull() && !box.isEmpty())
+            decoded.covering = covering(decoded.picture, box);
+        promise->addResult(std::move(decoded));
         promise->finish();
     });
 }
 
 void C6SceneImage::takeDecoded()
 {
-    const QFuture<QImage> future = m_watcher->future();
-    if (future.resultCount() > 0)
-        m_source = QPixmap::fromImage(future.result());
+    const QFuture<Decoded> future = m_watcher->future();
+    if (future.resultCount() > 0) {
+        const Decoded decoded = future.result();
+        m_picture = decoded.picture;
+        if (!decoded.covering.isNull())
+            m_scaled = QPixmap::fromImage(decoded.covering);
+    }
     m_decoded = true;
     if (m_ready)
         m_ready();
@@ -70,19 +88,14 @@ QColor C6SceneImage::fallbackColor() const
 
 void C6SceneImage::paint(QPainter& p, const QRectF& box)
 {
-    prepare();
-    if (m_source.isNull()) {
+    const QSize target = box.size().toSize();
+    prepare(target);
+    if (m_picture.isNull()) {
         p.fillRect(box, fallbackColor());
         return;
     }
-    const QSize target = box.size().toSize();
-    if (m_scaled.isNull() || m_scaled.size() != target) {
-        const QPixmap covering =
-            m_source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_scaled = covering.copy((covering.width() - target.width()) / 2,
-                                 (covering.height() - target.height()) / 2, target.width(),
-                                 target.height());
-    }
+    if (m_scaled.isNull() || m_scaled.size() != target)
+        m_scaled = QPixmap::fromImage(covering(m_picture, target));
     p.drawPixmap(box.topLeft(), m_scaled);
 }
 

@@ -15,9 +15,10 @@ namespace tavora::landing {
 
 // A scene's picture, scaled to cover its box; a fill of black tinted 16 % towards the accent
 // stands in while the picture is decoded and when it cannot be loaded. The picture is decoded
-// on Qt's thread pool once asked for (prepare, or the first paint), so that no paint waits for
-// it: the page paints its first frame with the fill and `ready` asks for the picture's frame.
-// Keeps the last scaled copy, since the box only changes with the window.
+// on Qt's thread pool once asked for (prepare, or the first paint), and scaled there for the
+// box it was asked for, so that no paint waits for it: the page paints its first frame with the
+// fill and `ready` asks for the picture's frame. Keeps the last scaled copy, since the box only
+// changes with the window.
 class C6SceneImage {
 public:
     // What the pool runs to read the picture (the file's decoding unless a test swaps it).
@@ -28,11 +29,12 @@ public:
     C6SceneImage(QString path, QColor accent, std::function<void()> ready = {}, Decode decode = {});
     ~C6SceneImage();
 
-    // Starts the decoding on the thread pool; a second call does nothing.
-    void prepare();
+    // Starts the decoding on the thread pool, scaling for `box` as well when it is given; a
+    // second call does nothing.
+    void prepare(QSize box = {});
 
     // The picture is decoded and paints (never waits).
-    bool isLoaded() const { return !m_source.isNull(); }
+    bool isLoaded() const { return !m_picture.isNull(); }
     // The decoding has ended, with or without a picture.
     bool isDecoded() const { return m_decoded; }
     QColor fallbackColor() const;
@@ -45,9 +47,14 @@ private:
     QColor m_accent;
     std::function<void()> m_ready;
     Decode m_decode;
-    std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
+    struct Decoded {
+        QImage picture;
+        QImage covering; // the picture scaled for the box asked for, if one was
+    };
+
+    std::unique_ptr<QFutureWatcher<Decoded>> m_watcher;
     bool m_decoded = false;
-    QPixmap m_source;
+    QImage m_picture;
     QPixmap m_scaled;
 };
 

@@ -334,6 +334,40 @@ TEST(LandingPicturesTest, APaintNeverWaitsForThePictureAndThePictureFollows)
     }
 }
 
+// A picture scaled on the pool for the box it was asked for paints exactly as one scaled while
+// painting, whether the box has the picture's shape or crops it either way.
+TEST(LandingPicturesTest, APictureScaledAheadPaintsAsOneScaledWhilePainting)
+{
+    const auto picture = [](const QString&) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 99, (x * y) % 256));
+        return image;
+    };
+    for (const QSize box : {QSize(80, 50), QSize(120, 40), QSize(40, 90)}) {
+        int ready = 0;
+        C6SceneImage ahead(
+            QStringLiteral("a"), Qt::red, [&ready] { ++ready; }, picture);
+        C6SceneImage late(
+            QStringLiteral("b"), Qt::red, [&ready] { ++ready; }, picture);
+        ahead.prepare(box);
+        late.prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready == 2; }, 60'000));
+        const auto paint = [box](C6SceneImage& image) {
+            QImage canvas(box, QImage::Format_RGB32);
+            canvas.fill(Qt::black);
+            QPainter p(&canvas);
+            image.paint(p, QRectF(QPointF(0, 0), box));
+            p.end();
+            return canvas;
+        };
+        const QImage shown = paint(ahead);
+        EXPECT_EQ(shown, paint(late)) << box.width() << "x" << box.height();
+        EXPECT_NE(shown.pixel(0, 0), shown.pixel(box.width() - 1, box.height() - 1));
+    }
+}
+
 // A scene asks for its frame again once its picture is in, so that the picture shows without
 // anything else moving, also when it turned out to be missing.
 TEST(LandingPicturesTest, AScenesPictureArrivingAsksForAFrame)
