@@ -1,5 +1,7 @@
 #include "c6_scene_image.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPromise>
 #include <QThreadPool>
@@ -10,9 +12,19 @@ namespace {
 
 // An opaque picture is kept as RGB32, so that scaling it and making a pixmap of it neither
 // converts it nor looks at every pixel for transparency.
+// Read by the format its name gives: left to guess, Qt loads every image plug-in (ten libraries
+// and theirs) to ask each whether it reads the file, before taking its own PNG reader.
+QImage readByName(const QString& path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    return image.isNull() ? QImage(path) : image;
+}
+
 QImage decodeForScreen(const QString& path, const C6SceneImage::Decode& decode)
 {
-    QImage image = decode ? decode(path) : QImage(path);
+    QImage image = decode ? decode(path) : readByName(path);
     if (image.isNull() || !image.hasAlphaChannel())
         return image;
     const QImage opaque = image.convertToFormat(QImage::Format_ARGB32);
