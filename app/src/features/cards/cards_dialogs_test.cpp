@@ -43,6 +43,19 @@ D* openDialog(QWidget& window)
     return open;
 }
 
+// The folder dialog open over `window` now, beside the file chooser that led to it.
+QFileDialog* folderDialog(QWidget& window)
+{
+    QFileDialog* open = nullptr;
+    EXPECT_TRUE(test::runUntil([&] {
+        for (auto* dialog : window.findChildren<QFileDialog*>())
+            if (dialog->isVisible() && dialog->fileMode() == QFileDialog::Directory)
+                open = dialog;
+        return open != nullptr;
+    }));
+    return open;
+}
+
 void choose(QFileDialog* dialog, const QString& path)
 {
     dialog->setDirectory(QFileInfo(path).absolutePath());
@@ -345,13 +358,8 @@ TEST_F(ComposerDialogsTest, ChosenCsvReplacesTheDraftsAndAMediaOneAsksForItsFold
     chooser = openDialog<QFileDialog>(window);
     ASSERT_TRUE(chooser);
     choose(chooser, media);
-    QFileDialog* folders = nullptr;
-    ASSERT_TRUE(test::runUntil([&] {
-        for (auto* dialog : window.findChildren<QFileDialog*>())
-            if (dialog->isVisible() && dialog->fileMode() == QFileDialog::Directory)
-                folders = dialog;
-        return folders != nullptr;
-    }));
+    QFileDialog* folders = folderDialog(window);
+    ASSERT_TRUE(folders);
     EXPECT_EQ(folders->windowModality(), Qt::WindowModal);
     EXPECT_EQ(folders->labelText(QFileDialog::Accept),
               QStringLiteral("Select folder containing audio/images"));
@@ -368,13 +376,8 @@ TEST_F(ComposerDialogsTest, ChosenCsvReplacesTheDraftsAndAMediaOneAsksForItsFold
     chooser = openDialog<QFileDialog>(window);
     ASSERT_TRUE(chooser);
     choose(chooser, media);
-    folders = nullptr;
-    ASSERT_TRUE(test::runUntil([&] {
-        for (auto* dialog : window.findChildren<QFileDialog*>())
-            if (dialog->isVisible() && dialog->fileMode() == QFileDialog::Directory)
-                folders = dialog;
-        return folders != nullptr;
-    }));
+    folders = folderDialog(window);
+    ASSERT_TRUE(folders);
     delete page;
     folders->setDirectory(folder);
     QMetaObject::invokeMethod(folders, "accept");
