@@ -54,11 +54,11 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     ASSERT_EQ(page.nodes.size(), 18u);
     // Every kind, in page order, each with its class.
     const std::vector<BlockType> kinds{
-        BlockType::text, BlockType::reminder, BlockType::table, BlockType::flashcards,
-        BlockType::image, BlockType::file, BlockType::code, BlockType::quote,
-        BlockType::divider, BlockType::math, BlockType::graph, BlockType::chart,
-        BlockType::diagram, BlockType::drawing, BlockType::mindmap, BlockType::smartart,
-        BlockType::spacer, BlockType::pageBreak};
+        BlockType::text,    BlockType::reminder, BlockType::table,   BlockType::flashcards,
+        BlockType::image,   BlockType::file,     BlockType::code,    BlockType::quote,
+        BlockType::divider, BlockType::math,     BlockType::graph,   BlockType::chart,
+        BlockType::diagram, BlockType::drawing,  BlockType::mindmap, BlockType::smartart,
+        BlockType::spacer,  BlockType::pageBreak};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(page.nodes[i].type, kinds[i]) << i;
         EXPECT_EQ(BlockNode::inferBlockType(*page.nodes[i].content), kinds[i]) << i;
@@ -93,29 +93,52 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_EQ(page.nodes[2].table()->cells[1][2], QStringLiteral("f"));
 }
 
+// A page of one long text: a few dozen make a document large enough to be read in parts.
+constexpr int kFillerChars = 70'000;
+constexpr int kFillerPages = 20;
+std::string fillerPage(int i)
+{
+    return R"({"id":"f)" + std::to_string(i) +
+           R"(","nodes":[{"id":"b","content":{"kind":"text","id":"t","documentNodes":[{"id":"n","text":")" +
+           std::string(kFillerChars, char('a' + i % 26)) + R"("}]}}]})";
+}
+
 TEST(NotesPersistence, ADocumentIsItsPagesTextsJoined)
 {
-    DocumentPages pages = onePage(everyKindPage());
-    DocumentPageData second(QStringLiteral("p2"), QStringLiteral("Zweite Seite — “quoted”"));
-    addText(second, QStringLiteral("s1"), QStringLiteral("Line\nwith \"escapes\" and 😀"));
-    second.parentPageId = QStringLiteral("p");
-    pages.push_back(std::move(second));
-    pages.emplace_back(QStringLiteral("p3"), QString());
-    const QByteArray whole = PS::encode(pages);
+    for (const int filler : {0, kFillerPages}) {
+        SCOPED_TRACE(filler ? "a large document" : "a small one");
+        DocumentPages pages = onePage(everyKindPage());
+        DocumentPageData second(QStringLiteral("p2"), QStringLiteral("Zweite Seite — “quoted”"));
+        addText(second, QStringLiteral("s1"), QStringLiteral("Line\nwith \"escapes\" and 😀"));
+        second.parentPageId = QStringLiteral("p");
+        pages.push_back(std::move(second));
+        for (int i = 0; i < filler; ++i) {
+            DocumentPageData page(QStringLiteral("f%1").arg(i), QStringLiteral("Filler"));
+            addText(page, QStringLiteral("t%1").arg(i), QString(kFillerChars, QChar(u'a' + i)));
+            pages.push_back(std::move(page));
+        }
+        pages.emplace_back(QStringLiteral("p3"), QString());
+        const QByteArray whole = PS::encode(pages);
+        if (filler) {
+            ASSERT_GT(whole.size(), 1 << 20);
+        }
 
-    QList<QByteArray> texts;
-    const std::optional<DocumentPages> read = PS::decode(whole, &texts);
-    ASSERT_TRUE(read);
-    ASSERT_EQ(texts.size(), 3);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(texts[i], PS::encodePage(pages[std::size_t(i)]));
-        EXPECT_EQ(texts[i], PS::encodePage(read->at(std::size_t(i))));
-        const std::optional<DocumentPageData> one = PS::decodePage(texts[i]);
-        ASSERT_TRUE(one);
-        EXPECT_EQ(PS::encodePage(*one), texts[i]);
+        QList<QByteArray> texts;
+        const std::optional<DocumentPages> read = PS::decode(whole, &texts);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(texts.size(), qsizetype(pages.size()));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[i], PS::encodePage(pages[std::size_t(i)]));
+            EXPECT_EQ(texts[i], PS::encodePage(read->at(std::size_t(i))));
+            const std::optional<DocumentPageData> one = PS::decodePage(texts[i]);
+            ASSERT_TRUE(one);
+            EXPECT_EQ(PS::encodePage(*one), texts[i]);
+        }
+        EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
+        EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(whole));
     }
-    EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
+    QList<QByteArray> texts;
     EXPECT_EQ(withoutSavedAt(PS::assemble({})), withoutSavedAt(PS::encode({})));
     const Timestamp at = Timestamp::systemNow(false);
     EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
@@ -179,15 +202,17 @@ TEST(NotesPersistence, WritesEachContentWithItsKeysInOrder)
          R"({"kind":"drawing","id":"c","strokes":[[{"x":1.0,"y":2.0}]]})"},
         {[] { return std::make_unique<SpacerContent>("c"); },
          R"({"kind":"spacer","id":"c","height":80.0})"},
-        {[] { return std::make_unique<PageBreakContent>("c"); }, R"({"kind":"pagebreak","id":"c"})"},
+        {[] { return std::make_unique<PageBreakContent>("c"); },
+         R"({"kind":"pagebreak","id":"c"})"},
     };
     for (const Case& c : cases) {
         DocumentPageData page(QStringLiteral("p"), QStringLiteral("T"));
         page.nodes.emplace_back(QStringLiteral("b"), c.make());
         const std::string expected =
-            std::string(R"({"version":5,"pages":[{"id":"p","title":"T","parentPageId":null,"sourceBlockId":null,"childPageIds":[],"handwritten":false,"freeLayout":false,"nodes":[{"id":"b","type":")")
-            + blockTypeName(page.nodes[0].type).toStdString() + R"(","content":)" + c.expected
-            + R"(}],"inkStrokes":[]}]})";
+            std::string(
+                R"({"version":5,"pages":[{"id":"p","title":"T","parentPageId":null,"sourceBlockId":null,"childPageIds":[],"handwritten":false,"freeLayout":false,"nodes":[{"id":"b","type":")") +
+            blockTypeName(page.nodes[0].type).toStdString() + R"(","content":)" + c.expected +
+            R"(}],"inkStrokes":[]}]})";
         EXPECT_EQ(withoutSavedAt(PS::encode(onePage(std::move(page)))), expected);
     }
 }
@@ -238,7 +263,8 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          }},
         {"study site that is no object is no design", doc(R"("studySite":"x","nodes":[])"),
          [](const DocumentPages& p) { EXPECT_FALSE(p[0].studySite); }},
-        {"background colour via real drops the fraction", doc(R"("backgroundColor":4278190335.7,"nodes":[])"),
+        {"background colour via real drops the fraction",
+         doc(R"("backgroundColor":4278190335.7,"nodes":[])"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].backgroundColor, 0xFF0000FFu); }},
         {"blocks without content, with null content or an unknown kind are skipped",
          doc(R"("nodes":[{"id":"a"},{"id":"b","content":null},{"id":"c","content":{"kind":"unknown","id":"x"}},{"id":"d","content":{"kind":"video","id":"x"}},{"id":"e","content":{}},{"id":"f","content":{"kind":"divider","id":"y"}}])"),
@@ -246,16 +272,23 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              ASSERT_EQ(p[0].nodes.size(), 1u);
              EXPECT_EQ(p[0].nodes[0].id, QStringLiteral("f"));
          }},
-        {"kind wins over type", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1})", R"(,"type":"text")"),
+        {"kind wins over type",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1})", R"(,"type":"text")"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].type, BlockType::table); }},
-        {"reminder inferred", withContent(R"({"kind":"text","id":"t","isReminder":true})", R"(,"type":"text")"),
+        {"reminder inferred",
+         withContent(R"({"kind":"text","id":"t","isReminder":true})", R"(,"type":"text")"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].type, BlockType::reminder); }},
         {"kind after other keys", withContent(R"({"id":"t","latex":"y","kind":"math"})"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].math()->latex, QStringLiteral("y")); }},
+         [](const DocumentPages& p) {
+             EXPECT_EQ(p[0].nodes[0].math()->latex, QStringLiteral("y"));
+         }},
         {"content before the block id falls back to it",
          doc(R"("nodes":[{"content":{"kind":"spacer"},"id":"late"}])"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("late")); }},
-        {"position needs both numbers", withContent(R"({"kind":"spacer"})", R"(,"posX":1,"posY":"2","freeWidth":"w")"),
+         [](const DocumentPages& p) {
+             EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("late"));
+         }},
+        {"position needs both numbers",
+         withContent(R"({"kind":"spacer"})", R"(,"posX":1,"posY":"2","freeWidth":"w")"),
          [](const DocumentPages& p) {
              EXPECT_FALSE(p[0].nodes[0].position);
              EXPECT_FALSE(p[0].nodes[0].freeWidth);
@@ -269,7 +302,8 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(t->lineHeight, 1.4);
          }},
         {"integer font size reads as real, unknown align and style give the defaults",
-         withContent(R"({"kind":"text","id":"t","fontSize":14,"align":"middle","blockType":"poem"})"),
+         withContent(
+             R"({"kind":"text","id":"t","fontSize":14,"align":"middle","blockType":"poem"})"),
          [](const DocumentPages& p) {
              const TextContent* t = p[0].nodes[0].text();
              EXPECT_EQ(t->fontSize, 14.0);
@@ -277,31 +311,38 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(t->blockType, TextBlockType::body);
          }},
         {"span end must stay below the length; unknown attributions skipped",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","type":"list","text":"0123456789","attributions":[{"start":3,"end":10,"attribution":{"type":"bold"}},{"start":0,"end":9,"attribution":{"type":"italic"}},{"start":1,"end":2,"attribution":{"type":"sparkle"}},{"start":1,"end":2,"attribution":{}},{"start":5,"end":4,"attribution":{"type":"bold"}},{"start":-1,"end":2,"attribution":{"type":"bold"}}]}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","type":"list","text":"0123456789","attributions":[{"start":3,"end":10,"attribution":{"type":"bold"}},{"start":0,"end":9,"attribution":{"type":"italic"}},{"start":1,"end":2,"attribution":{"type":"sparkle"}},{"start":1,"end":2,"attribution":{}},{"start":5,"end":4,"attribution":{"type":"bold"}},{"start":-1,"end":2,"attribution":{"type":"bold"}}]}]})"),
          [](const DocumentPages& p) {
              const auto& spans = p[0].nodes[0].text()->document.nodes()[0].text.spans();
              ASSERT_EQ(spans.size(), 1u);
              EXPECT_EQ(spans[0], (AttributionSpan{NamedAttribution{kItalics}, 0, 9}));
              EXPECT_TRUE(p[0].nodes[0].text()->document.nodes()[0].isParagraph());
          }},
-        {"value before type", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"value":4294901760,"type":"color"}}]}]})"),
+        {"value before type",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"value":4294901760,"type":"color"}}]}]})"),
          [](const DocumentPages& p) {
              EXPECT_EQ(p[0].nodes[0].text()->document.nodes()[0].text.spans()[0].attribution,
                        Attribution(ColorAttribution{0xFFFF0000u}));
          }},
         {"spans before their text",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
          [](const DocumentPages& p) {
              const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("ab"));
-             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
+             EXPECT_EQ(text.spans(),
+                       (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
          }},
         {"a second text after the spans",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
          [](const DocumentPages& p) {
              const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("xy"));
-             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
+             EXPECT_EQ(text.spans(),
+                       (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
          }},
         {"short cells list fills the first cell only",
          withContent(R"({"kind":"table","id":"t","rows":2,"columns":3,"cells":[["x"]]})"),
@@ -313,7 +354,8 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(t->cells[1][2], QString());
          }},
         {"cells before counts, extra rows and cells of any type ignored, null cell empty",
-         withContent(R"({"kind":"table","id":"t","cells":[[null,"b",5],["c"],7],"rows":2,"columns":2})"),
+         withContent(
+             R"({"kind":"table","id":"t","cells":[[null,"b",5],["c"],7],"rows":2,"columns":2})"),
          [](const DocumentPages& p) {
              const TableContent* t = p[0].nodes[0].table();
              EXPECT_EQ(t->cells[0][1], QStringLiteral("b"));
@@ -326,20 +368,24 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(p[0].inkStrokes[0].color, 0xFF1A1A1Au);
              EXPECT_EQ(p[0].inkStrokes[0].width, 3.0);
          }},
-        {"chart type by exact name", withContent(R"({"kind":"chart","id":"c","type":"Pie","bins":9.9})"),
+        {"chart type by exact name",
+         withContent(R"({"kind":"chart","id":"c","type":"Pie","bins":9.9})"),
          [](const DocumentPages& p) {
              const auto* c = dynamic_cast<const ChartContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(c->type, ChartType::bar);
              EXPECT_EQ(c->bins, 9);
          }},
-        {"shape type unknown is rectangle", withContent(R"({"kind":"diagram","id":"d","shapes":[{"id":"s","type":7,"x":1,"y":2,"width":3,"height":4}]})"),
+        {"shape type unknown is rectangle",
+         withContent(
+             R"({"kind":"diagram","id":"d","shapes":[{"id":"s","type":7,"x":1,"y":2,"width":3,"height":4}]})"),
          [](const DocumentPages& p) {
              const auto* d = dynamic_cast<const DiagramContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(d->shapes[0].type, ShapeType::rectangle);
              EXPECT_EQ(d->shapes[0].stroke, 0xFF1F2937u);
          }},
         {"flashcards: id falls back, odd entries skipped, no default card",
-         withContent(R"({"kind":"flashcards","cards":[1,{"question":"q","options":[1,true,"o"],"attachments":[3,{"path":"a.png"}],"table":"no"}]})"),
+         withContent(
+             R"({"kind":"flashcards","cards":[1,{"question":"q","options":[1,true,"o"],"attachments":[3,{"path":"a.png"}],"table":"no"}]})"),
          [](const DocumentPages& p) {
              const auto* f = dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(f->id(), QStringLiteral("b"));
@@ -351,7 +397,8 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          }},
         {"empty cards stay empty", withContent(R"({"kind":"flashcards","id":"f","cards":[]})"),
          [](const DocumentPages& p) {
-             EXPECT_TRUE(dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get())->cards.empty());
+             EXPECT_TRUE(
+                 dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get())->cards.empty());
          }},
         {"image paths win over the single path",
          withContent(R"({"kind":"image","id":"i","imagePath":"a","imagePaths":["b",2]})"),
@@ -359,27 +406,35 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(p[0].nodes[0].image()->imagePaths, (QStringList{"b", "2"}));
          }},
         {"code language defaults", withContent(R"({"kind":"code","id":"c"})"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].code()->language, kDefaultCodeLanguage); }},
-        {"mind map with text data gets a fresh map", withContent(R"({"kind":"mindmap","data":"x","mode":"embedded"})"),
+         [](const DocumentPages& p) {
+             EXPECT_EQ(p[0].nodes[0].code()->language, kDefaultCodeLanguage);
+         }},
+        {"mind map with text data gets a fresh map",
+         withContent(R"({"kind":"mindmap","data":"x","mode":"embedded"})"),
          [](const DocumentPages& p) {
              const auto* m = dynamic_cast<const MindmapContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(m->id(), QStringLiteral("b"));
              EXPECT_EQ(m->mode, MindmapMode::embedded);
              EXPECT_EQ(m->mapData.title, QStringLiteral("Mind Map"));
          }},
-        {"page break and spacer ids fall back", doc(R"("nodes":[{"id":"x","content":{"kind":"pagebreak"}},{"id":"y","content":{"kind":"spacer"}}])"),
+        {"page break and spacer ids fall back",
+         doc(R"("nodes":[{"id":"x","content":{"kind":"pagebreak"}},{"id":"y","content":{"kind":"spacer"}}])"),
          [](const DocumentPages& p) {
              EXPECT_EQ(p[0].nodes[0].type, BlockType::pageBreak);
              EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("x"));
-             EXPECT_EQ(dynamic_cast<const SpacerContent*>(p[0].nodes[1].content.get())->height, 80.0);
+             EXPECT_EQ(dynamic_cast<const SpacerContent*>(p[0].nodes[1].content.get())->height,
+                       80.0);
          }},
-        {"file size via real, truncated", withContent(R"({"kind":"file","id":"f","sizeBytes":10.9})"),
+        {"file size via real, truncated",
+         withContent(R"({"kind":"file","id":"f","sizeBytes":10.9})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(dynamic_cast<const FileContent*>(p[0].nodes[0].content.get())->sizeBytes, 10);
+             EXPECT_EQ(dynamic_cast<const FileContent*>(p[0].nodes[0].content.get())->sizeBytes,
+                       10);
          }},
         {"colours keep their low 32 bits", withContent(R"({"kind":"divider","id":"d","color":-1})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(dynamic_cast<const DividerContent*>(p[0].nodes[0].content.get())->color, 0xFFFFFFFFu);
+             EXPECT_EQ(dynamic_cast<const DividerContent*>(p[0].nodes[0].content.get())->color,
+                       0xFFFFFFFFu);
          }},
     };
     for (const Case& c : cases) {
@@ -410,42 +465,72 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         {"content a text", withContent(R"("x")")},
         {"kind a number", withContent(R"({"kind":1,"id":"c"})")},
         {"content id missing", withContent(R"({"kind":"divider"})")},
-        {"span start written 2.0", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":2.0,"end":3,"attribution":{"type":"bold"}}]}]})")},
-        {"span without attribution", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3}]}]})")},
-        {"colour value a real", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"color","value":1.5}}]}]})")},
-        {"font size value missing", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"fontSize"}}]}]})")},
-        {"node without id", withContent(R"({"kind":"text","id":"t","documentNodes":[{"text":"ab"}]})")},
+        {"span start written 2.0",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":2.0,"end":3,"attribution":{"type":"bold"}}]}]})")},
+        {"span without attribution",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3}]}]})")},
+        {"colour value a real",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"color","value":1.5}}]}]})")},
+        {"font size value missing",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"fontSize"}}]}]})")},
+        {"node without id",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"text":"ab"}]})")},
         {"node not an object", withContent(R"({"kind":"text","id":"t","documentNodes":["ab"]})")},
         {"heading level real", withContent(R"({"kind":"text","id":"t","headingLevel":1.5})")},
         {"font size a text", withContent(R"({"kind":"text","id":"t","fontSize":"12"})")},
         {"table without rows", withContent(R"({"kind":"table","id":"t","columns":1})")},
         {"table rows real", withContent(R"({"kind":"table","id":"t","rows":1.0,"columns":1})")},
-        {"table row not a list", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":["x"]})")},
-        {"table cell a number", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":[[1]]})")},
+        {"table row not a list",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":["x"]})")},
+        {"table cell a number",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":[[1]]})")},
         {"quote colour real", withContent(R"({"kind":"quote","id":"q","borderColor":1.5})")},
         {"stroke colour real", doc(R"("nodes":[],"inkStrokes":[{"color":1.5,"points":[]}])")},
         {"stroke without points", doc(R"("nodes":[],"inkStrokes":[{"width":2}])")},
         {"stroke point a text", doc(R"("nodes":[],"inkStrokes":[{"points":["1",2]}])")},
-        {"graph parameter a text", withContent(R"({"kind":"graph","id":"g","parameters":{"a":"1"}})")},
-        {"graph function without id", withContent(R"({"kind":"graph","id":"g","functions":[{"expression":"x"}]})")},
+        {"graph parameter a text",
+         withContent(R"({"kind":"graph","id":"g","parameters":{"a":"1"}})")},
+        {"graph function without id",
+         withContent(R"({"kind":"graph","id":"g","functions":[{"expression":"x"}]})")},
         {"chart category a number", withContent(R"({"kind":"chart","id":"c","categories":[1]})")},
-        {"chart value a text", withContent(R"({"kind":"chart","id":"c","series":[{"values":["1"]}]})")},
-        {"shape without x", withContent(R"({"kind":"diagram","id":"d","shapes":[{"id":"s","y":1,"width":1,"height":1}]})")},
-        {"drawing point without y", withContent(R"({"kind":"drawing","id":"d","strokes":[[{"x":1}]]})")},
+        {"chart value a text",
+         withContent(R"({"kind":"chart","id":"c","series":[{"values":["1"]}]})")},
+        {"shape without x",
+         withContent(
+             R"({"kind":"diagram","id":"d","shapes":[{"id":"s","y":1,"width":1,"height":1}]})")},
+        {"drawing point without y",
+         withContent(R"({"kind":"drawing","id":"d","strokes":[[{"x":1}]]})")},
         {"drawing stroke not a list", withContent(R"({"kind":"drawing","id":"d","strokes":[{}]})")},
-        {"attachment of the wrong shape", withContent(R"({"kind":"flashcards","id":"f","cards":[{"id":"c","attachments":[{"path":5}]}]})")},
+        {"attachment of the wrong shape",
+         withContent(
+             R"({"kind":"flashcards","id":"f","cards":[{"id":"c","attachments":[{"path":5}]}]})")},
         {"study-site design with a wrong type", doc(R"("studySite":{"tagline":5},"nodes":[])")},
         {"SmartArt without id", withContent(R"({"kind":"smartart","layout":"basicCycle"})")},
         {"SmartArt nodes not a list", withContent(R"({"kind":"smartart","id":"s","nodes":4})")},
         {"number beyond a double", withContent(R"({"kind":"spacer","id":"s","height":1e999})")},
     };
+    // Each fault of a page also fails a large document, read in parts, whose last page it is.
+    QByteArray fillers;
+    for (int i = 0; i < kFillerPages; ++i)
+        fillers += QByteArray::fromStdString(fillerPage(i)) + ',';
+    ASSERT_TRUE(PS::decode("{\"pages\":[" + fillers.chopped(1) + "]}"));
+    const QByteArray head = R"({"pages":[)";
     for (const auto& [name, json] : cases) {
-        SCOPED_TRACE(name);
-        LogCapture log;
-        EXPECT_FALSE(PS::decode(json));
-        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Decode error: ")))
-            << log.lines()[0].toStdString();
+        std::vector<QByteArray> texts{json};
+        if (json.startsWith(head) && json.size() > head.size() && json[head.size()] != ']')
+            texts.push_back(head + fillers + json.mid(head.size()));
+        for (const QByteArray& text : texts) {
+            SCOPED_TRACE(std::string(name) + (text.size() > json.size() ? ", in a large one" : ""));
+            LogCapture log;
+            EXPECT_FALSE(PS::decode(text));
+            ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+            EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Decode error: ")))
+                << log.lines()[0].toStdString();
+        }
     }
 }
 
@@ -480,7 +565,8 @@ TEST(NotesPersistence, NonFiniteNumbersAreReplacedWhenWritten)
     }
     {
         auto diagram = std::make_unique<DiagramContent>(QStringLiteral("d"));
-        diagram->shapes.push_back({"s", ShapeType::line, nan, inf, -inf, 1, std::nullopt, 0, nan, ""});
+        diagram->shapes.push_back(
+            {"s", ShapeType::line, nan, inf, -inf, 1, std::nullopt, 0, nan, ""});
         page.nodes.emplace_back(QStringLiteral("d"), std::move(diagram));
     }
     {
@@ -523,7 +609,8 @@ TEST(NotesPersistence, HostileSizesAreCappedOrRefused)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->front().nodes[0].table()->rows(), TableContent::kMaxRows);
         EXPECT_EQ(read->front().nodes[0].table()->columns(), 0);
-        read = PS::decode(withContent(R"({"kind":"table","id":"t","rows":3,"columns":99999999999})"));
+        read =
+            PS::decode(withContent(R"({"kind":"table","id":"t","rows":3,"columns":99999999999})"));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->front().nodes[0].table()->columns(), TableContent::kMaxColumns);
     }
