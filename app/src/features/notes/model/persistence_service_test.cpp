@@ -69,7 +69,7 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     // Encoding what was read gives the same text: nothing was dropped or changed.
     EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(first));
 
-    const TextContent* text = page.nodes[0].text();
+    const TextContent* text = TextContent::of(page.nodes[0]);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->document.size(), 2);
     EXPECT_EQ(text->document.nodes()[0].id, QStringLiteral("t-data-paragraph"));
@@ -90,7 +90,7 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_EQ(art->data.themeId, QStringLiteral("green"));
     EXPECT_EQ(art->data.nodes.size(), 3u);
     EXPECT_EQ(page.inkStrokes.front(), (InkStroke{{{1.5, 2}, {3, 4.25}}, 0xFFFF0000u, 2.5, true}));
-    EXPECT_EQ(page.nodes[2].table()->cells[1][2], QStringLiteral("f"));
+    EXPECT_EQ(TableContent::of(page.nodes[2])->cells[1][2], QStringLiteral("f"));
 }
 
 // A page of one long text: a few dozen make a document large enough to be read in parts.
@@ -137,11 +137,12 @@ TEST(NotesPersistence, ADocumentIsItsPagesTextsJoined)
         }
         EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
         EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(whole));
+        const Timestamp at = Timestamp::systemNow(false);
+        EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
     }
-    QList<QByteArray> texts;
     EXPECT_EQ(withoutSavedAt(PS::assemble({})), withoutSavedAt(PS::encode({})));
-    const Timestamp at = Timestamp::systemNow(false);
-    EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
+
+    QList<QByteArray> texts;
 
     // Another writer's spacing: the texts are the pages as they stand there.
     ASSERT_TRUE(PS::decode(
@@ -280,7 +281,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].type, BlockType::reminder); }},
         {"kind after other keys", withContent(R"({"id":"t","latex":"y","kind":"math"})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].math()->latex, QStringLiteral("y"));
+             EXPECT_EQ(MathContent::of(p[0].nodes[0])->latex, QStringLiteral("y"));
          }},
         {"content before the block id falls back to it",
          doc(R"("nodes":[{"content":{"kind":"spacer"},"id":"late"}])"),
@@ -295,7 +296,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          }},
         {"text without nodes has one empty paragraph", withContent(R"({"kind":"text","id":"t"})"),
          [](const DocumentPages& p) {
-             const TextContent* t = p[0].nodes[0].text();
+             const TextContent* t = TextContent::of(p[0].nodes[0]);
              ASSERT_EQ(t->document.size(), 1);
              EXPECT_EQ(t->document.nodes()[0].id, QStringLiteral("t-paragraph"));
              EXPECT_EQ(t->fontSize, 12.0);
@@ -305,7 +306,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          withContent(
              R"({"kind":"text","id":"t","fontSize":14,"align":"middle","blockType":"poem"})"),
          [](const DocumentPages& p) {
-             const TextContent* t = p[0].nodes[0].text();
+             const TextContent* t = TextContent::of(p[0].nodes[0]);
              EXPECT_EQ(t->fontSize, 14.0);
              EXPECT_EQ(t->align, TextAlign::left);
              EXPECT_EQ(t->blockType, TextBlockType::body);
@@ -314,23 +315,24 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          withContent(
              R"({"kind":"text","id":"t","documentNodes":[{"id":"n","type":"list","text":"0123456789","attributions":[{"start":3,"end":10,"attribution":{"type":"bold"}},{"start":0,"end":9,"attribution":{"type":"italic"}},{"start":1,"end":2,"attribution":{"type":"sparkle"}},{"start":1,"end":2,"attribution":{}},{"start":5,"end":4,"attribution":{"type":"bold"}},{"start":-1,"end":2,"attribution":{"type":"bold"}}]}]})"),
          [](const DocumentPages& p) {
-             const auto& spans = p[0].nodes[0].text()->document.nodes()[0].text.spans();
+             const auto& spans = TextContent::of(p[0].nodes[0])->document.nodes()[0].text.spans();
              ASSERT_EQ(spans.size(), 1u);
              EXPECT_EQ(spans[0], (AttributionSpan{NamedAttribution{kItalics}, 0, 9}));
-             EXPECT_TRUE(p[0].nodes[0].text()->document.nodes()[0].isParagraph());
+             EXPECT_TRUE(TextContent::of(p[0].nodes[0])->document.nodes()[0].isParagraph());
          }},
         {"value before type",
          withContent(
              R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"value":4294901760,"type":"color"}}]}]})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].text()->document.nodes()[0].text.spans()[0].attribution,
-                       Attribution(ColorAttribution{0xFFFF0000u}));
+             EXPECT_EQ(
+                 TextContent::of(p[0].nodes[0])->document.nodes()[0].text.spans()[0].attribution,
+                 Attribution(ColorAttribution{0xFFFF0000u}));
          }},
         {"spans before their text",
          withContent(
              R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
          [](const DocumentPages& p) {
-             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             const AttributedText& text = TextContent::of(p[0].nodes[0])->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("ab"));
              EXPECT_EQ(text.spans(),
                        (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
@@ -339,7 +341,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          withContent(
              R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
          [](const DocumentPages& p) {
-             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             const AttributedText& text = TextContent::of(p[0].nodes[0])->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("xy"));
              EXPECT_EQ(text.spans(),
                        (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
@@ -347,7 +349,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
         {"short cells list fills the first cell only",
          withContent(R"({"kind":"table","id":"t","rows":2,"columns":3,"cells":[["x"]]})"),
          [](const DocumentPages& p) {
-             const TableContent* t = p[0].nodes[0].table();
+             const TableContent* t = TableContent::of(p[0].nodes[0]);
              ASSERT_EQ(t->rows(), 2);
              ASSERT_EQ(t->columns(), 3);
              EXPECT_EQ(t->cells[0][0], QStringLiteral("x"));
@@ -357,7 +359,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          withContent(
              R"({"kind":"table","id":"t","cells":[[null,"b",5],["c"],7],"rows":2,"columns":2})"),
          [](const DocumentPages& p) {
-             const TableContent* t = p[0].nodes[0].table();
+             const TableContent* t = TableContent::of(p[0].nodes[0]);
              EXPECT_EQ(t->cells[0][1], QStringLiteral("b"));
              EXPECT_EQ(t->cells[1][0], QStringLiteral("c"));
          }},
@@ -403,11 +405,11 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
         {"image paths win over the single path",
          withContent(R"({"kind":"image","id":"i","imagePath":"a","imagePaths":["b",2]})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].image()->imagePaths, (QStringList{"b", "2"}));
+             EXPECT_EQ(ImageContent::of(p[0].nodes[0])->imagePaths, (QStringList{"b", "2"}));
          }},
         {"code language defaults", withContent(R"({"kind":"code","id":"c"})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].code()->language, kDefaultCodeLanguage);
+             EXPECT_EQ(CodeContent::of(p[0].nodes[0])->language, kDefaultCodeLanguage);
          }},
         {"mind map with text data gets a fresh map",
          withContent(R"({"kind":"mindmap","data":"x","mode":"embedded"})"),
@@ -586,8 +588,8 @@ TEST(NotesPersistence, NonFiniteNumbersAreReplacedWhenWritten)
     std::optional<DocumentPages> read = PS::decode(json);
     ASSERT_TRUE(read) << log.lines().join('\n').toStdString();
     const DocumentPageData& back = read->front();
-    EXPECT_EQ(back.nodes[0].text()->fontSize, 12.0);
-    EXPECT_EQ(back.nodes[0].text()->lineHeight, 1.4);
+    EXPECT_EQ(TextContent::of(back.nodes[0])->fontSize, 12.0);
+    EXPECT_EQ(TextContent::of(back.nodes[0])->lineHeight, 1.4);
     EXPECT_EQ(back.nodes[0].position, (Point{0, 3}));
     EXPECT_FALSE(back.nodes[0].freeWidth);
     const auto* diagram = dynamic_cast<const DiagramContent*>(back.nodes[1].content.get());
@@ -607,12 +609,12 @@ TEST(NotesPersistence, HostileSizesAreCappedOrRefused)
         std::optional<DocumentPages> read =
             PS::decode(withContent(R"({"kind":"table","id":"t","rows":1000000000,"columns":-4})"));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->front().nodes[0].table()->rows(), TableContent::kMaxRows);
-        EXPECT_EQ(read->front().nodes[0].table()->columns(), 0);
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->rows(), TableContent::kMaxRows);
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->columns(), 0);
         read =
             PS::decode(withContent(R"({"kind":"table","id":"t","rows":3,"columns":99999999999})"));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->front().nodes[0].table()->columns(), TableContent::kMaxColumns);
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->columns(), TableContent::kMaxColumns);
     }
     // Nesting deeper than the reader's limit, in a key the reader does not even use.
     {
@@ -646,7 +648,7 @@ TEST(NotesPersistence, LegacyWorkspaceFileIsWrittenAndReadInTheDocumentsDirector
     std::optional<DocumentPages> read = PS::loadLegacyWorkspace(dir.path());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->front().title, QStringLiteral("Legacy"));
-    EXPECT_EQ(read->front().nodes[0].text()->plainText(), QStringLiteral("kept"));
+    EXPECT_EQ(TextContent::of(read->front().nodes[0])->plainText(), QStringLiteral("kept"));
 
     // Saving replaces the whole file.
     ASSERT_TRUE(PS::saveLegacyWorkspace(dir.path(), {}));

@@ -82,4 +82,9 @@ CodeContent* CodeContent::of(BlockContent* content)
     return const_cast<CodeContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+CodeContent* CodeContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

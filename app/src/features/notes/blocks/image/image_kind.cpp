@@ -107,4 +107,9 @@ ImageContent* ImageContent::of(BlockContent* content)
     return const_cast<ImageContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+ImageContent* ImageContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

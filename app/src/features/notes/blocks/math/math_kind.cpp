@@ -83,4 +83,9 @@ MathContent* MathContent::of(BlockContent* content)
     return const_cast<MathContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+MathContent* MathContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

@@ -94,4 +94,9 @@ QuoteContent* QuoteContent::of(BlockContent* content)
     return const_cast<QuoteContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+QuoteContent* QuoteContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

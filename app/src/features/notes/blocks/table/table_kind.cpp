@@ -201,4 +201,9 @@ TableContent* TableContent::of(BlockContent* content)
     return const_cast<TableContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+TableContent* TableContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes

@@ -433,4 +433,9 @@ TextContent* TextContent::of(BlockContent* content)
     return const_cast<TextContent*>(of(static_cast<const BlockContent*>(content)));
 }
 
+TextContent* TextContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
+}
+
 } // namespace tavora::notes
