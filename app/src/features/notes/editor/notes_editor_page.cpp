@@ -398,7 +398,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     });
 
     buildTour();
-    m_compact = width() < kCompactWidth;
+    // A page not sized yet (a child is 100 pixels wide) learns its width when first resized.
+    m_compact = testAttribute(Qt::WA_Resized) && width() < kCompactWidth;
     rebuild();
 }
 
