@@ -215,66 +215,30 @@ public:
     // `pageTexts`: takes each page's text as it stands in the input.
     DocumentPages run(QList<QByteArray>* pageTexts = nullptr)
     {
-        if (m_c.peek() != Type::object)
-            throw JsonTypeError("the document must be an object");
-        std::optional<DocumentPages> pages;
-        m_c.enterObject();
-        std::string_view key;
-        while (m_c.nextKey(key)) {
-            if (key == "pages") {
-                if (m_c.peek() != Type::array)
-                    typeError("pages", "a list");
-                pages.emplace();
+        DocumentPages pages;
+        eachPage(
+            [&] {
+                pages.clear();
                 if (pageTexts)
                     pageTexts->clear();
-                m_c.enterArray();
-                while (m_c.nextItem()) {
-                    countEntry(pages->size(), DecodeLimits::kMaxPages, "pages");
-                    requireObject("pages");
-                    const std::size_t start = m_c.offset();
-                    pages->push_back(readPage());
-                    if (pageTexts)
-                        pageTexts->append(
-                            QByteArray(m_text.data() + start, qsizetype(m_c.offset() - start)));
-                }
-            } else {
-                m_c.skip();
-            }
-        }
-        m_c.finish();
-        if (!pages)
-            throw JsonTypeError("\"pages\" is missing");
-        return std::move(*pages);
+            },
+            [&] {
+                const std::size_t start = m_c.offset();
+                pages.push_back(readPage());
+                if (pageTexts)
+                    pageTexts->append(
+                        QByteArray(m_text.data() + start, qsizetype(m_c.offset() - start)));
+            });
+        return pages;
     }
 
     // The pages' texts, checked as run() checks the document around them (syntax, depth and
     // the count of pages), but not read.
     std::vector<std::string_view> split()
     {
-        if (m_c.peek() != Type::object)
-            throw JsonTypeError("the document must be an object");
-        std::optional<std::vector<std::string_view>> pages;
-        m_c.enterObject();
-        std::string_view key;
-        while (m_c.nextKey(key)) {
-            if (key == "pages") {
-                if (m_c.peek() != Type::array)
-                    typeError("pages", "a list");
-                pages.emplace();
-                m_c.enterArray();
-                while (m_c.nextItem()) {
-                    countEntry(pages->size(), DecodeLimits::kMaxPages, "pages");
-                    requireObject("pages");
-                    pages->push_back(m_c.skip());
-                }
-            } else {
-                m_c.skip();
-            }
-        }
-        m_c.finish();
-        if (!pages)
-            throw JsonTypeError("\"pages\" is missing");
-        return std::move(*pages);
+        std::vector<std::string_view> pages;
+        eachPage([&] { pages.clear(); }, [&] { pages.push_back(m_c.skip()); });
+        return pages;
     }
 
     // The text is one page that split() gave.
@@ -286,6 +250,37 @@ public:
     }
 
 private:
+    // Walks the document to its "pages" and calls `page` at each entry, which reads or skips
+    // it; a second "pages" key starts the list again (`restart`).
+    template <typename Restart, typename Page>
+    void eachPage(Restart&& restart, Page&& page)
+    {
+        if (m_c.peek() != Type::object)
+            throw JsonTypeError("the document must be an object");
+        bool found = false;
+        m_c.enterObject();
+        std::string_view key;
+        while (m_c.nextKey(key)) {
+            if (key != "pages") {
+                m_c.skip();
+                continue;
+            }
+            if (m_c.peek() != Type::array)
+                typeError("pages", "a list");
+            found = true;
+            restart();
+            m_c.enterArray();
+            for (std::size_t count = 0; m_c.nextItem(); ++count) {
+                countEntry(count, DecodeLimits::kMaxPages, "pages");
+                requireObject("pages");
+                page();
+            }
+        }
+        m_c.finish();
+        if (!found)
+            throw JsonTypeError("\"pages\" is missing");
+    }
+
     // ---- pages and blocks
 
     DocumentPageData readPage()
