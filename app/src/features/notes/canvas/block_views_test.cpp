@@ -15,14 +15,18 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "chart_look.h"
+#include "graph_look.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "smartart_look.h"
 #include "src/core/clock.h"
 #include "src/features/notes/blocks/chart/chart_content.h"
 #include "src/features/notes/blocks/code/code_block_view.h"
 #include "src/features/notes/blocks/divider/divider_block_view.h"
+#include "src/features/notes/blocks/graph/graph_content.h"
 #include "src/features/notes/blocks/page_break/page_break_block_view.h"
 #include "src/features/notes/blocks/quote/quote_block_view.h"
+#include "src/features/notes/blocks/smartart/smartart_content.h"
 #include "src/features/notes/blocks/spacer/spacer_block_view.h"
 #include "src/features/notes/editor/navigator/navigator_look.h"
 #include "src/features/notes/editor/navigator/navigator_widgets.h"
@@ -348,6 +352,16 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
             QStringLiteral("chd"), ChartType::bar, QStringList{QStringLiteral("A")},
             std::vector<ChartSeries>{ChartSeries{QStringLiteral("S"), 0xFF2196F3u, {1}}}),
         BlockType::chart);
+    auto graph = std::make_unique<GraphContent>(QStringLiteral("gd"));
+    graph->functions.push_back(
+        PlotFunction{QStringLiteral("f1"), QStringLiteral("x^"), 0xFFDC2626u, true});
+    page.nodes.emplace_back(QStringLiteral("g"), std::move(graph), BlockType::graph);
+    page.nodes.emplace_back(QStringLiteral("pb"),
+                            std::make_unique<PageBreakContent>(QStringLiteral("pbd")),
+                            BlockType::pageBreak);
+    page.nodes.emplace_back(QStringLiteral("sa"),
+                            std::make_unique<SmartArtContent>(QStringLiteral("sad")),
+                            BlockType::smartart);
     selected = QStringLiteral("ch"); // its editor shows
     show(page);
     // Not blocks: what a kind without a view shows, and the navigator's labels, in the window.
@@ -379,6 +393,14 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
         {"q", QStringLiteral("\""), kQuoteMark},
         {"ch", QStringLiteral("Stats:"), chart::kMutedLabel},
         {"ch", QStringLiteral("Label"), chart::kMutedLabel},
+        {"g", QStringLiteral("Analysis:"), kGraphCaption},
+        {"g", QStringLiteral("Invalid expression"), kGraphError},
+        {"pb", QStringLiteral("Page break"), kBlockLabelGrey},
+        {"pb", iconText(u"insert_page_break"), kBlockLabelGrey},
+        {"sa",
+         QStringLiteral("One bullet per item · indent (2 spaces) to nest · "
+                        "\"Title — note\" adds a subtitle"),
+         kSmartArtMuted},
         {"", QStringLiteral("Not here yet."), kPlaceholderText},
         {"", iconText(u"description"), muted},
         {"", QStringLiteral("PAGES"), muted},
