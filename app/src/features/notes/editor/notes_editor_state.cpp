@@ -123,47 +123,57 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
         m_showBlockHandles = *stored;
         emitChanged();
     }
-    auto peeking = m_library.list(m_folder);
-    const bool emptyHere = (co_await peeking).isEmpty();
+    // A folder that holds notes opens in one file job, its note decoded there too.
+    auto opening = m_library.openCurrent(m_folder, m_requestedId);
+    std::optional<OpenedDocument> opened = co_await opening;
     if (!alive || m_disposed)
         co_return;
-    if (emptyHere) {
+    QList<DocumentMeta> listed;
+    std::optional<QString> id;
+    std::optional<LoadedDocument> loaded;
+    if (opened) {
+        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
+        listed = std::move(opened->documents);
+        id = opened->id;
+        if (id) {
+            auto loading = loadDocument(*id, &*opened);
+            loaded = co_await loading;
+            if (!alive || m_disposed)
+                co_return;
+        }
+    } else {
         // The folder may hold notes made on another device: fetch them before deciding that
         // it needs a first document, or every device adds its own.
         auto syncing = m_library.syncFromCloud(m_folder);
         co_await syncing;
         if (!alive || m_disposed)
             co_return;
-    } else {
-        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
-    }
-    if (!creatingNew) {
-        auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
-        co_await initialising;
+        if (!creatingNew) {
+            auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
+            co_await initialising;
+            if (!alive || m_disposed)
+                co_return;
+        }
+        auto setting = m_library.setCurrent(m_folder, m_requestedId);
+        co_await setting;
         if (!alive || m_disposed)
             co_return;
-    }
-
-    auto setting = m_library.setCurrent(m_folder, m_requestedId);
-    co_await setting;
-    if (!alive || m_disposed)
-        co_return;
-    auto listing = m_library.list(m_folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_disposed)
-        co_return;
-    auto asking = m_library.currentId(m_folder);
-    std::optional<QString> id = co_await asking;
-    if (!alive || m_disposed)
-        co_return;
-    if (!id && !listed.isEmpty())
-        id = listed.first().id;
-    std::optional<LoadedDocument> loaded;
-    if (id) {
-        auto loading = loadDocument(*id);
-        loaded = co_await loading;
+        auto listing = m_library.list(m_folder);
+        listed = co_await listing;
         if (!alive || m_disposed)
             co_return;
+        auto asking = m_library.currentId(m_folder);
+        id = co_await asking;
+        if (!alive || m_disposed)
+            co_return;
+        if (!id && !listed.isEmpty())
+            id = listed.first().id;
+        if (id) {
+            auto loading = loadDocument(*id);
+            loaded = co_await loading;
+            if (!alive || m_disposed)
+                co_return;
+        }
     }
 
     m_documents = std::move(listed);
@@ -186,25 +196,31 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
 }
 
 QCoro::Task<std::optional<NotesEditorState::LoadedDocument>>
-NotesEditorState::loadDocument(QString id)
+NotesEditorState::loadDocument(QString id, OpenedDocument* given)
 {
     // The pages' texts as read serve as the history's first snapshot and as what later saves
     // keep of unchanged pages, which spares an encode of every page; only this encoder's own
     // text is what it would write again.
     static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
     const ObjectGuard alive(this);
-    auto reading = m_library.loadEncoded(m_folder, id);
-    std::optional<QByteArray> text = co_await reading;
-    if (!alive || !text)
+    OpenedDocument readHere;
+    OpenedDocument* read = given ? given : &readHere;
+    if (!given) {
+        auto reading = m_library.loadEncoded(m_folder, id);
+        read->text = co_await reading;
+        if (!alive || !read->text)
+            co_return std::nullopt;
+        read->pages = PersistenceService::decode(*read->text, &read->pageTexts);
+    }
+    if (!read->text)
         co_return std::nullopt;
-    QList<QByteArray> pageTexts;
-    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text, &pageTexts)) {
+    if (read->pages) {
         // Pictures and files made on another device point at this device's copies; the
         // text read then no longer matches the pages.
-        const bool moved = m_library.resolveAssets(*pages);
-        LoadedDocument loaded{std::move(*pages), {}};
-        if (!moved && text->startsWith(kOwnHead))
-            loaded.pageTexts = std::move(pageTexts);
+        const bool moved = m_library.resolveAssets(*read->pages);
+        LoadedDocument loaded{std::move(*read->pages), {}};
+        if (!moved && read->text->startsWith(kOwnHead))
+            loaded.pageTexts = std::move(read->pageTexts);
         co_return loaded;
     }
     // A text that does not decode: the library's load keeps it aside and tries the backend.

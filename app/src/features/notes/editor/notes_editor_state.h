@@ -38,6 +38,7 @@ class AiService;
 namespace tavora::notes {
 
 class DocumentLibrary;
+struct OpenedDocument;
 class AppSettings;
 class ImageStore;
 
@@ -289,7 +290,9 @@ private:
     // copy of its own instead of being written over that text.
     void onDocumentReplaced(const std::optional<QString>& folder, const QString& id);
     QCoro::Task<> reopenReplaced(QString id);
-    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
+    // `read`: what the library's open read of it already (taken from it).
+    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id,
+                                                            OpenedDocument* read = nullptr);
     // Starts the open document's history when it has none yet.
     void seedHistory(HistoryManager::Snapshot snapshot);
     // The pages' texts, as recorded in the history; what a save writes.
