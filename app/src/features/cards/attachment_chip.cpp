@@ -13,8 +13,10 @@
 
 #include "audio_attachment_tile.h"
 #include "cards_look.h"
+#include "dialog_answer.h"
 #include "media_image_view.h"
 #include "media_source.h"
+#include "src/core/async.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -58,7 +60,7 @@ void AttachmentChip::remove()
 void AttachmentChip::activate()
 {
     if (isVisual())
-        showImagePreview();
+        detach(showImagePreview(), QStringLiteral("image preview"));
     else if (isSoundAttachment(m_attachment.type))
         togglePlay();
 }
@@ -96,22 +98,23 @@ void AttachmentChip::togglePlay()
     m_player->play();
 }
 
-void AttachmentChip::showImagePreview()
+QCoro::Task<> AttachmentChip::showImagePreview()
 {
-    QDialog dialog(window());
-    dialog.setWindowTitle(m_attachment.filename());
+    auto* dialog = new QDialog(dialogOwner(this));
+    dialog->setWindowTitle(m_attachment.filename());
     const QSize area = window()->size();
-    dialog.resize(int(area.width() * 0.8), int(area.height() * 0.75));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Close preview"), &dialog);
-    connect(close, &QAbstractButton::clicked, &dialog, &QDialog::accept);
+    dialog->resize(int(area.width() * 0.8), int(area.height() * 0.75));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Close preview"), dialog);
+    connect(close, &QAbstractButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     const MediaSource source =
         m_media.resolver ? m_media.resolver->chipImage(m_attachment) : MediaSource{};
     layout->addWidget(
-        new MediaImageView(source, m_media.images, QStringLiteral("Image unavailable"), &dialog),
-        1);
-    dialog.exec();
+        new MediaImageView(source, m_media.images, QStringLiteral("Image unavailable"), dialog), 1);
+    // The preview reads nothing of the chip once open: a chip gone meanwhile leaves it as is.
+    auto answer = dialogAccepted(dialog);
+    co_await answer;
 }
 
 void AttachmentChip::paintEvent(QPaintEvent*)

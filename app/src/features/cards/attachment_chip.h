@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 #include "attachment_viewer.h"
 
@@ -28,7 +29,7 @@ protected:
 
 private:
     void togglePlay();
-    void showImagePreview();
+    QCoro::Task<> showImagePreview();
     bool isVisual() const;
 
     CardAttachment m_attachment;

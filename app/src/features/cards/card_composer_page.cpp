@@ -16,6 +16,7 @@
 #include "composer_csv.h"
 #include "diagram.h"
 #include "diagram_creator_sheet.h"
+#include "dialog_answer.h"
 #include "drawing_canvas_page.h"
 #include "page_bar.h"
 #include "src/core/async.h"
@@ -26,6 +27,7 @@
 #include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -158,7 +160,9 @@ DraftActions CardComposerPage::actions()
 {
     DraftActions a;
     a.changed = [this] { draftChanged(); };
-    a.pickFile = [this](CardDraft& d, AttachmentType t, AttachmentSide s) { pickFile(d, t, s); };
+    a.pickFile = [this](CardDraft& d, AttachmentType t, AttachmentSide s) {
+        detach(pickFile(shared(d), t, s), QStringLiteral("attach file"));
+    };
     a.pickDrawing = [this](CardDraft& d, AttachmentSide s) { pickDrawing(d, s); };
     a.pickDiagram = [this](CardDraft& d, AttachmentSide s) { pickDiagram(d, s); };
     a.editTable = [this](CardDraft& d) { editTable(d); };
@@ -172,9 +176,9 @@ DraftActions CardComposerPage::actions()
         detach(askPronunciation(shared(d), s), QStringLiteral("pronunciation"));
     };
     if (!m_drafts.isEditing()) {
-        a.importCsv = [this] { chooseCsv(); };
+        a.importCsv = [this] { detach(chooseCsv(), QStringLiteral("CSV import")); };
         if (m_services.anki)
-            a.importAnki = [this] { chooseAnki(); };
+            a.importAnki = [this] { detach(chooseAnki(), QStringLiteral("Anki import")); };
     }
     return a;
 }
@@ -239,16 +243,19 @@ void CardComposerPage::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void CardComposerPage::pickFile(CardDraft& draft, AttachmentType type, AttachmentSide side)
+QCoro::Task<> CardComposerPage::pickFile(std::shared_ptr<CardDraft> draft, AttachmentType type,
+                                         AttachmentSide side)
 {
+    QPointer<CardComposerPage> self(this);
     const QString filter = type == AttachmentType::image
                                ? QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.heic)")
                                : QStringLiteral("Audio (*.m4a *.aac *.mp3 *.wav)");
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter, nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty())
-        return;
-    detach(attachFile(shared(draft), type, side, path), QStringLiteral("attach file"));
+    auto choosing = chooseFilesToOpen(this, QString(), QString(), filter, false);
+    const QStringList chosen = co_await choosing;
+    if (!self || chosen.isEmpty())
+        co_return;
+    auto attaching = attachFile(std::move(draft), type, side, chosen.first());
+    co_await attaching;
 }
 
 QCoro::Task<> CardComposerPage::attachFile(std::shared_ptr<CardDraft> draft, AttachmentType type,
@@ -381,18 +388,23 @@ void CardComposerPage::replaceDrafts(const QList<CardDraft>& drafts)
     m_save->setEnabled(m_drafts.canSave());
 }
 
-void CardComposerPage::chooseCsv()
+QCoro::Task<> CardComposerPage::chooseCsv()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("CSV files (*.csv)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    importCsvFile(path);
+    QPointer<CardComposerPage> self(this);
+    auto choosing =
+        chooseFilesToOpen(this, QString(), QString(), QStringLiteral("CSV files (*.csv)"), false);
+    const QStringList chosen = co_await choosing;
+    if (!self)
+        co_return;
+    auto importing = importCsvFile(chosen.value(0));
+    co_await importing;
 }
 
-void CardComposerPage::importCsvFile(const QString& path)
+QCoro::Task<> CardComposerPage::importCsvFile(QString path)
 {
     if (m_drafts.isEditing())
-        return;
+        co_return;
+    QPointer<CardComposerPage> self(this);
     std::optional<QString> text;
     if (QFile file(path); !path.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
@@ -401,21 +413,28 @@ void CardComposerPage::importCsvFile(const QString& path)
     }
     if (!text || text->trimmed().isEmpty()) {
         message(QStringLiteral("No CSV selected."));
-        return;
+        co_return;
     }
     if (!composer_csv::containsMediaPaths(*text)) {
         importPlainCsv(*text);
-        return;
+        co_return;
     }
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept,
-                        QStringLiteral("Select folder containing audio/images"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    detach(importMediaCsv(*text, dialog.selectedFiles().first()), QStringLiteral("media CSV"));
+    auto* dialog = new QFileDialog(dialogOwner(this));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::Accept,
+                         QStringLiteral("Select folder containing audio/images"));
+    // Outlives the dialog, which goes once it answered.
+    auto folder = std::make_shared<QString>();
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [folder](const QString& chosen) { *folder = chosen; });
+    auto answer = dialogAccepted(dialog);
+    const bool accepted = co_await answer;
+    if (!self || !accepted || folder->isEmpty())
+        co_return;
+    auto importing = importMediaCsv(*text, *folder);
+    co_await importing;
 }
 
 void CardComposerPage::importPlainCsv(const QString& text)
@@ -471,13 +490,16 @@ QCoro::Task<> CardComposerPage::importMediaCsv(QString text, QString folder)
     message(QString::number(drafts.size()) + QStringLiteral(" cards imported"));
 }
 
-void CardComposerPage::chooseAnki()
+QCoro::Task<> CardComposerPage::chooseAnki()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("Anki decks (*.apkg)"),
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty())
-        detach(importAnkiFile(path), QStringLiteral("Anki import"));
+    QPointer<CardComposerPage> self(this);
+    auto choosing =
+        chooseFilesToOpen(this, QString(), QString(), QStringLiteral("Anki decks (*.apkg)"), false);
+    const QStringList chosen = co_await choosing;
+    if (!self || chosen.isEmpty())
+        co_return;
+    auto importing = importAnkiFile(chosen.first());
+    co_await importing;
 }
 
 QCoro::Task<> CardComposerPage::importAnkiFile(QString path)

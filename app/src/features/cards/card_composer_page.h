@@ -69,9 +69,14 @@ public:
     // The composer's imports; each replaces every draft, and none runs while editing a card.
     void importPlainCsv(const QString& text);
     QCoro::Task<> importMediaCsv(QString text, QString folder);
-    void importCsvFile(const QString& path);
+    QCoro::Task<> importCsvFile(QString path);
     QCoro::Task<> importAnkiFile(QString path);
     void editTable(CardDraft& draft);
+    // The open dialogs behind the tiles' buttons, answered while the page goes on.
+    QCoro::Task<> pickFile(std::shared_ptr<CardDraft> draft, AttachmentType type,
+                           AttachmentSide side);
+    QCoro::Task<> chooseCsv();
+    QCoro::Task<> chooseAnki();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -86,11 +91,8 @@ private:
     void message(const QString& text);
     void setBusy(bool busy);
 
-    void pickFile(CardDraft& draft, AttachmentType type, AttachmentSide side);
     void pickDrawing(CardDraft& draft, AttachmentSide side);
     void pickDiagram(CardDraft& draft, AttachmentSide side);
-    void chooseCsv();
-    void chooseAnki();
     void replaceDrafts(const QList<CardDraft>& drafts);
     QCoro::Task<> askImage(std::shared_ptr<CardDraft> draft, AttachmentSide side);
     QCoro::Task<> askPronunciation(std::shared_ptr<CardDraft> draft, AttachmentSide side);

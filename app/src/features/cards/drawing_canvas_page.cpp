@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -19,7 +20,9 @@
 #include <utility>
 
 #include "cards_look.h"
+#include "dialog_answer.h"
 #include "page_bar.h"
+#include "src/core/async.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -58,35 +61,42 @@ private:
     QColor m_color;
 };
 
-std::optional<QColor> askColor(QWidget* parent, const QColor& initial)
+QCoro::Task<std::optional<QColor>> askColor(QWidget* anchor, QColor initial)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Pick color"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Pick color"), &dialog));
+    auto* dialog = new QDialog(dialogOwner(anchor));
+    dialog->setWindowTitle(QStringLiteral("Pick color"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Pick color"), dialog));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     QList<Swatch*> swatches;
     const QList<QColor> colors = penSwatches();
     for (qsizetype i = 0; i < colors.size(); ++i) {
-        auto* swatch = new Swatch(colors[i], &dialog);
+        auto* swatch = new Swatch(colors[i], dialog);
         swatch->setChecked(colors[i] == initial);
         grid->addWidget(swatch, int(i / 5), int(i % 5));
         swatches.append(swatch);
     }
     layout->addLayout(grid);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(l10n(parent)->cancel(), QDialogButtonBox::RejectRole);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(l10n(anchor)->cancel(), QDialogButtonBox::RejectRole);
     buttons->addButton(QStringLiteral("Select"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Read on accepting: the dialog and its swatches go once it answered.
+    auto chosen = std::make_shared<QColor>(initial);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, swatches, chosen] {
+        for (Swatch* swatch : swatches)
+            if (swatch->isChecked()) {
+                *chosen = swatch->color();
+                break;
+            }
+        dialog->accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    for (Swatch* swatch : swatches)
-        if (swatch->isChecked())
-            return swatch->color();
-    return initial;
+    auto answer = dialogAccepted(dialog);
+    if (!co_await answer)
+        co_return std::nullopt;
+    co_return *chosen;
 }
 
 } // namespace
@@ -220,7 +230,8 @@ DrawingCanvasPage::DrawingCanvasPage(std::function<qint64()> microsNow, Done onD
     connect(bar, &PageBar::back, this, &DrawingCanvasPage::back);
     connect(clearButton, &QAbstractButton::clicked, m_area, &DrawingArea::clear);
     connect(saveButton, &QAbstractButton::clicked, this, &DrawingCanvasPage::save);
-    connect(brush, &QAbstractButton::clicked, this, &DrawingCanvasPage::pickColor);
+    connect(brush, &QAbstractButton::clicked, this,
+            [this] { detach(pickColor(), QStringLiteral("pen colour")); });
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int tenths) { m_area->setPenWidth(tenths / 10.0); });
 }
@@ -244,9 +255,12 @@ void DrawingCanvasPage::back()
         std::exchange(m_onDone, {})(std::nullopt);
 }
 
-void DrawingCanvasPage::pickColor()
+QCoro::Task<> DrawingCanvasPage::pickColor()
 {
-    if (const auto color = askColor(this, m_area->penColor()))
+    QPointer<DrawingCanvasPage> self(this);
+    auto asking = askColor(this, m_area->penColor());
+    const std::optional<QColor> color = co_await asking;
+    if (self && color)
         m_area->setPenColor(*color);
 }
 

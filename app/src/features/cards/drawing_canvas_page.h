@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "cards_look.h"
 
@@ -66,7 +67,7 @@ public:
     // The check button: saves and closes, or reports the failure and stays.
     void save();
     void back();
-    void pickColor();
+    QCoro::Task<> pickColor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

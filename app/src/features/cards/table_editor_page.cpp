@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,9 +18,12 @@
 #include <QVBoxLayout>
 
 #include "cards_look.h"
+#include "dialog_answer.h"
 #include "page_bar.h"
+#include "src/core/async.h"
 #include "src/core/text.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
 #include "table_grid_widget.h"
@@ -31,41 +33,63 @@ namespace tavora::cards {
 namespace {
 
 // The "Select Text Color" dialog: none when cancelled.
-std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t initial)
+QCoro::Task<std::optional<std::uint32_t>> chooseTextColor(QWidget* anchor, std::uint32_t initial)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Select Text Color"));
-    auto* layout = new QVBoxLayout(&dialog);
+    // Outlives the dialog, which goes once it answered.
+    struct Choice {
+        std::uint32_t pending;
+        QList<QPushButton*> buttons;
+    };
+    auto choice = std::make_shared<Choice>(Choice{initial, {}});
+    auto* dialog = new QDialog(dialogOwner(anchor));
+    dialog->setWindowTitle(QStringLiteral("Select Text Color"));
+    auto* layout = new QVBoxLayout(dialog);
     auto* swatches = new QGridLayout;
     swatches->setSpacing(8);
-    std::uint32_t pending = initial;
-    QList<QPushButton*> buttons;
-    auto restyle = [&] {
-        for (int i = 0; i < buttons.size(); ++i)
-            styleTextSwatch(buttons[i], kTextSwatches[i], kTextSwatches[i] == pending);
+    auto restyle = [choice] {
+        for (int i = 0; i < choice->buttons.size(); ++i)
+            styleTextSwatch(choice->buttons[i], kTextSwatches[i],
+                            kTextSwatches[i] == choice->pending);
     };
     for (int i = 0; i < int(std::size(kTextSwatches)); ++i) {
-        auto* swatch = new QPushButton(&dialog);
+        auto* swatch = new QPushButton(dialog);
         swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
         swatch->setFixedSize(50, 50);
-        QObject::connect(swatch, &QPushButton::clicked, &dialog, [&, i] {
-            pending = kTextSwatches[i];
+        QObject::connect(swatch, &QPushButton::clicked, dialog, [choice, restyle, i] {
+            choice->pending = kTextSwatches[i];
             restyle();
         });
-        buttons.append(swatch);
+        choice->buttons.append(swatch);
         swatches->addWidget(swatch, i / 6, i % 6);
     }
     restyle();
     layout->addLayout(swatches);
-    auto* actions = new QDialogButtonBox(&dialog);
-    actions->addButton(l10n(parent)->cancel(), QDialogButtonBox::RejectRole);
+    auto* actions = new QDialogButtonBox(dialog);
+    actions->addButton(l10n(anchor)->cancel(), QDialogButtonBox::RejectRole);
     actions->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
-    QObject::connect(actions, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(actions, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(actions, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(actions, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(actions);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return pending;
+    auto answer = dialogAccepted(dialog);
+    if (!co_await answer)
+        co_return std::nullopt;
+    co_return choice->pending;
+}
+
+// The "Paste CSV contents" dialog: none when cancelled.
+QCoro::Task<std::optional<QString>> askCsvText(QWidget* anchor)
+{
+    auto* dialog = new QInputDialog(dialogOwner(anchor));
+    dialog->setWindowTitle(QStringLiteral("Paste CSV contents"));
+    dialog->setLabelText(QStringLiteral("Paste CSV text here"));
+    dialog->setOptions(QInputDialog::UsePlainTextEditForTextInput);
+    auto text = std::make_shared<QString>();
+    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+                     [text](const QString& value) { *text = value; });
+    auto answer = dialogAccepted(dialog);
+    if (!co_await answer)
+        co_return std::nullopt;
+    co_return *text;
 }
 
 } // namespace
@@ -100,7 +124,8 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
     more->setText(QStringLiteral("⋮"));
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
-    menu->addAction(QStringLiteral("Import CSV"), this, &TableEditorPage::importCsv);
+    menu->addAction(QStringLiteral("Import CSV"), this,
+                    [this] { detach(importCsv(), QStringLiteral("table CSV import")); });
     menu->addAction(QStringLiteral("Export CSV"), this, &TableEditorPage::exportCsv);
     more->setMenu(menu);
     bar->row()->addWidget(more);
@@ -163,7 +188,8 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
     auto* colour = new QPushButton(QStringLiteral("A"), toolbar);
     colour->setObjectName(QStringLiteral("Text Color"));
     colour->setToolTip(QStringLiteral("Text Color"));
-    connect(colour, &QPushButton::clicked, this, &TableEditorPage::pickTextColor);
+    connect(colour, &QPushButton::clicked, this,
+            [this] { detach(pickTextColor(), QStringLiteral("text colour")); });
     tools->addWidget(colour);
     m_styleButtons.append(colour);
     tools->addStretch(1);
@@ -223,13 +249,16 @@ void TableEditorPage::close()
         std::exchange(m_onClose, {})(std::nullopt);
 }
 
-void TableEditorPage::pickTextColor()
+QCoro::Task<> TableEditorPage::pickTextColor()
 {
+    QPointer<TableEditorPage> self(this);
     const CellStyle active = m_model.activeStyle();
-    if (const auto colour = chooseTextColor(this, active.textColor.value_or(kDefaultTextColour))) {
-        m_model.setTextColor(*colour);
-        changed();
-    }
+    auto choosing = chooseTextColor(this, active.textColor.value_or(kDefaultTextColour));
+    const std::optional<std::uint32_t> colour = co_await choosing;
+    if (!self || !colour)
+        co_return;
+    m_model.setTextColor(*colour);
+    changed();
 }
 
 void TableEditorPage::exportCsv()
@@ -237,36 +266,38 @@ void TableEditorPage::exportCsv()
     QGuiApplication::clipboard()->setText(m_model.exportCsv());
 }
 
-void TableEditorPage::importCsv()
+QCoro::Task<> TableEditorPage::importCsv()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("CSV files (*.csv)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    QPointer<TableEditorPage> self(this);
+    auto choosing =
+        chooseFilesToOpen(this, QString(), QString(), QStringLiteral("CSV files (*.csv)"), false);
+    const QStringList chosen = co_await choosing;
+    if (!self)
+        co_return;
     QString text;
-    if (path.isEmpty()) {
-        bool ok = false;
-        text =
-            QInputDialog::getMultiLineText(this, QStringLiteral("Paste CSV contents"),
-                                           QStringLiteral("Paste CSV text here"), QString(), &ok);
-        if (!ok || text.trimmed().isEmpty())
-            return;
+    if (chosen.isEmpty()) {
+        auto asking = askCsvText(this);
+        const std::optional<QString> pasted = co_await asking;
+        if (!self || !pasted || pasted->trimmed().isEmpty())
+            co_return;
+        text = *pasted;
     } else {
-        QFile file(path);
+        QFile file(chosen.first());
         if (!file.open(QIODevice::ReadOnly)) {
             message(QStringLiteral("Error importing CSV: ") + file.errorString());
-            return;
+            co_return;
         }
         const auto decoded = decodeUtf8Strict(file.readAll());
         if (!decoded) {
             message(QStringLiteral("Error importing CSV: the file is not UTF-8 text."));
-            return;
+            co_return;
         }
         text = *decoded;
     }
     m_grid->stopEditing();
     if (!m_model.applyCsvContent(text)) {
         message(QStringLiteral("CSV file is empty."));
-        return;
+        co_return;
     }
     changed();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "table_editor_model.h"
 
@@ -30,8 +31,10 @@ public:
 
     void save();
     void close();
-    void importCsv();
+    // A CSV file, or pasted text when no file is chosen, replaces the table.
+    QCoro::Task<> importCsv();
     void exportCsv();
+    QCoro::Task<> pickTextColor();
     // Ctrl+A, Ctrl+C and Ctrl+V of the grid; false while a cell editor is open.
     bool gridShortcut(const QKeyEvent* event);
 
@@ -41,7 +44,6 @@ protected:
 private:
     void changed();
     void message(const QString& text);
-    void pickTextColor();
 
     TableEditorModel m_model;
     Close m_onClose;

@@ -103,47 +103,59 @@ QCoro::Task<> EditorDocument::open(bool creatingNew)
     const ObjectGuard alive(this);
     DocumentLibrary& library = m_state.library();
     const std::optional<QString> folder = m_state.folderId();
-    auto peeking = library.list(folder);
-    const bool emptyHere = (co_await peeking).isEmpty();
+    // The file job reads the kinds after this part may be gone: the coroutine keeps them.
+    const BlockKinds kinds = m_kinds;
+    // A folder that holds notes opens in one file job, its note decoded there too.
+    auto opening = library.openCurrent(folder, m_requestedId, kinds);
+    std::optional<OpenedDocument> opened = co_await opening;
     if (!alive || m_state.isDisposed())
         co_return;
-    if (emptyHere) {
+    QList<DocumentMeta> listed;
+    std::optional<QString> id;
+    std::optional<LoadedDocument> loaded;
+    if (opened) {
+        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
+        listed = std::move(opened->documents);
+        id = opened->id;
+        if (id) {
+            auto loading = loadDocument(*id, &*opened);
+            loaded = co_await loading;
+            if (!alive || m_state.isDisposed())
+                co_return;
+        }
+    } else {
         // The folder may hold notes made on another device: fetch them before deciding that
         // it needs a first document, or every device adds its own.
         auto syncing = library.syncFromCloud(folder);
         co_await syncing;
         if (!alive || m_state.isDisposed())
             co_return;
-    } else {
-        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
-    }
-    if (!creatingNew) {
-        auto initialising = library.ensureInitialised(folder, &EditorDocument::seedPages);
-        co_await initialising;
+        if (!creatingNew) {
+            auto initialising = library.ensureInitialised(folder, &EditorDocument::seedPages);
+            co_await initialising;
+            if (!alive || m_state.isDisposed())
+                co_return;
+        }
+        auto setting = library.setCurrent(folder, m_requestedId);
+        co_await setting;
         if (!alive || m_state.isDisposed())
             co_return;
-    }
-
-    auto setting = library.setCurrent(folder, m_requestedId);
-    co_await setting;
-    if (!alive || m_state.isDisposed())
-        co_return;
-    auto listing = library.list(folder);
-    QList<DocumentMeta> listed = co_await listing;
-    if (!alive || m_state.isDisposed())
-        co_return;
-    auto asking = library.currentId(folder);
-    std::optional<QString> id = co_await asking;
-    if (!alive || m_state.isDisposed())
-        co_return;
-    if (!id && !listed.isEmpty())
-        id = listed.first().id;
-    std::optional<LoadedDocument> loaded;
-    if (id) {
-        auto loading = loadDocument(*id);
-        loaded = co_await loading;
+        auto listing = library.list(folder);
+        listed = co_await listing;
         if (!alive || m_state.isDisposed())
             co_return;
+        auto asking = library.currentId(folder);
+        id = co_await asking;
+        if (!alive || m_state.isDisposed())
+            co_return;
+        if (!id && !listed.isEmpty())
+            id = listed.first().id;
+        if (id) {
+            auto loading = loadDocument(*id);
+            loaded = co_await loading;
+            if (!alive || m_state.isDisposed())
+                co_return;
+        }
     }
 
     m_documents = std::move(listed);
@@ -156,30 +168,37 @@ QCoro::Task<> EditorDocument::open(bool creatingNew)
     m_state.emitChanged();
 }
 
-QCoro::Task<std::optional<EditorDocument::LoadedDocument>> EditorDocument::loadDocument(QString id)
+QCoro::Task<std::optional<EditorDocument::LoadedDocument>>
+EditorDocument::loadDocument(QString id, OpenedDocument* given)
 {
     // The pages' texts as read serve as the history's first snapshot and as what later saves
     // keep of unchanged pages, which spares an encode of every page; only this encoder's own
     // text is what it would write again.
     static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
     const ObjectGuard alive(this);
-    auto reading = m_state.library().loadEncoded(m_state.folderId(), id);
-    std::optional<QByteArray> text = co_await reading;
-    if (!alive || !text)
+    DocumentLibrary& library = m_state.library();
+    OpenedDocument readHere;
+    OpenedDocument* read = given ? given : &readHere;
+    if (!given) {
+        auto reading = library.loadEncoded(m_state.folderId(), id);
+        read->text = co_await reading;
+        if (!alive || !read->text)
+            co_return std::nullopt;
+        read->pages = PersistenceService::decode(*read->text, &read->pageTexts, m_kinds);
+    }
+    if (!read->text)
         co_return std::nullopt;
-    QList<QByteArray> pageTexts;
-    if (std::optional<DocumentPages> pages =
-            PersistenceService::decode(*text, &pageTexts, m_kinds)) {
+    if (read->pages) {
         // Pictures and files made on another device point at this device's copies; the
         // text read then no longer matches the pages.
-        const bool moved = m_state.library().resolveAssets(*pages);
-        LoadedDocument loaded{std::move(*pages), {}};
-        if (!moved && text->startsWith(kOwnHead))
-            loaded.pageTexts = std::move(pageTexts);
+        const bool moved = library.resolveAssets(*read->pages);
+        LoadedDocument loaded{std::move(*read->pages), {}};
+        if (!moved && read->text->startsWith(kOwnHead))
+            loaded.pageTexts = std::move(read->pageTexts);
         co_return loaded;
     }
     // A text that does not decode: the library's load keeps it aside and tries the backend.
-    auto loading = m_state.library().load(m_state.folderId(), id);
+    auto loading = library.load(m_state.folderId(), id);
     std::optional<DocumentPages> pages = co_await loading;
     if (!alive || !pages)
         co_return std::nullopt;

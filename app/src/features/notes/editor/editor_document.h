@@ -22,6 +22,7 @@
 namespace tavora::notes {
 
 class NotesEditorState;
+struct OpenedDocument;
 
 // The open document as stored: the folder's document list, the tabs, loading and saving, the
 // undo histories and the automatic name. Edits are refused until a document has been loaded
@@ -122,7 +123,9 @@ private:
     // copy of its own instead of being written over that text.
     void onDocumentReplaced(const std::optional<QString>& folder, const QString& id);
     QCoro::Task<> reopenReplaced(QString id);
-    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
+    // `read`: what the library's open read of it already (taken from it).
+    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id,
+                                                            OpenedDocument* read = nullptr);
     // Shows a loaded document's pages from its first block, with their texts as read.
     void adopt(LoadedDocument loaded);
     // Starts the open document's history when it has none yet.

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
@@ -164,6 +166,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
 {
     setObjectName(QStringLiteral("notesEditorPage"));
     m_state->setParent(nullptr); // deleted by hand, after the canvas
+    // The note is read and decoded on the file thread while the screen is built; what follows
+    // the read runs from the event loop, once the screen stands.
+    detach(load(m_options.createNew), QStringLiteral("[Library] open note"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -296,8 +301,6 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     m_penInspector->setObjectName(QStringLiteral("penInspector"));
     m_penInspector->setFixedWidth(InspectorPanel::kWidth);
     m_penInspector->hide();
-    buildFormattingBar();
-    column->addWidget(m_formattingBar);
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
@@ -403,9 +406,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     });
 
     buildTour();
-    m_compact = width() < kCompactWidth;
+    // A page not sized yet (a child is 100 pixels wide) learns its width when first resized.
+    m_compact = testAttribute(Qt::WA_Resized) && width() < kCompactWidth;
     rebuild();
-    detach(load(m_options.createNew), QStringLiteral("[Library] open note"));
 }
 
 bool NotesEditorPage::isSmallScreen() const
@@ -620,6 +623,10 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
     const ObjectGuard alive(this);
     try {
         auto starting = m_state->start(createNew);
+        // Called from the constructor: the read is under way, and what follows it waits for
+        // the screen to stand, however soon the read ends.
+        auto built = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await built;
         co_await starting;
         if (!alive)
             co_return;
@@ -772,6 +779,8 @@ void NotesEditorPage::buildFormattingBar()
             s.palette().openInsert();
     };
     m_formattingBar = new MobileFormattingBar(std::move(a), this);
+    // Under everything else in the column.
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_formattingBar);
 }
 
 bool NotesEditorPage::inspectorIsDocked() const
@@ -1122,6 +1131,10 @@ void NotesEditorPage::refreshBars()
     const bool gallery = m_state->document().galleryShown();
     m_toolbar->setVisible(!m_compact && !gallery);
     m_mobileBar->setVisible(m_compact && !gallery);
+    // The compact bar is brought up to date when the window narrows (rebuild()); an autosave
+    // on a wide one costs it nothing.
+    if (!m_compact)
+        return refreshPanels();
     const bool navigator = m_state->navigatorShown();
     m_mobileNavigator->setToolTip(navigator ? QStringLiteral("Hide navigator")
                                             : QStringLiteral("Show navigator"));
@@ -1216,8 +1229,15 @@ void NotesEditorPage::refreshPanels()
         inspector()->setView(view);
     }
 
+    // Made when the window is first narrow.
+    if (m_compact && !m_formattingBar)
+        buildFormattingBar();
+    if (!m_formattingBar)
+        return;
     m_formattingBar->setVisible(m_compact && !s.document().galleryShown());
-    m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
+    if (!m_compact)
+        return;
+    m_formattingBar->setShown(text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
 }
 

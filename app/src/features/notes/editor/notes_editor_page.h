@@ -109,6 +109,7 @@ public:
     QWidget* toolbar() const;
     EditorToolbar* editorToolbar() const { return m_toolbar; }
     QWidget* mobileBar() const { return m_mobileBar; }
+    // Made when the window is first narrow.
     MobileFormattingBar* formattingBar() const { return m_formattingBar; }
     CanvasFrame* canvasFrame() const { return m_frame; }
     // The canvas with the docked inspector beside it and the floating one over it.

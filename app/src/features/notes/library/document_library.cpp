@@ -564,6 +564,25 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
     return loadEncodedOnce(std::move(folder), std::move(id), true);
 }
 
+namespace {
+
+// On the file thread: the document's file, kept aside when it is not a JSON object.
+LibraryLocalCopy readLocalCopy(const QString& dir, const QString& id, const LibraryIndex& index,
+                               const Timestamp& now, JobNotes& notes)
+{
+    LibraryLocalCopy local;
+    const QString path = files::documentPath(dir, id);
+    local.bytes = files::readFile(path);
+    if (local.bytes && !isJsonObjectText(*local.bytes)) {
+        notes.kept.append(files::keepAside(path, now));
+        local.bytes.reset();
+    }
+    local.entry = findEntry(index, id);
+    return local;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncodedOnce(Folder folder, QString id,
                                                                         bool resolvePending)
 {
@@ -574,82 +593,163 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncodedOnce(Folder f
         co_return std::nullopt;
     const ObjectGuard alive(this);
     try {
-        struct Local {
-            std::optional<QByteArray> bytes;
-            std::optional<DocumentMeta> entry;
-        };
         const Timestamp now = m_clock.now();
-        auto reading =
-            onFileThread<Local>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+        auto reading = onFileThread<LibraryLocalCopy>(
+            *place, [dir = place->dir, folder, id, now](JobNotes& notes) {
                 files::ensureDir(dir);
-                Local local;
-                const QString path = files::documentPath(dir, id);
-                local.bytes = files::readFile(path);
-                if (local.bytes && !isJsonObjectText(*local.bytes)) {
-                    notes.kept.append(files::keepAside(path, now));
-                    local.bytes.reset();
-                }
+                // The file first: the index read may note it kept aside.
+                LibraryLocalCopy local = readLocalCopy(dir, id, LibraryIndex{}, now, notes);
                 local.entry = findEntry(readNoting(dir, folder, now, notes), id);
                 return local;
             });
-        const Local local = co_await reading;
-        if (!alive || !m_rows)
-            co_return local.bytes;
-
-        auto asking = m_rows->loadNotesDocRow(id);
-        const std::optional<Json> row = co_await asking;
+        LibraryLocalCopy local = co_await reading;
         if (!alive)
             co_return local.bytes;
-        const std::optional<DocumentMeta> fromRow =
-            row ? DocumentMeta::fromRow(*row, m_clock.now()) : std::nullopt;
-        if (!fromRow)
+        auto settling = withNewerRow(*place, id, std::move(local), resolvePending);
+        co_return co_await settling;
+    } catch (...) {
+        logLibrary(QStringLiteral("load error: ") + caughtText());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>>
+DocumentLibrary::withNewerRow(Place place, QString id, LibraryLocalCopy local, bool resolvePending)
+{
+    if (!m_rows)
+        co_return local.bytes;
+    const Folder folder = place.folder;
+    const ObjectGuard alive(this);
+    auto asking = m_rows->loadNotesDocRow(id);
+    const std::optional<Json> row = co_await asking;
+    if (!alive)
+        co_return local.bytes;
+    const std::optional<DocumentMeta> fromRow =
+        row ? DocumentMeta::fromRow(*row, m_clock.now()) : std::nullopt;
+    if (!fromRow)
+        co_return local.bytes;
+    const bool rowNewer =
+        !local.bytes || (local.entry && fromRow->updatedAt.isAfter(local.entry->updatedAt));
+    if (rowNewer && local.bytes && m_outbox) {
+        // A local save the backend never took is not replaced by the row: both are kept.
+        auto resolving = resolveBeforeLoad(place, id, *local.bytes, *local.entry, *fromRow);
+        const bool changed = co_await resolving;
+        if (!alive)
             co_return local.bytes;
-        const bool rowNewer =
-            !local.bytes || (local.entry && fromRow->updatedAt.isAfter(local.entry->updatedAt));
-        if (rowNewer && local.bytes && m_outbox) {
-            // A local save the backend never took is not replaced by the row: both are kept.
-            auto resolving = resolveBeforeLoad(*place, id, *local.bytes, *local.entry, *fromRow);
-            const bool changed = co_await resolving;
-            if (!alive)
-                co_return local.bytes;
-            if (changed && resolvePending) {
-                auto again = loadEncodedOnce(folder, id, false);
-                co_return co_await again;
-            }
-            if (changed)
-                co_return local.bytes;
+        if (changed && resolvePending) {
+            auto again = loadEncodedOnce(folder, id, false);
+            co_return co_await again;
         }
-        std::optional<QByteArray> text = local.bytes;
-        if (rowNewer) {
-            auto fetching = m_rows->loadNotesDocContent(id);
-            const std::optional<Json> content = co_await fetching;
-            if (!alive)
-                co_return local.bytes;
-            if (content && content->is_object())
-                text = QByteArray::fromStdString(dumpJson(*content));
-        }
-        const bool fetched = text && text != local.bytes;
-        if (!fetched && local.entry)
-            co_return text;
-        // The row's copy is kept locally, and a note known only to the backend gets its
-        // entry from the row, never a default name or folder.
-        const DocumentMeta known = *fromRow;
-        const QByteArray written = fetched ? *text : QByteArray();
-        auto recording = onFileThread<bool>(
-            *place, [dir = place->dir, folder, id, known, written, fetched, now](JobNotes& notes) {
-                if (fetched)
-                    files::writeAtomically(files::documentPath(dir, id), written);
-                LibraryIndex index = readNoting(dir, folder, now, notes);
-                adoptRow(index, known);
-                writeIndex(dir, index);
-                return true;
-            });
-        co_await recording;
-        if (alive) {
-            m_unnamed[place->dir].remove(id);
-            emit documentsChanged(folder);
-        }
+        if (changed)
+            co_return local.bytes;
+    }
+    std::optional<QByteArray> text = local.bytes;
+    if (rowNewer) {
+        auto fetching = m_rows->loadNotesDocContent(id);
+        const std::optional<Json> content = co_await fetching;
+        if (!alive)
+            co_return local.bytes;
+        if (content && content->is_object())
+            text = QByteArray::fromStdString(dumpJson(*content));
+    }
+    const bool fetched = text && text != local.bytes;
+    if (!fetched && local.entry)
         co_return text;
+    // The row's copy is kept locally, and a note known only to the backend gets its
+    // entry from the row, never a default name or folder.
+    const DocumentMeta known = *fromRow;
+    const QByteArray written = fetched ? *text : QByteArray();
+    const Timestamp now = m_clock.now();
+    auto recording = onFileThread<bool>(
+        place, [dir = place.dir, folder, id, known, written, fetched, now](JobNotes& notes) {
+            if (fetched)
+                files::writeAtomically(files::documentPath(dir, id), written);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            adoptRow(index, known);
+            writeIndex(dir, index);
+            return true;
+        });
+    co_await recording;
+    if (alive) {
+        m_unnamed[place.dir].remove(id);
+        emit documentsChanged(folder);
+    }
+    co_return text;
+}
+
+QCoro::Task<std::optional<OpenedDocument>>
+DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested,
+                             const BlockKinds& kinds)
+{
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return std::nullopt;
+    const ObjectGuard alive(this);
+    try {
+        struct Found {
+            OpenedDocument opened;
+            LibraryLocalCopy local;
+        };
+        const Timestamp now = m_clock.now();
+        auto reading = onFileThread<std::optional<Found>>(
+            *place,
+            [dir = place->dir, folder, requested, now,
+             kinds = &kinds](JobNotes& notes) -> std::optional<Found> {
+                files::ensureDir(dir);
+                const bool existed = QFileInfo::exists(files::indexPath(dir));
+                LibraryIndex index = readNoting(dir, folder, now, notes);
+                if (index.documents.isEmpty())
+                    return std::nullopt;
+                // As setCurrent(): opening the note that is current already writes nothing.
+                const bool refused = requested && !acceptId(*requested);
+                if (!refused && !(existed && requested && index.current == requested &&
+                                  notes.kept.isEmpty() && notes.rebuiltIds.isEmpty())) {
+                    index.current = requested;
+                    writeIndex(dir, index);
+                }
+                Found found;
+                found.opened.documents = index.documents;
+                sortNewestFirst(found.opened.documents);
+                found.opened.id = index.current;
+                if (!found.opened.id)
+                    found.opened.id = found.opened.documents.first().id;
+                if (!acceptId(*found.opened.id))
+                    return found;
+                found.local = readLocalCopy(dir, *found.opened.id, index, now, notes);
+                if (found.local.bytes)
+                    found.opened.pages = PersistenceService::decode(
+                        *found.local.bytes, &found.opened.pageTexts, *kinds);
+                return found;
+            });
+        std::optional<Found> found = co_await reading;
+        if (!found || !alive || !found->opened.id || !acceptId(*found->opened.id))
+            co_return found ? std::optional<OpenedDocument>(std::move(found->opened))
+                            : std::nullopt;
+        OpenedDocument opened = std::move(found->opened);
+        const std::optional<QByteArray> local = found->local.bytes;
+        auto settling = withNewerRow(*place, *opened.id, std::move(found->local), true);
+        opened.text = co_await settling;
+        if (!alive)
+            co_return std::nullopt;
+        if (opened.text != local) {
+            // The backend's newer copy: decoded again, off the window's thread too.
+            opened.pageTexts.clear();
+            opened.pages.reset();
+            if (opened.text) {
+                auto decoding =
+                    runInBackground<std::pair<std::optional<DocumentPages>, QList<QByteArray>>>(
+                        [text = *opened.text, kinds = &kinds] {
+                            QList<QByteArray> texts;
+                            std::optional<DocumentPages> pages =
+                                PersistenceService::decode(text, &texts, *kinds);
+                            return std::make_pair(std::move(pages), std::move(texts));
+                        });
+                auto decoded = co_await decoding;
+                opened.pages = std::move(decoded.first);
+                opened.pageTexts = std::move(decoded.second);
+            }
+        }
+        co_return opened;
     } catch (...) {
         logLibrary(QStringLiteral("load error: ") + caughtText());
     }

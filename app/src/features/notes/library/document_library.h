@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "document_meta.h"
+#include "src/features/notes/blocks/block_kinds.h"
 #include "src/features/notes/model/document_model.h"
 #include "src/shared/data/storage/outbox_store.h"
 
@@ -31,6 +32,16 @@ class DocumentBulletin;
 class NoteAssets;
 class NotesDocumentRows;
 struct LibraryJobNotes;
+struct LibraryLocalCopy;
+
+// What an editor opening a folder reads (DocumentLibrary::openCurrent).
+struct OpenedDocument {
+    QList<DocumentMeta> documents;      // newest first
+    std::optional<QString> id;          // the current document, else the newest
+    std::optional<QByteArray> text;     // as DocumentLibrary::loadEncoded() gives it
+    std::optional<DocumentPages> pages; // `text` decoded; none: it does not decode
+    QList<QByteArray> pageTexts;        // each page's text as it stands in `text`
+};
 
 // Where and for whom a library's file jobs mark its writes in the outbox.
 struct LibraryOutboxMark {
@@ -141,6 +152,12 @@ public:
     // entry from its row. A local file that is not a JSON object is kept aside and reported
     // through unreadableFileKept. None when there is no readable copy.
     QCoro::Task<std::optional<QByteArray>> loadEncoded(Folder folder, QString id);
+    // setCurrent(`requested`), list(), currentId() and loadEncoded() of that document, decoded
+    // with `kinds`, in one file job: each job waits its turn on a busy machine. None when the
+    // folder holds no document yet (nothing is changed then) or is refused.
+    QCoro::Task<std::optional<OpenedDocument>>
+    openCurrent(Folder folder, std::optional<QString> requested,
+                const BlockKinds& kinds = BlockKinds::builtIn());
     QCoro::Task<> rename(Folder folder, QString id, QString name, bool manual = true);
     QCoro::Task<> setIcon(Folder folder, QString id, std::optional<QString> icon);
     // Returns the index's "current" after the deletion.
@@ -251,6 +268,9 @@ private:
                                         DocumentMeta local, DocumentMeta row);
     QCoro::Task<std::optional<QByteArray>> loadEncodedOnce(Folder folder, QString id,
                                                            bool resolvePending);
+    // The text a load gives for `local`: the backend row's when it is newer.
+    QCoro::Task<std::optional<QByteArray>>
+    withNewerRow(Place place, QString id, LibraryLocalCopy local, bool resolvePending);
     // Whether the rows are still `userId`'s: checked right before each send, so that nothing
     // asked for under one account goes out under another.
     bool signedInAs(const QString& userId) const;

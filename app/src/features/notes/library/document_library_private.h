@@ -19,6 +19,12 @@ struct LibraryJobNotes {
     QStringList rebuiltIds; // entries rebuilt from document files
 };
 
+// A document's local copy and its entry, as a file job read them.
+struct LibraryLocalCopy {
+    std::optional<QByteArray> bytes;
+    std::optional<DocumentMeta> entry;
+};
+
 // ---- Running file jobs
 
 namespace library_jobs {

@@ -446,6 +446,59 @@ TEST_F(DocumentLibraryTest, PagesRoundTripThroughTheLibrary)
     EXPECT_EQ(contentOf(kept[0][0].toString()), QByteArray("{\"pages\":\"not a list\"}"));
 }
 
+TEST_F(DocumentLibraryTest, OpeningReadsWhatTheSeparateStepsRead)
+{
+    // An empty folder is left as it was: the editor then makes its first note.
+    EXPECT_EQ(await(first.openCurrent(kRoot, std::nullopt)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(libraryDir() + QStringLiteral("/index.json")));
+
+    const DocumentMeta older = await(first.create(kRoot, "Old", pagesWith({QStringLiteral("a")})));
+    clock.advance(seconds(1));
+    const DocumentMeta newer =
+        await(first.create(kRoot, "New", pagesWith({QStringLiteral("b"), QStringLiteral("c")})));
+    struct Case {
+        const char* what;
+        std::optional<QString> requested;
+        std::optional<QString> opened;
+    };
+    const Case cases[] = {
+        {"a requested note becomes current", older.id, older.id},
+        {"none requested: the newest", std::nullopt, newer.id},
+        {"a refused id changes nothing", QStringLiteral("../evil"), newer.id},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<OpenedDocument> opened = await(second.openCurrent(kRoot, c.requested));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(idsOf(opened->documents), idsOf(await(first.list(kRoot))));
+        EXPECT_EQ(opened->id, c.opened);
+        EXPECT_EQ(opened->text, await(first.loadEncoded(kRoot, *c.opened)));
+        ASSERT_TRUE(opened->pages);
+        EXPECT_EQ(textsOf(*opened->pages), textsOf(*await(first.load(kRoot, *c.opened))));
+        // Each page's text as it stands in the file, ready for the next save.
+        ASSERT_EQ(opened->pageTexts.size(), qsizetype(opened->pages->size()));
+        for (std::size_t i = 0; i < opened->pages->size(); ++i)
+            EXPECT_TRUE(opened->text->contains(opened->pageTexts[qsizetype(i)]));
+    }
+    EXPECT_EQ(await(first.currentId(kRoot)), std::nullopt) << "the last case asked for none";
+
+    // A text that is no document is handed on undecoded; one that is no JSON object is kept
+    // aside and not handed on.
+    writeFile(docFile(newer.id), "{\"pages\":\"not a list\"}");
+    std::optional<OpenedDocument> opened = await(first.openCurrent(kRoot, newer.id));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->text, QByteArray("{\"pages\":\"not a list\"}"));
+    EXPECT_EQ(opened->pages, std::nullopt);
+    writeFile(docFile(newer.id), "not json");
+    QSignalSpy kept(&first, &DocumentLibrary::unreadableFileKept);
+    opened = await(first.openCurrent(kRoot, newer.id));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id, newer.id);
+    EXPECT_EQ(opened->text, std::nullopt);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contentOf(kept[0][0].toString()), QByteArray("not json"));
+}
+
 TEST_F(DocumentLibraryTest, TheLegacyWorkspaceIsTakenOnlyWhenItDecodes)
 {
     const auto seed = [] { return pagesWith({QStringLiteral("seed")}); };

@@ -78,20 +78,22 @@ void MathBox::draw(QPainter& painter, QPointF baselineOrigin, const QColor& colo
     painter.restore();
 }
 
-MathTypesetter::MathTypesetter()
-    : m_font(std::make_unique<detail::MathFont>(firstExisting(mathFontPaths, std::size(mathFontPaths)),
-                                                defaultTextFont()))
-{
-}
+MathTypesetter::MathTypesetter() = default;
 
-MathTypesetter::MathTypesetter(const QString& fontPath)
-    : m_font(std::make_unique<detail::MathFont>(fontPath, defaultTextFont()))
-{
-}
+MathTypesetter::MathTypesetter(const QString& fontPath) : m_fontPath(fontPath) {}
 
 MathTypesetter::~MathTypesetter() = default;
 
-bool MathTypesetter::isReady() const { return m_font->isValid(); }
+const detail::MathFont& MathTypesetter::font() const
+{
+    if (!m_font)
+        m_font = std::make_unique<detail::MathFont>(
+            m_fontPath ? *m_fontPath : firstExisting(mathFontPaths, std::size(mathFontPaths)),
+            defaultTextFont());
+    return *m_font;
+}
+
+bool MathTypesetter::isReady() const { return font().isValid(); }
 
 std::optional<MathBox> MathTypesetter::typeset(QStringView latex, qreal pixelSize, bool displayStyle,
                                                QString* error) const
@@ -109,7 +111,7 @@ std::optional<MathBox> MathTypesetter::typeset(QStringView latex, qreal pixelSiz
     const auto atoms = detail::parseLatex(latex, &reason);
     if (!atoms)
         return reject(reason);
-    const auto layout = detail::layoutFormula(*m_font, *atoms, pixelSize, displayStyle, &reason);
+    const auto layout = detail::layoutFormula(font(), *atoms, pixelSize, displayStyle, &reason);
     if (!layout)
         return reject(reason);
 
@@ -142,7 +144,7 @@ std::optional<MathBox> MathTypesetter::typeset(QStringView latex, qreal pixelSiz
     }
     for (Run& run : runs) {
         QGlyphRun glyphRun;
-        glyphRun.setRawFont(m_font->sizedFont(run.font, run.size));
+        glyphRun.setRawFont(font().sizedFont(run.font, run.size));
         glyphRun.setGlyphIndexes(run.glyphs);
         glyphRun.setPositions(run.positions);
         data->runs.push_back(std::move(glyphRun));

@@ -56,7 +56,8 @@ private:
     std::shared_ptr<const detail::MathBoxData> m_data;
 };
 
-// One per window (or per export); loads the Latin Modern Math font and its MATH table.
+// One per window (or per export); loads the Latin Modern Math font and its MATH table when
+// first asked.
 // It keeps caches of glyph metrics, so one instance serves one thread.
 class MathTypesetter {
 public:
@@ -73,7 +74,11 @@ public:
                                    QString* error = nullptr) const;
 
 private:
-    std::unique_ptr<detail::MathFont> m_font;
+    // Read when first needed: most notes shown have no formula.
+    const detail::MathFont& font() const;
+
+    std::optional<QString> m_fontPath; // none: the first installed one
+    mutable std::unique_ptr<detail::MathFont> m_font;
 };
 
 // A widget showing one formula, for views that just need to show it.

@@ -3,10 +3,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRunnable>
 #include <QSaveFile>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "src/core/json.h"
 #include "src/core/json_cursor.h"
@@ -207,39 +215,72 @@ public:
     // `pageTexts`: takes each page's text as it stands in the input.
     DocumentPages run(QList<QByteArray>* pageTexts = nullptr)
     {
-        if (m_c.peek() != Type::object)
-            throw JsonTypeError("the document must be an object");
-        std::optional<DocumentPages> pages;
-        m_c.enterObject();
-        std::string_view key;
-        while (m_c.nextKey(key)) {
-            if (key == "pages") {
-                if (m_c.peek() != Type::array)
-                    typeError("pages", "a list");
-                pages.emplace();
+        DocumentPages pages;
+        eachPage(
+            [&] {
+                pages.clear();
                 if (pageTexts)
                     pageTexts->clear();
-                m_c.enterArray();
-                while (m_c.nextItem()) {
-                    countEntry(pages->size(), DecodeLimits::kMaxPages, "pages");
-                    requireObject("pages");
-                    const std::size_t start = m_c.offset();
-                    pages->push_back(readPage());
-                    if (pageTexts)
-                        pageTexts->append(
-                            QByteArray(m_text.data() + start, qsizetype(m_c.offset() - start)));
-                }
-            } else {
-                m_c.skip();
-            }
-        }
+            },
+            [&] {
+                const std::size_t start = m_c.offset();
+                pages.push_back(readPage());
+                if (pageTexts)
+                    pageTexts->append(
+                        QByteArray(m_text.data() + start, qsizetype(m_c.offset() - start)));
+            });
+        return pages;
+    }
+
+    // The pages' texts, checked as run() checks the document around them (syntax, depth and
+    // the count of pages), but not read.
+    std::vector<std::string_view> split()
+    {
+        std::vector<std::string_view> pages;
+        eachPage([&] { pages.clear(); }, [&] { pages.push_back(m_c.skip()); });
+        return pages;
+    }
+
+    // The text is one page that split() gave.
+    DocumentPageData runPage()
+    {
+        DocumentPageData page = readPage();
         m_c.finish();
-        if (!pages)
-            throw JsonTypeError("\"pages\" is missing");
-        return std::move(*pages);
+        return page;
     }
 
 private:
+    // Walks the document to its "pages" and calls `page` at each entry, which reads or skips
+    // it; a second "pages" key starts the list again (`restart`).
+    template <typename Restart, typename Page>
+    void eachPage(Restart&& restart, Page&& page)
+    {
+        if (m_c.peek() != Type::object)
+            throw JsonTypeError("the document must be an object");
+        bool found = false;
+        m_c.enterObject();
+        std::string_view key;
+        while (m_c.nextKey(key)) {
+            if (key != "pages") {
+                m_c.skip();
+                continue;
+            }
+            if (m_c.peek() != Type::array)
+                typeError("pages", "a list");
+            found = true;
+            restart();
+            m_c.enterArray();
+            for (std::size_t count = 0; m_c.nextItem(); ++count) {
+                countEntry(count, DecodeLimits::kMaxPages, "pages");
+                requireObject("pages");
+                page();
+            }
+        }
+        m_c.finish();
+        if (!found)
+            throw JsonTypeError("\"pages\" is missing");
+    }
+
     // ---- pages and blocks
 
     DocumentPageData readPage()
@@ -453,14 +494,83 @@ QByteArray assemble(const QList<QByteArray>& pageTexts)
     return assemble(pageTexts, Timestamp::systemNow(false));
 }
 
+namespace {
+
+// Below this a document is read in one go: handing pages to other threads costs more.
+constexpr qsizetype kParallelFrom = qsizetype(1) << 20;
+
+// Runs `work` on the calling thread and on up to `helpers` threads of Qt's shared pool, and
+// returns when every one of them is done. The caller works too, so that a pool busy with other
+// jobs (or this very call on one of its threads) only makes it slower.
+void runShared(int helpers, const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    std::vector<std::unique_ptr<QRunnable>> started;
+    for (int i = 0; i < helpers; ++i) {
+        std::unique_ptr<QRunnable> helper(QRunnable::create([&work, &done] {
+            work();
+            done.release();
+        }));
+        helper->setAutoDelete(false);
+        pool->start(helper.get());
+        started.push_back(std::move(helper));
+    }
+    work();
+    int running = 0;
+    for (const std::unique_ptr<QRunnable>& helper : started)
+        running += pool->tryTake(helper.get()) ? 0 : 1;
+    done.acquire(running);
+}
+
+// The pages of a large document, each read on its own, several at once.
+DocumentPages decodeInParts(std::string_view text, QList<QByteArray>* pageTexts,
+                            const BlockKinds& kinds)
+{
+    const std::vector<std::string_view> parts = Decoder(text, kinds).split();
+    std::vector<std::optional<DocumentPageData>> pages(parts.size());
+    std::vector<std::string> errors(parts.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < parts.size(); i = next++) {
+            try {
+                pages[i].emplace(Decoder(parts[i], kinds).runPage());
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        }
+    };
+    const int helpers =
+        std::clamp(QThreadPool::globalInstance()->maxThreadCount() - 1, 0, int(parts.size()) - 1);
+    runShared(helpers, work);
+    DocumentPages decoded;
+    decoded.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!pages[i])
+            throw std::runtime_error(errors[i]);
+        decoded.push_back(std::move(*pages[i]));
+    }
+    if (pageTexts) {
+        pageTexts->clear();
+        pageTexts->reserve(qsizetype(parts.size()));
+        for (const std::string_view part : parts)
+            pageTexts->append(QByteArray(part.data(), qsizetype(part.size())));
+    }
+    return decoded;
+}
+
+} // namespace
+
 std::optional<DocumentPages> decode(QByteArrayView utf8, QList<QByteArray>* pageTexts,
                                     const BlockKinds& kinds)
 {
     try {
         if (!isValidUtf8(utf8))
             throw JsonParseError("the text is not valid UTF-8");
-        return Decoder(std::string_view(utf8.data(), std::size_t(utf8.size())), kinds)
-            .run(pageTexts);
+        const std::string_view text(utf8.data(), std::size_t(utf8.size()));
+        if (utf8.size() >= kParallelFrom)
+            return decodeInParts(text, pageTexts, kinds);
+        return Decoder(text, kinds).run(pageTexts);
     } catch (const std::exception& e) {
         logTagged(u"Persistence", QStringLiteral("Decode error: ") + QString::fromUtf8(e.what()));
         return std::nullopt;

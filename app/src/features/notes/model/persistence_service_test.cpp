@@ -93,32 +93,56 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_EQ(TableContent::of(page.nodes[2])->cells[1][2], QStringLiteral("f"));
 }
 
+// A page of one long text: a few dozen make a document large enough to be read in parts.
+constexpr int kFillerChars = 70'000;
+constexpr int kFillerPages = 20;
+std::string fillerPage(int i)
+{
+    return R"({"id":"f)" + std::to_string(i) +
+           R"(","nodes":[{"id":"b","content":{"kind":"text","id":"t","documentNodes":[{"id":"n","text":")" +
+           std::string(kFillerChars, char('a' + i % 26)) + R"("}]}}]})";
+}
+
 TEST(NotesPersistence, ADocumentIsItsPagesTextsJoined)
 {
-    DocumentPages pages = onePage(everyKindPage());
-    DocumentPageData second(QStringLiteral("p2"), QStringLiteral("Zweite Seite — “quoted”"));
-    addText(second, QStringLiteral("s1"), QStringLiteral("Line\nwith \"escapes\" and 😀"));
-    second.parentPageId = QStringLiteral("p");
-    pages.push_back(std::move(second));
-    pages.emplace_back(QStringLiteral("p3"), QString());
-    const QByteArray whole = PS::encode(pages);
+    for (const int filler : {0, kFillerPages}) {
+        SCOPED_TRACE(filler ? "a large document" : "a small one");
+        DocumentPages pages = onePage(everyKindPage());
+        DocumentPageData second(QStringLiteral("p2"), QStringLiteral("Zweite Seite — “quoted”"));
+        addText(second, QStringLiteral("s1"), QStringLiteral("Line\nwith \"escapes\" and 😀"));
+        second.parentPageId = QStringLiteral("p");
+        pages.push_back(std::move(second));
+        for (int i = 0; i < filler; ++i) {
+            DocumentPageData page(QStringLiteral("f%1").arg(i), QStringLiteral("Filler"));
+            addText(page, QStringLiteral("t%1").arg(i), QString(kFillerChars, QChar(u'a' + i)));
+            pages.push_back(std::move(page));
+        }
+        pages.emplace_back(QStringLiteral("p3"), QString());
+        const QByteArray whole = PS::encode(pages);
+        if (filler) {
+            ASSERT_GT(whole.size(), 1 << 20);
+        }
+
+        QList<QByteArray> texts;
+        const std::optional<DocumentPages> read = PS::decode(whole, &texts);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(texts.size(), qsizetype(pages.size()));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[i], PS::encodePage(pages[std::size_t(i)]));
+            EXPECT_EQ(texts[i], PS::encodePage(read->at(std::size_t(i))));
+            const std::optional<DocumentPageData> one = PS::decodePage(texts[i]);
+            ASSERT_TRUE(one);
+            EXPECT_EQ(PS::encodePage(*one), texts[i]);
+        }
+        EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
+        EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(whole));
+        const Timestamp at = Timestamp::systemNow(false);
+        EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
+    }
+    EXPECT_EQ(withoutSavedAt(PS::assemble({})), withoutSavedAt(PS::encode({})));
 
     QList<QByteArray> texts;
-    const std::optional<DocumentPages> read = PS::decode(whole, &texts);
-    ASSERT_TRUE(read);
-    ASSERT_EQ(texts.size(), 3);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(texts[i], PS::encodePage(pages[std::size_t(i)]));
-        EXPECT_EQ(texts[i], PS::encodePage(read->at(std::size_t(i))));
-        const std::optional<DocumentPageData> one = PS::decodePage(texts[i]);
-        ASSERT_TRUE(one);
-        EXPECT_EQ(PS::encodePage(*one), texts[i]);
-    }
-    EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
-    EXPECT_EQ(withoutSavedAt(PS::assemble({})), withoutSavedAt(PS::encode({})));
-    const Timestamp at = Timestamp::systemNow(false);
-    EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
 
     // Another writer's spacing: the texts are the pages as they stand there.
     ASSERT_TRUE(PS::decode(
@@ -491,13 +515,24 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         {"SmartArt nodes not a list", withContent(R"({"kind":"smartart","id":"s","nodes":4})")},
         {"number beyond a double", withContent(R"({"kind":"spacer","id":"s","height":1e999})")},
     };
+    // Each fault of a page also fails a large document, read in parts, whose last page it is.
+    QByteArray fillers;
+    for (int i = 0; i < kFillerPages; ++i)
+        fillers += QByteArray::fromStdString(fillerPage(i)) + ',';
+    ASSERT_TRUE(PS::decode("{\"pages\":[" + fillers.chopped(1) + "]}"));
+    const QByteArray head = R"({"pages":[)";
     for (const auto& [name, json] : cases) {
-        SCOPED_TRACE(name);
-        LogCapture log;
-        EXPECT_FALSE(PS::decode(json));
-        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Decode error: ")))
-            << log.lines()[0].toStdString();
+        std::vector<QByteArray> texts{json};
+        if (json.startsWith(head) && json.size() > head.size() && json[head.size()] != ']')
+            texts.push_back(head + fillers + json.mid(head.size()));
+        for (const QByteArray& text : texts) {
+            SCOPED_TRACE(std::string(name) + (text.size() > json.size() ? ", in a large one" : ""));
+            LogCapture log;
+            EXPECT_FALSE(PS::decode(text));
+            ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+            EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Decode error: ")))
+                << log.lines()[0].toStdString();
+        }
     }
 }
 

@@ -367,6 +367,10 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
 
 void EditorToolbar::setView(const EditorToolbarView& view)
 {
+    // The bar is brought up to date after every keystroke and save, mostly to the same view.
+    if (m_viewShown && view == m_view)
+        return;
+    m_viewShown = true;
     m_view = view;
     m_title->setText(view.pageTitle.isEmpty() ? QStringLiteral("Untitled") : view.pageTitle);
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {

@@ -81,6 +81,8 @@ struct EditorToolbarView {
     // A recording is running, for this many seconds.
     bool recording = false;
     int recordingSeconds = 0;
+
+    bool operator==(const EditorToolbarView&) const = default;
 };
 
 // An elapsed time as a recording shows it: "05:07" below an hour, "1:02:09" from one on.
@@ -128,6 +130,7 @@ private:
 
     EditorToolbarActions m_actions;
     EditorToolbarView m_view;
+    bool m_viewShown = false; // m_view has been applied
     QHash<QString, QToolButton*> m_buttons;
     QHash<QString, QString> m_icons;
     QLabel* m_title = nullptr;

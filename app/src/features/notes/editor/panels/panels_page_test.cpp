@@ -62,6 +62,8 @@ protected:
                 return view;
         return nullptr;
     }
+    // The compact bars of a page opened narrow, or opened wide and narrowed later.
+    void checkCompactBars(bool narrowedLater);
     static QToolButton* toolbarButton(NotesEditorPage& page, const char* name)
     {
         QToolButton* button = page.editorToolbar()->button(QString::fromLatin1(name));
@@ -129,8 +131,38 @@ TEST_F(EditorPanelsTest, TheInspectorDocksOnlyInAreasWiderThan1100)
 
 TEST_F(EditorPanelsTest, TheCompactBarWorksOnlyOutsideReadingModeOnNarrowWindows)
 {
-    auto page = open(599);
+    for (const bool narrowedLater : {false, true}) {
+        SCOPED_TRACE(narrowedLater ? "opened wide, then narrowed" : "opened narrow");
+        checkCompactBars(narrowedLater);
+    }
+}
+
+void EditorPanelsTest::checkCompactBars(bool narrowedLater)
+{
+    auto page = open(narrowedLater ? 1400 : 599);
+    if (narrowedLater) {
+        // A letter saved while the compact bars are not shown: they show it once there.
+        canvas::TextBlockView* text = firstText(*page);
+        ASSERT_TRUE(text);
+        text->focusAtEnd();
+        QTest::keyClick(text->editor(), 'x');
+        clock.advance(EditorDocument::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !page->state().document().isSaving(); }));
+        ASSERT_TRUE(page->state().document().canUndo());
+        resize(*page, 599);
+    }
+    ASSERT_TRUE(page->mobileBar()->isVisible());
+    QAbstractButton* undo = nullptr;
+    for (auto* button : page->mobileBar()->findChildren<QAbstractButton*>())
+        if (button->toolTip() == QStringLiteral("Undo"))
+            undo = button;
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->isEnabled(), page->state().document().canUndo());
+    auto* saving = page->mobileBar()->findChild<QLabel*>(QStringLiteral("editorMobileSaving"));
+    ASSERT_TRUE(saving);
+    EXPECT_EQ(saving->toolTip(), QStringLiteral("Saved"));
     MobileFormattingBar* bar = page->formattingBar();
+    ASSERT_TRUE(bar);
     ASSERT_TRUE(page->readingMode());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(bar->isShown());
