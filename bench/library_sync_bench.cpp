@@ -37,6 +37,7 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -49,6 +50,7 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/data_services.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 #include "tests/support/test_support.h"
 
@@ -405,6 +407,14 @@ void pushChanged(benchmark::State& state, Case& c)
     finish(state, c);
 }
 
+QStringList cardIds(const FlashSet& set)
+{
+    QStringList ids;
+    for (const FlashCard& card : set.cards)
+        ids.append(card.id);
+    return ids;
+}
+
 void pullBackendNewer(benchmark::State& state, Case& c)
 {
     if (c.set.cards.isEmpty()) {
@@ -417,13 +427,19 @@ void pullBackendNewer(benchmark::State& state, Case& c)
     const std::string deckId = c.set.id.toStdString();
     const std::string since =
         LibraryRows::timeText(c.set.updatedAt->addMicroseconds(1)).toStdString();
-    const std::vector<Statement> reference{
+    std::vector<Statement> reference{
         read("select id, updated_at from public.decks where id = $1", {deckId}),
-        read("select id, updated_at from public.cards where deck_id = $1", {deckId}),
-        read("select * from public.cards where deck_id = $1 and deleted is false "
-             "and updated_at >= $2",
-             {deckId, since}),
-        read("select * from public.card_attachments where deck_id = $1", {deckId})};
+        read("select id, updated_at from public.cards where deck_id = $1", {deckId})};
+    // The cards in the reads the App makes of them: two halves when there are many.
+    const std::string live = "select * from public.cards where deck_id = $1 and deleted is false "
+                             "and updated_at >= $2";
+    if (const std::optional<QString> middle = rest_requests::splitPoint(cardIds(c.set))) {
+        reference.push_back(read(live + " and id < $3", {deckId, since, middle->toStdString()}));
+        reference.push_back(read(live + " and id >= $3", {deckId, since, middle->toStdString()}));
+    } else {
+        reference.push_back(read(live, {deckId, since}));
+    }
+    reference.push_back(read("select * from public.card_attachments where deck_id = $1", {deckId}));
     for (auto _ : state) {
         measure(
             state, c,
