@@ -94,14 +94,14 @@ QString plainTextOf(const DocumentPages& pages)
     for (const DocumentPageData& page : pages) {
         lines << page.title;
         for (const BlockNode& node : page.nodes) {
-            if (const TextContent* text = node.text())
+            if (const TextContent* text = TextContent::of(node))
                 lines << text->plainText();
-            else if (const TableContent* table = node.table())
+            else if (const TableContent* table = TableContent::of(node))
                 for (const std::vector<QString>& row : table->cells)
                     lines << QStringList(row.begin(), row.end()).join(u'\t');
-            else if (const CodeContent* code = node.code())
+            else if (const CodeContent* code = CodeContent::of(node))
                 lines << code->code;
-            else if (const QuoteContent* quote = node.quote())
+            else if (const QuoteContent* quote = QuoteContent::of(node))
                 lines << quote->text;
         }
     }
@@ -403,17 +403,17 @@ void undoAStep(benchmark::State& state, Fixture& fixture)
     test::await(editor.start());
     const QString blockId = QStringLiteral("page-0-block-51");
     BlockNode* block = editor.findBlockById(blockId);
-    if (!block || !block->text()) {
+    if (!block || !TextContent::of(*block)) {
         state.SkipWithError("the first page has no text block in its middle");
         return;
     }
-    const QString before = block->text()->plainText();
+    const QString before = TextContent::of(*block)->plainText();
     int round = 0;
     for (auto _ : state) {
         // A letter typed and saved: one undo step.
         block = editor.findBlockById(blockId);
-        const QString typed = block->text()->plainText() + QChar(u'a' + round++ % 26);
-        block->text()->setText(typed);
+        const QString typed = TextContent::of(*block)->plainText() + QChar(u'a' + round++ % 26);
+        TextContent::of(*block)->setText(typed);
         editor.onBlockTextChanged(blockId, typed);
         test::await(editor.saveNow());
         const double start = threadCpuMs();
@@ -423,7 +423,7 @@ void undoAStep(benchmark::State& state, Fixture& fixture)
         test::await(fixture.library.list(std::nullopt));
     }
     block = editor.findBlockById(blockId);
-    if (!block || block->text()->plainText() != before) {
+    if (!block || TextContent::of(*block)->plainText() != before) {
         state.SkipWithError("the undo did not restore the text");
         return;
     }

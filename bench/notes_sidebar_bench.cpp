@@ -151,7 +151,7 @@ void typing(benchmark::State& state)
     sidebar.resize(PageSidebar::kDockedWidth, 900);
     sidebar.show();
     sidebar.setView(PageSidebarView{.pages = &pages, .currentIndex = 0, .docked = true});
-    TextContent* typed = pages[0].nodes[2].text();
+    TextContent* typed = TextContent::of(pages[0].nodes[2]);
     QString text = typed->plainText();
     for (auto _ : state) {
         text += QLatin1Char('a');

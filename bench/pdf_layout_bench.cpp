@@ -161,7 +161,7 @@ void qtPrint(benchmark::State& state)
         QTextCursor cursor(&document);
         for (const DocumentPageData& page : pages)
             for (const BlockNode& block : page.nodes)
-                if (const TextContent* text = block.text()) {
+                if (const TextContent* text = TextContent::of(block)) {
                     cursor.insertText(text->plainText());
                     cursor.insertBlock();
                 }

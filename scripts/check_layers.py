@@ -38,7 +38,7 @@ A notes document is made of block kinds, each a folder app/src/features/notes/bl
 with its content class (declared in its `*_content.h`): only that folder casts to the class
 (`dynamic_cast<TableContent*>`), and no code outside the kinds' folders switches on the block
 type (`case BlockType::...`); everything else reaches a block through its kind. Tests are
-exempt, and so are the files listed in KIND_TESTS_WAITING, which still test for kinds.
+exempt.
 
     scripts/check_layers.py [--root DIR]
 
@@ -66,15 +66,6 @@ CONTENT_CLASS = re.compile(r"\bclass\s+(\w+)\s+(?:final\s+)?:\s*public\s+BlockCo
 CONTENT_CAST = re.compile(r"\bdynamic_cast\s*<\s*(?:const\s+)?(?:(?:tavora::)?notes::)?(\w+)\s*[*&]\s*>")
 BLOCK_TYPE_CASE = re.compile(r"\bcase\s+(?:(?:tavora::)?notes::)?BlockType::\w+")
 
-# Files that still test for block kinds and wait to move into the kinds' folders (their bodies
-# become the kinds' hooks). Take a file off the list once it reaches blocks only through kinds.
-KIND_TESTS_WAITING = {
-    # The document's typed getters (BlockNode::text() ...), used everywhere until callers go
-    # through kinds.
-    "app/src/features/notes/model/document_model.h",
-}
-
-
 def content_classes(root):
     """Each block content class, by name, with the folder of its kind."""
     classes = {}
@@ -94,7 +85,7 @@ def content_classes(root):
 def kind_problems(rel, text, classes):
     """Casts to a content class outside its kind's folder, switches on the block type outside
     the kinds' folders."""
-    if rel.endswith("_test.cpp") or rel in KIND_TESTS_WAITING:
+    if rel.endswith("_test.cpp"):
         return []
     problems = []
     for number, line in enumerate(strip_comments(text).splitlines(), 1):

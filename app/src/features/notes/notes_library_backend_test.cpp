@@ -37,7 +37,8 @@ QByteArray emptyNote()
 DocumentPages onePageSaying(const QString& text)
 {
     std::vector<BlockNode> nodes;
-    nodes.emplace_back(QStringLiteral("b0"), std::make_unique<TextContent>(QStringLiteral("b0-data"), text));
+    nodes.emplace_back(QStringLiteral("b0"),
+                       std::make_unique<TextContent>(QStringLiteral("b0-data"), text));
     DocumentPages pages;
     pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::move(nodes));
     return pages;
@@ -130,7 +131,8 @@ TEST_F(NotesLibraryBackendTest, ANoteFromOneDeviceIsCountedListedAndMovedOnTheOt
     const LibraryItemKind onLaptop = laptop.notesKind();
     onLaptop.loadAll();
     onLaptop.load(chem);
-    ASSERT_TRUE(heldWithin30s([&] { return names(onLaptop.items(chem)) == QStringList{"Lecture"}; }));
+    ASSERT_TRUE(
+        heldWithin30s([&] { return names(onLaptop.items(chem)) == QStringList{"Lecture"}; }));
     // The counts are read again once the folder's sync has told the library.
     EXPECT_TRUE(heldWithin30s([&] { return onLaptop.countsByFolder().value(chem) == 1; }));
 }
@@ -151,8 +153,9 @@ TEST_F(NotesLibraryBackendTest, AFolderEmptyOnThisDeviceOpensTheOtherDevicesNote
     EXPECT_EQ(editor.openDocumentId(), made.id);
     ASSERT_FALSE(editor.pages().empty());
     ASSERT_FALSE(editor.pages().front().nodes.empty());
-    ASSERT_NE(editor.pages().front().nodes.front().text(), nullptr);
-    EXPECT_EQ(editor.pages().front().nodes.front().text()->plainText(), QStringLiteral("Cells divide"));
+    ASSERT_NE(TextContent::of(editor.pages().front().nodes.front()), nullptr);
+    EXPECT_EQ(TextContent::of(editor.pages().front().nodes.front())->plainText(),
+              QStringLiteral("Cells divide"));
     const QList<DocumentMeta> listed = await(phone.library().list(bio));
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().name, QStringLiteral("Lecture"));

@@ -9,12 +9,15 @@ namespace tavora {
 
 namespace {
 
-QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& filter,
-                           QFileDialog::FileMode mode)
+QString homeFolder()
 {
-    auto* dialog =
-        new QFileDialog(anchor ? anchor->window() : nullptr, title,
-                        QStandardPaths::writableLocation(QStandardPaths::HomeLocation), filter);
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& folder,
+                           const QString& filter, QFileDialog::FileMode mode)
+{
+    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr, title, folder, filter);
     dialog->setObjectName(QStringLiteral("tavoraFileDialog"));
     dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -47,22 +50,32 @@ QCoro::Task<std::optional<QString>> firstChosen(QFileDialog* dialog)
 
 } // namespace
 
+QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
+                                           QString filter, bool several)
+{
+    return runFileDialog(
+        newFileDialog(anchor, title, folder, filter,
+                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+}
+
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(QWidget* anchor, QString title,
                                                                   QString filter)
 {
-    return firstChosen(newFileDialog(anchor, title, filter, QFileDialog::ExistingFile));
+    return firstChosen(
+        newFileDialog(anchor, title, homeFolder(), filter, QFileDialog::ExistingFile));
 }
 
 QCoro::Task<QStringList> DialogFileChooser::chooseFiles(QWidget* anchor, QString title,
                                                         QString filter)
 {
-    return runFileDialog(newFileDialog(anchor, title, filter, QFileDialog::ExistingFiles));
+    return chooseFilesToOpen(anchor, title, homeFolder(), filter, true);
 }
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFolder(QWidget* anchor,
                                                                     QString acceptLabel)
 {
-    auto* dialog = newFileDialog(anchor, acceptLabel, QString(), QFileDialog::Directory);
+    auto* dialog =
+        newFileDialog(anchor, acceptLabel, homeFolder(), QString(), QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, acceptLabel);
     return firstChosen(dialog);

@@ -25,6 +25,12 @@ public:
                                                              QString acceptLabel) = 0;
 };
 
+// Qt's own open dialog for one file or several, window-modal over the anchor's window, which
+// it belongs to, and starting in `folder`; awaited without a nested event loop. Empty when
+// cancelled.
+QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
+                                           QString filter, bool several);
+
 // Qt's own dialog, opened window-modal over the anchor's window.
 class DialogFileChooser : public FileChooser {
 public:

@@ -55,7 +55,7 @@ TEST_F(AgentContentToolsTest, NotesAreMadeFoundRenamedAndDeleted)
     ASSERT_EQ(pages->size(), 1u);
     EXPECT_EQ((*pages)[0].title, u"Cell summary"_s);
     ASSERT_EQ((*pages)[0].nodes.size(), 2u);
-    EXPECT_EQ((*pages)[0].nodes[1].text()->plainText(), u"Meiosis"_s);
+    EXPECT_EQ(notes::TextContent::of((*pages)[0].nodes[1])->plainText(), u"Meiosis"_s);
 
     EXPECT_FALSE(await(t.createNoteWithContent(u"someone-elses"_s, u"X"_s, u"x"_s)).ok);
     EXPECT_FALSE(

@@ -63,7 +63,7 @@ TEST(BlockAssets, EachReferenceIsSeenOnceAndCanBeRewrittenOrDropped)
                                  "0:drop.jpg", "2:drop.mp3", "2:https://x/a.png"}));
 
     const std::vector<BlockNode>& nodes = pages.front().nodes;
-    EXPECT_EQ(nodes[1].image()->imagePaths, (QStringList{"/new/keep.png", "/new/b.png"}));
+    EXPECT_EQ(ImageContent::of(nodes[1])->imagePaths, (QStringList{"/new/keep.png", "/new/b.png"}));
     EXPECT_EQ(static_cast<const FileContent&>(*nodes[2].content).filePath, QString());
     const auto& art = static_cast<const SmartArtContent&>(*nodes[3].content).data.nodes;
     EXPECT_EQ(art[0].imageRef, std::optional<QString>("/new/top.jpg"));

@@ -41,4 +41,18 @@ private:
     QString m_id;
 };
 
+// `content` as C when `kind`, the kind whose content class C is, holds it; null for none or
+// another kind's.
+template <class C>
+const C* contentOfKind(const BlockContent* content, const BlockKind& kind)
+{
+    return content && content->kind() == &kind ? static_cast<const C*>(content) : nullptr;
+}
+
+template <class C>
+C* contentOfKind(BlockContent* content, const BlockKind& kind)
+{
+    return content && content->kind() == &kind ? static_cast<C*>(content) : nullptr;
+}
+
 } // namespace tavora::notes

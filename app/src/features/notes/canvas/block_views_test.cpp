@@ -15,14 +15,18 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "chart_look.h"
+#include "graph_look.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "smartart_look.h"
 #include "src/core/clock.h"
 #include "src/features/notes/blocks/chart/chart_content.h"
 #include "src/features/notes/blocks/code/code_block_view.h"
 #include "src/features/notes/blocks/divider/divider_block_view.h"
+#include "src/features/notes/blocks/graph/graph_content.h"
 #include "src/features/notes/blocks/page_break/page_break_block_view.h"
 #include "src/features/notes/blocks/quote/quote_block_view.h"
+#include "src/features/notes/blocks/smartart/smartart_content.h"
 #include "src/features/notes/blocks/spacer/spacer_block_view.h"
 #include "src/features/notes/editor/navigator/navigator_look.h"
 #include "src/features/notes/editor/navigator/navigator_widgets.h"
@@ -68,7 +72,7 @@ protected:
                 return;
             auto& nodes = m_page->nodes;
             for (auto it = nodes.begin(); it != nodes.end(); ++it) {
-                TextContent* text = it->text();
+                TextContent* text = TextContent::of(*it);
                 if (it->id != id || !text)
                     continue;
                 if (!text->reminderDone) {
@@ -156,7 +160,7 @@ TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNe
 {
     DocumentPageData& page = newPage();
     page.nodes.push_back(reminderBlock(QStringLiteral("r1"), QStringLiteral("Buy")));
-    page.nodes[0].text()->background = 0xFFFFF3C4u;
+    TextContent::of(page.nodes[0])->background = 0xFFFFF3C4u;
     int enters = 0;
     enter = [&](const QString&) { ++enters; };
     show(page);
@@ -170,7 +174,7 @@ TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNe
     EXPECT_TRUE(canvas->focusBlock(QStringLiteral("r1")));
 
     QTest::keyClicks(view->editor(), QStringLiteral(" milk"));
-    const TextContent* text = page.nodes[0].text();
+    const TextContent* text = TextContent::of(page.nodes[0]);
     EXPECT_EQ(text->plainText(), QStringLiteral("Buy milk"));
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last(), QStringLiteral("r1=Buy milk"));
@@ -213,7 +217,7 @@ TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsO
 
     QTest::mouseClick(mark, Qt::LeftButton, {}, centre);
     EXPECT_EQ(commands, QStringList{QStringLiteral("a")});
-    ASSERT_TRUE(page.nodes[0].text()->reminderDone);
+    ASSERT_TRUE(TextContent::of(page.nodes[0])->reminderDone);
     // The same view shows the done state, filled with a white tick; the text keeps its look.
     ASSERT_EQ(viewOf<ReminderBlockView>(QStringLiteral("a")), view);
     EXPECT_TRUE(view->isDone());
@@ -245,7 +249,7 @@ TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsO
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas->chromeFor(QStringLiteral("a")), nullptr);
     // The dropped view no longer follows the removed block, whose content the host keeps.
-    retired.back().text()->setText(QStringLiteral("edited elsewhere"));
+    TextContent::of(retired.back())->setText(QStringLiteral("edited elsewhere"));
     if (dropped) {
         EXPECT_NE(dropped->editor()->toPlainText(), QStringLiteral("edited elsewhere"));
     }
@@ -257,7 +261,7 @@ TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsO
     EXPECT_EQ(commands,
               (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")}));
     ASSERT_EQ(page.nodes.size(), 1u);
-    EXPECT_TRUE(page.nodes[0].text()->reminderDone);
+    EXPECT_TRUE(TextContent::of(page.nodes[0])->reminderDone);
 
     // Other buttons and presses that end outside the mark are not taps.
     QTest::mouseClick(other->checkMark(), Qt::RightButton, {}, centre);
@@ -276,7 +280,7 @@ TEST_F(BlockViewsFixture, ReadingModeIgnoresTheMark)
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view->checkMark(), Qt::LeftButton, {}, QPoint(9, 11));
     EXPECT_TRUE(commands.isEmpty());
-    EXPECT_FALSE(page.nodes[0].text()->reminderDone);
+    EXPECT_FALSE(TextContent::of(page.nodes[0])->reminderDone);
 }
 
 // ---- Code and quote
@@ -348,6 +352,16 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
             QStringLiteral("chd"), ChartType::bar, QStringList{QStringLiteral("A")},
             std::vector<ChartSeries>{ChartSeries{QStringLiteral("S"), 0xFF2196F3u, {1}}}),
         BlockType::chart);
+    auto graph = std::make_unique<GraphContent>(QStringLiteral("gd"));
+    graph->functions.push_back(
+        PlotFunction{QStringLiteral("f1"), QStringLiteral("x^"), 0xFFDC2626u, true});
+    page.nodes.emplace_back(QStringLiteral("g"), std::move(graph), BlockType::graph);
+    page.nodes.emplace_back(QStringLiteral("pb"),
+                            std::make_unique<PageBreakContent>(QStringLiteral("pbd")),
+                            BlockType::pageBreak);
+    page.nodes.emplace_back(QStringLiteral("sa"),
+                            std::make_unique<SmartArtContent>(QStringLiteral("sad")),
+                            BlockType::smartart);
     selected = QStringLiteral("ch"); // its editor shows
     show(page);
     // Not blocks: what a kind without a view shows, and the navigator's labels, in the window.
@@ -379,6 +393,14 @@ TEST_F(BlockViewsFixture, BlockLabelsKeepTheirColourUnderTheWindowsLabelColour)
         {"q", QStringLiteral("\""), kQuoteMark},
         {"ch", QStringLiteral("Stats:"), chart::kMutedLabel},
         {"ch", QStringLiteral("Label"), chart::kMutedLabel},
+        {"g", QStringLiteral("Analysis:"), kGraphCaption},
+        {"g", QStringLiteral("Invalid expression"), kGraphError},
+        {"pb", QStringLiteral("Page break"), kBlockLabelGrey},
+        {"pb", iconText(u"insert_page_break"), kBlockLabelGrey},
+        {"sa",
+         QStringLiteral("One bullet per item · indent (2 spaces) to nest · "
+                        "\"Title — note\" adds a subtitle"),
+         kSmartArtMuted},
         {"", QStringLiteral("Not here yet."), kPlaceholderText},
         {"", iconText(u"description"), muted},
         {"", QStringLiteral("PAGES"), muted},
@@ -785,8 +807,8 @@ TEST_F(BlockViewsInEditorTest, RemindersAreMarkedDoneRemovedAndContinuedByTheEdi
     QCoreApplication::processEvents();
     const auto& blocks = state.currentPage()->nodes;
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0].text()->plainText(), QStringLiteral("Water plants"));
-    EXPECT_TRUE(blocks[1].text() && blocks[1].text()->isReminder);
+    EXPECT_EQ(TextContent::of(blocks[0])->plainText(), QStringLiteral("Water plants"));
+    EXPECT_TRUE(TextContent::of(blocks[1]) && TextContent::of(blocks[1])->isReminder);
     EXPECT_EQ(blocks[2].id, QStringLiteral("r2"));
     const QString added = blocks[1].id;
     ASSERT_TRUE(test::runUntil([&] {
@@ -801,7 +823,7 @@ TEST_F(BlockViewsInEditorTest, RemindersAreMarkedDoneRemovedAndContinuedByTheEdi
     QTest::mouseClick(first->checkMark(), Qt::LeftButton, {}, centre);
     QCoreApplication::processEvents();
     ASSERT_EQ(state.currentPage()->nodes.size(), 3u);
-    EXPECT_TRUE(state.currentPage()->nodes[0].text()->reminderDone);
+    EXPECT_TRUE(TextContent::of(state.currentPage()->nodes[0])->reminderDone);
     first = viewOf<ReminderBlockView>(*page, QStringLiteral("r1"));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isDone());

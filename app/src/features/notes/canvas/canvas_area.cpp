@@ -51,7 +51,7 @@ int estimatedHeight(const BlockNode& node, int width)
     const BlockContent* content = node.content.get();
     const BlockKind* kind = content ? content->kind() : nullptr;
     const QString text = kind ? kind->plainText(*content) : QString();
-    const TextContent* textContent = node.text();
+    const TextContent* textContent = TextContent::of(node);
     const double points = textContent ? std::clamp(textContent->fontSize, 6.0, 96.0) : 12.0;
     const double spacing = textContent ? std::clamp(textContent->lineHeight, 1.0, 3.0) : 1.4;
     const double line = points * 4.0 / 3.0 * spacing;
@@ -388,7 +388,7 @@ int CanvasArea::indexOf(const QString& blockId) const
 
 QString CanvasArea::styleKey(const BlockNode& block) const
 {
-    const TextContent* text = block.text();
+    const TextContent* text = TextContent::of(block);
     if (!text)
         return QString();
     auto opt = [](const std::optional<Argb>& c) { return c ? QString::number(*c) : QString(); };

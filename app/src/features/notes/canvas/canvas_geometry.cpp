@@ -62,13 +62,14 @@ Point dragBlockTo(const BlockNode& block, int index, double layoutWidth, QPointF
 double resizeBlockTo(const BlockNode& block, int index, double layoutWidth, double dx)
 {
     const Point p = storedOrFallback(block, index);
-    return std::clamp(widthOf(block) + dx, kFreeMinWidth, std::max(kFreeMinWidth, layoutWidth - p.x));
+    return std::clamp(widthOf(block) + dx, kFreeMinWidth,
+                      std::max(kFreeMinWidth, layoutWidth - p.x));
 }
 
 int listNumberFor(const DocumentPageData& page, int index)
 {
     auto numbered = [&](int i) {
-        const TextContent* text = page.nodes[std::size_t(i)].text();
+        const TextContent* text = TextContent::of(page.nodes[std::size_t(i)]);
         return text && text->blockType == TextBlockType::numberedList;
     };
     if (index < 0 || index >= int(page.nodes.size()) || !numbered(index))
@@ -81,9 +82,9 @@ int listNumberFor(const DocumentPageData& page, int index)
 
 bool isPlainTextBlock(const BlockNode& block)
 {
-    const TextContent* text = block.text();
-    return text && !text->linkPageId && !text->background && !text->accentColor
-           && !text->isReminder;
+    const TextContent* text = TextContent::of(block);
+    return text && !text->linkPageId && !text->background && !text->accentColor &&
+           !text->isReminder;
 }
 
 } // namespace tavora::notes::canvas

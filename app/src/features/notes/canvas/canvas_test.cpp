@@ -207,13 +207,13 @@ TEST_F(CanvasFixture, TypingReachesTheModel)
     ASSERT_NE(view, nullptr);
     view->focusAtEnd();
     QTest::keyClicks(view->editor(), QStringLiteral(" there"));
-    const TextContent* text = page.nodes[0].text();
+    const TextContent* text = TextContent::of(page.nodes[0]);
     EXPECT_EQ(text->plainText(), QStringLiteral("Hi there"));
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last(), QStringLiteral("t1=Hi there"));
     EXPECT_EQ(selected, QStringLiteral("t1")); // focus selects the block
     // The model's own edits arrive in the view and are not pushed back half-done.
-    TextContent* content = page.nodes[0].text();
+    TextContent* content = TextContent::of(page.nodes[0]);
     content->setText(QStringLiteral("Replaced"));
     EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("Replaced"));
     EXPECT_EQ(content->plainText(), QStringLiteral("Replaced"));
@@ -246,14 +246,14 @@ TEST_F(CanvasFixture, AViewWhoseBlockIsGoneLetsGoOfItsContent)
     refresh();
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->chromes().size(), 1);
-    EXPECT_EQ(page.nodes[0].text()->plainText(), QStringLiteral("keep"));
+    EXPECT_EQ(TextContent::of(page.nodes[0])->plainText(), QStringLiteral("keep"));
 }
 
 TEST_F(CanvasFixture, HeadingAttributionsAreDrawnLarger)
 {
     DocumentPageData& page = newPage();
     page.nodes.push_back(textBlock(QStringLiteral("h"), QStringLiteral("Title and body")));
-    TextContent* text = page.nodes[0].text();
+    TextContent* text = TextContent::of(page.nodes[0]);
     DocNode node = text->document.nodes()[0];
     node.text.addAttribution(HeadingAttribution{1}, 0, 4);
     text->document.replace(0, node);
@@ -295,17 +295,17 @@ TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)
     canvas->focusBlock(QStringLiteral("l1"));
     QTest::keyClick(canvas->textViewFor(QStringLiteral("l1"))->editor(), Qt::Key_Return);
     EXPECT_EQ(enters, 1);
-    EXPECT_EQ(page.nodes[0].text()->document.size(), 1); // no line break in the item
+    EXPECT_EQ(TextContent::of(page.nodes[0])->document.size(), 1); // no line break in the item
     ASSERT_EQ(canvas->chromes().size(), 3);
     EXPECT_EQ(canvas->chromes()[1]->blockId(), QStringLiteral("l2"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("next"));
-    EXPECT_EQ(page.nodes[1].text()->plainText(), QStringLiteral("next"));
+    EXPECT_EQ(TextContent::of(page.nodes[1])->plainText(), QStringLiteral("next"));
 
     // In a paragraph Enter is the editor's.
     canvas->focusBlock(QStringLiteral("p1"));
     QTest::keyClick(canvas->textViewFor(QStringLiteral("p1"))->editor(), Qt::Key_Return);
     EXPECT_EQ(paragraphEnters, 0);
-    EXPECT_EQ(page.nodes[2].text()->document.size(), 2);
+    EXPECT_EQ(TextContent::of(page.nodes[2])->document.size(), 2);
 }
 
 TEST_F(CanvasFixture, BackspaceInAnEmptyBlockThatTheHostRemovesIsSafe)
@@ -326,7 +326,7 @@ TEST_F(CanvasFixture, BackspaceInAnEmptyBlockThatTheHostRemovesIsSafe)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
     ASSERT_EQ(canvas->chromes().size(), 1);
-    EXPECT_EQ(page.nodes[0].text()->plainText(), QStringLiteral("keep"));
+    EXPECT_EQ(TextContent::of(page.nodes[0])->plainText(), QStringLiteral("keep"));
 }
 
 TEST_F(CanvasFixture, SlashRightBeforeTheCaretAsksForThePalette)
@@ -516,8 +516,7 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
     };
     EXPECT_EQ(title(QStringLiteral("d")), QStringLiteral("Drawing"));
     // A mind map and a reminder have views of their own.
-    EXPECT_NE(qobject_cast<MindmapBlock*>(canvas->chromeFor(QStringLiteral("t"))->view()),
-              nullptr);
+    EXPECT_NE(qobject_cast<MindmapBlock*>(canvas->chromeFor(QStringLiteral("t"))->view()), nullptr);
     EXPECT_EQ(title(QStringLiteral("r")), QString());
     EXPECT_NE(qobject_cast<ReminderBlockView*>(canvas->chromeFor(QStringLiteral("r"))->view()),
               nullptr);

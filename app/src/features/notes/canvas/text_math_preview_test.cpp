@@ -37,7 +37,7 @@ protected:
             QStringLiteral("t1"),
             std::make_unique<TextContent>(QStringLiteral("t1-data"), std::move(nodes), style),
             BlockType::text);
-        shown.content = shown.block->text();
+        shown.content = TextContent::of(*shown.block);
         BlockViewInputs in;
         in.isSelected = selected;
         in.mathTypesetter = &typesetter;

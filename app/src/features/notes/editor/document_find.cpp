@@ -77,7 +77,7 @@ private:
 
 std::optional<FindMatch> firstMatchIn(const BlockNode& block, const FindMatcher& matcher)
 {
-    if (const TextContent* text = block.text()) {
+    if (const TextContent* text = TextContent::of(block)) {
         for (const DocNode& node : text->document.nodes()) {
             if (!node.isTextNode())
                 continue;
@@ -187,7 +187,7 @@ bool DocumentFind::currentIsValid(const DocumentPages& pages) const
     const FindMatcher matcher(needleOf(m_query));
     if (matcher.length() != match->length)
         return false;
-    if (const TextContent* text = block->text()) {
+    if (const TextContent* text = TextContent::of(*block)) {
         const DocNode* node = text->document.nodeById(match->nodeId);
         return node && node->isTextNode() && matcher.matchesAt(node->text.text(), match->start);
     }

@@ -138,7 +138,7 @@ TEST(DocumentFind, ChangedDocumentInvalidatesAndRefreshKeepsTheBlock)
     EXPECT_TRUE(find.currentIsValid(pages));
 
     // Text put in front of the word: the old offset now points at other text.
-    pages[0].nodes[2].text()->setText("the cell cell");
+    TextContent::of(pages[0].nodes[2])->setText("the cell cell");
     EXPECT_FALSE(find.currentIsValid(pages));
     find.refresh(pages);
     ASSERT_NE(find.current(), nullptr);

@@ -219,7 +219,7 @@ void EditorFormatting::rememberSelection(const TextSelection& selection)
     const bool moved = m_state.m_savedSelection != selection;
     m_state.m_savedSelection = selection;
     BlockNode* block = m_state.findBlockById(selection.blockId);
-    const TextContent* text = block ? block->text() : nullptr;
+    const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
         return;
     if (!selection.isCollapsed())
@@ -244,7 +244,7 @@ void EditorFormatting::onTextSelection(const QString& blockId)
     m_currentLineHeight.reset();
     m_currentTextColor.reset();
     const BlockNode* block = m_state.findBlockById(blockId);
-    const TextContent* text = block ? block->text() : nullptr;
+    const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (text && m_state.m_savedSelection && m_state.m_savedSelection->blockId == blockId) {
         qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ") +
                                   blockId + QStringLiteral(": ") +
@@ -519,7 +519,7 @@ void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
     if (!m_state.editable())
         return;
     const BlockNode* block = m_state.activeBlock();
-    TextContent* text = block ? m_state.findBlockById(block->id)->text() : nullptr;
+    TextContent* text = block ? TextContent::of(*m_state.findBlockById(block->id)) : nullptr;
     if (!text) {
         m_state.inserting().insertTextBox(accent, fill);
         return;

@@ -73,9 +73,9 @@ void EditorInserting::insertTableInline()
         return;
     const BlockNode& first = current->nodes.front();
     const BlockNode* active = m_state.activeBlock();
-    const TextContent* reference = active ? active->text() : nullptr;
+    const TextContent* reference = active ? TextContent::of(*active) : nullptr;
     if (!reference && first.type == BlockType::text)
-        reference = first.text();
+        reference = TextContent::of(first);
     const QString referenceId = m_state.m_activeBlockId.value_or(first.id);
     const int index = m_state.indexOnPage(referenceId);
     if (!reference || index < 0)

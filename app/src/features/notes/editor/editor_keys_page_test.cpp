@@ -261,7 +261,8 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(state->palette().isOpen());
-    EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide"));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
+              QStringLiteral("Cells divide"));
     const auto& nodes = state->currentPage()->nodes;
     ASSERT_GE(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].id, textId);
@@ -320,7 +321,8 @@ TEST_F(EditorKeysTest, EscapeLeavesTheSlashAndGivesTheKeyboardBack)
     }));
     QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
     EXPECT_FALSE(state->palette().isOpen());
-    EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide/"));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
+              QStringLiteral("Cells divide/"));
     view = page->canvasArea()->textViewFor(textId);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
@@ -353,7 +355,7 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
              state->palette().openCommands();
              choose(QStringLiteral("code block"), QStringLiteral("Code block"));
          },
-         BlockType::code, [](const BlockNode& b) { return b.code()->code; }},
+         BlockType::code, [](const BlockNode& b) { return CodeContent::of(b)->code; }},
         {"quote after a slash",
          [&] {
              QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/"));
@@ -389,7 +391,7 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
         }));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x+1"));
         EXPECT_EQ(c.typed(*state->findBlockById(id)), QStringLiteral("x+1"));
-        EXPECT_EQ(state->findBlockById(textId)->text()->plainText(),
+        EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
                   QStringLiteral("Cells divide"));
     }
 }

@@ -71,7 +71,7 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
                                    bool focusAfter)
 {
     BlockNode& block = m_state.page()->nodes[std::size_t(index)];
-    TextContent* text = block.text();
+    TextContent* text = TextContent::of(block);
     std::vector<DocNode>& nodes = text->document.nodes();
     std::vector<BlockNode> blocks;
     const QString imageId = image.id;
@@ -171,7 +171,7 @@ void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& picke
     BlockNode image = makeImageBlock(paths.first(), paths, caption, 150);
     const QString imageId = image.id;
     const BlockNode& activeBlock = m_state.page()->nodes[std::size_t(active)];
-    if (const TextContent* text = activeBlock.text()) {
+    if (const TextContent* text = TextContent::of(activeBlock)) {
         int nodeIndex = 0;
         int offset = 0;
         const auto selection = m_state.activeSelection();
@@ -212,10 +212,10 @@ void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList
                .arg(blockId)
                .arg(offset);
     const int index = m_state.indexOnPage(blockId);
-    if (index < 0 || !m_state.page()->nodes[std::size_t(index)].text())
+    if (index < 0 || !TextContent::of(m_state.page()->nodes[std::size_t(index)]))
         return;
     // The view reports a position in its whole text, where each paragraph ends with a break.
-    const TextContent& text = *m_state.page()->nodes[std::size_t(index)].text();
+    const TextContent& text = *TextContent::of(m_state.page()->nodes[std::size_t(index)]);
     int nodeIndex = 0;
     int rest = std::max(0, offset);
     const int count = text.document.size();

@@ -212,8 +212,8 @@ void EditorPages::addPage()
     const QString firstId = newPageId + QStringLiteral("-text-1");
 
     BlockNode link = textBlock(linkId, kNewPage, 14);
-    link.text()->linkPageId = newPageId;
-    link.text()->linkTargetBlockId = firstId;
+    TextContent::of(link)->linkPageId = newPageId;
+    TextContent::of(link)->linkTargetBlockId = firstId;
     std::vector<BlockNode> firstNodes;
     firstNodes.push_back(textBlock(firstId, {}, 18));
     DocumentPageData fresh(newPageId, kNewPage, std::move(firstNodes));
@@ -379,7 +379,7 @@ bool EditorPages::deletePage(const QString& pageId)
             p.sourceBlockId.reset();
         }
         for (std::size_t i = p.nodes.size(); i-- > 0;) {
-            const TextContent* text = p.nodes[i].text();
+            const TextContent* text = TextContent::of(p.nodes[i]);
             if (!text || !text->linkPageId || !gone.contains(*text->linkPageId))
                 continue;
             if (m_state.m_activeBlockId == p.nodes[i].id)
@@ -475,8 +475,8 @@ bool EditorPages::movePage(const QString& pageId, std::optional<QString> newPare
                     m_state.freeStamp(m_state.nowMs(), {parent.id + QStringLiteral("-link-%1")});
                 link.emplace(
                     textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
-                link->text()->linkPageId = child.id;
-                link->text()->linkTargetBlockId = firstBlockOf(child);
+                TextContent::of(*link)->linkPageId = child.id;
+                TextContent::of(*link)->linkTargetBlockId = firstBlockOf(child);
             }
             child.sourceBlockId = link->id;
             link->position.reset(); // a spot on the old page means nothing on the new one

@@ -26,10 +26,11 @@ void EditorPalette::openSlash(const QString& blockId, const QString& query)
         m_slashToken =
             SlashToken{blockId, m_state.m_savedSelection->extentNodeId,
                        m_state.m_savedSelection->extentOffset - int(query.size()) - 1, query};
-    } else if (const BlockNode* block = m_state.findBlockById(blockId); block && block->text()) {
+    } else if (const BlockNode* block = m_state.findBlockById(blockId);
+               block && TextContent::of(*block)) {
         // No caret reported: the slash just typed ends its paragraph, the last one that has one.
         const QString typed = QLatin1Char('/') + query;
-        const auto& nodes = block->text()->document.nodes();
+        const auto& nodes = TextContent::of(*block)->document.nodes();
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
             if (it->isParagraph() && it->text.text().endsWith(typed)) {
                 m_slashToken =
@@ -104,7 +105,7 @@ SlashBlockLook lookOf(const BlockNode* block)
     if (!block)
         return look;
     look.type = block->type;
-    if (const TextContent* text = block->text()) {
+    if (const TextContent* text = TextContent::of(*block)) {
         look.blockType = text->blockType;
         look.headingLevel = text->headingLevel;
         look.fontSize = text->fontSize;
@@ -152,7 +153,7 @@ void EditorPalette::stripSlashToken()
     if (!m_slashBlockId || !m_state.editable())
         return;
     BlockNode* block = m_state.findBlockById(*m_slashBlockId);
-    TextContent* text = block ? block->text() : nullptr;
+    TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
         return;
     const std::optional<SlashToken> token = std::exchange(m_slashToken, std::nullopt);

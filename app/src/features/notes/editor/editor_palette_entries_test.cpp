@@ -79,7 +79,7 @@ protected:
     void selectRange()
     {
         BlockNode* block = state->findBlockById(QStringLiteral("b0"));
-        const QString node = block->text()->paragraphNode().id;
+        const QString node = TextContent::of(*block)->paragraphNode().id;
         state->onBlockFocused(QStringLiteral("b0"));
         state->onSelectionChanged(TextSelection{QStringLiteral("b0"), node, 0, node, 5});
     }
@@ -287,8 +287,8 @@ TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
         SCOPED_TRACE(std::string(c.title) + (c.fromSlash ? " from a slash" : " from Ctrl+K"));
         state->changeBlockType(QStringLiteral("body"));
         BlockNode* block = state->findBlockById(QStringLiteral("b0"));
-        block->text()->setText(QStringLiteral("Cells divide/"));
-        const QString node = block->text()->paragraphNode().id;
+        TextContent::of(*block)->setText(QStringLiteral("Cells divide/"));
+        const QString node = TextContent::of(*block)->paragraphNode().id;
         state->onBlockFocused(QStringLiteral("b0"));
         state->onSelectionChanged(TextSelection{QStringLiteral("b0"), node, 13, node, 13});
         if (c.fromSlash)

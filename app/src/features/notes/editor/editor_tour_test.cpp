@@ -89,10 +89,10 @@ TEST_F(EditorTourTest, ConfirmedItSavesTheNoteAndStartsInAFreshPracticeDocument)
     open(notes.id);
     BlockNode* first = nullptr;
     for (BlockNode& node : const_cast<DocumentPages&>(state->pages()).front().nodes)
-        if (node.text() && !first)
+        if (TextContent::of(node) && !first)
             first = &node;
     ASSERT_NE(first, nullptr);
-    first->text()->setText(QStringLiteral("Cells"));
+    TextContent::of(*first)->setText(QStringLiteral("Cells"));
     state->onBlockTextChanged(first->id, QStringLiteral("Cells"));
 
     EXPECT_TRUE(startTour());
@@ -211,10 +211,10 @@ TEST_F(EditorTourTest, TheEditorsReportsMoveTheTourAndItEndsWithTheEditor)
     ASSERT_TRUE(startTour());
     service.next();
     const QString blockId = *state->activeBlockId();
-    state->findBlockById(blockId)->text()->setText(QStringLiteral("   "));
+    TextContent::of(*state->findBlockById(blockId))->setText(QStringLiteral("   "));
     state->onBlockTextChanged(blockId, QStringLiteral("   "));
     EXPECT_EQ(service.index(), 1); // blanks are no text
-    state->findBlockById(blockId)->text()->setText(QStringLiteral("Hi"));
+    TextContent::of(*state->findBlockById(blockId))->setText(QStringLiteral("Hi"));
     state->onBlockTextChanged(blockId, QStringLiteral("Hi"));
     EXPECT_EQ(service.index(), 2);
     tour.reset();

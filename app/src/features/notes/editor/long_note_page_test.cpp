@@ -183,8 +183,9 @@ TEST_F(LongNotePageTest, EditsAndSavesKeepTheBlocksNotYetBuilt)
     ASSERT_EQ(saved->size(), 1u);
     const std::vector<BlockNode>& nodes = saved->front().nodes;
     ASSERT_EQ(nodes.size(), std::size_t(kBlocks));
-    EXPECT_EQ(nodes.front().text()->plainText(), paragraph(0) + QStringLiteral(" Typed."));
-    EXPECT_EQ(nodes.back().text()->plainText(), paragraph(kBlocks - 1));
+    EXPECT_EQ(TextContent::of(nodes.front())->plainText(),
+              paragraph(0) + QStringLiteral(" Typed."));
+    EXPECT_EQ(TextContent::of(nodes.back())->plainText(), paragraph(kBlocks - 1));
 
     // Undone, the page comes back whole, and a far block still builds when asked for.
     ASSERT_TRUE(state->canUndo());
@@ -194,7 +195,7 @@ TEST_F(LongNotePageTest, EditsAndSavesKeepTheBlocksNotYetBuilt)
     canvas::TextBlockView* far = area->textViewFor(blockId(kBlocks - 2));
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->content()->plainText(), paragraph(kBlocks - 2));
-    EXPECT_EQ(state->currentPage()->nodes.front().text()->plainText(), paragraph(0));
+    EXPECT_EQ(TextContent::of(state->currentPage()->nodes.front())->plainText(), paragraph(0));
 }
 
 } // namespace

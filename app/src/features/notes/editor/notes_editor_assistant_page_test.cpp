@@ -45,8 +45,8 @@ QString pageText(const DocumentPageData& page)
 {
     QStringList texts;
     for (const BlockNode& node : page.nodes)
-        if (node.text())
-            texts.append(node.text()->plainText());
+        if (TextContent::of(node))
+            texts.append(TextContent::of(node)->plainText());
     return texts.join(u'|');
 }
 

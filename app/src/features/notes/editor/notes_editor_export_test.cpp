@@ -23,9 +23,9 @@
 #include "panels/editor_toolbar.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/library/app_settings.h"
-#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
@@ -370,7 +370,7 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     const DocumentPages& opened = page->state().pages();
     ASSERT_FALSE(opened.empty());
     ASSERT_FALSE(opened[0].nodes.empty());
-    EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
+    EXPECT_EQ(TextContent::of(opened[0].nodes[0])->paragraphNode().text.text(),
               QStringLiteral("Mitosis has four phases."));
 }
 

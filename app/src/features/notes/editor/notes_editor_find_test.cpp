@@ -59,14 +59,14 @@ protected:
     {
         BlockNode* block = state.findBlockById(blockId);
         ASSERT_NE(block, nullptr);
-        block->text()->setText(plain);
+        TextContent::of(*block)->setText(plain);
         state.onBlockTextChanged(blockId, plain);
     }
     static const AttributedText& runsOf(const NotesEditorState& state, const QString& blockId)
     {
         for (const BlockNode& node : state.currentPage()->nodes)
             if (node.id == blockId)
-                return node.text()->document.nodes().front().text;
+                return TextContent::of(node)->document.nodes().front().text;
         static const AttributedText none;
         ADD_FAILURE() << "no block " << blockId.toStdString();
         return none;
@@ -174,7 +174,7 @@ TEST_F(NotesEditorFindTest, UndoReplacingThePagesRefreshesTheMatches)
     state->find().run(QStringLiteral("cell"));
     ASSERT_EQ(state->find().matches().size(), 2u);
     state->triggerUndo();
-    ASSERT_EQ(state->pages()[0].nodes[1].text()->plainText(), "plain");
+    ASSERT_EQ(TextContent::of(state->pages()[0].nodes[1])->plainText(), "plain");
     state->find().next();
     EXPECT_EQ(state->find().matches().size(), 1u);
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p0-b0");

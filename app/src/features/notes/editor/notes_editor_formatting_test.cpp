@@ -69,7 +69,7 @@ protected:
     }
     static const TextContent& textOf(const NotesEditorState& state, int index)
     {
-        return *state.currentPage()->nodes.at(std::size_t(index)).text();
+        return *TextContent::of(state.currentPage()->nodes.at(std::size_t(index)));
     }
     static const AttributedText& runsOf(const NotesEditorState& state, int index)
     {
@@ -126,7 +126,7 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
     autosave(*state);
     const DocumentPages saved = stored();
     const AttributedText& savedRuns =
-        saved.front().nodes.front().text()->document.nodes().front().text;
+        TextContent::of(saved.front().nodes.front())->document.nodes().front().text;
     EXPECT_TRUE(coversRange(savedRuns, kBoldA, 0, 4));
     EXPECT_TRUE(savedRuns.hasAttributionAt(0, ColorAttribution{kRed}));
 
@@ -280,7 +280,7 @@ TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
     autosave(*state);
     const DocumentPages savedPages = stored();
-    const TextContent& saved = *savedPages.front().nodes.front().text();
+    const TextContent& saved = *TextContent::of(savedPages.front().nodes.front());
     EXPECT_EQ(saved.fontSize, 20);
     EXPECT_EQ(saved.lineHeight, 1.8);
     EXPECT_EQ(saved.align, TextAlign::center);
@@ -418,15 +418,15 @@ TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextB
     EXPECT_EQ(textOf(*state, 0).accentColor, swatch.accent);
     EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
     autosave(*state);
-    EXPECT_EQ(stored().front().nodes.front().text()->accentColor, swatch.accent);
+    EXPECT_EQ(TextContent::of(stored().front().nodes.front())->accentColor, swatch.accent);
 
     state->onBlockFocused(QStringLiteral("img"));
     state->formatting().applyTextBoxColor(swatch.fill, swatch.accent);
     ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
     const BlockNode& made = state->currentPage()->nodes.back();
-    ASSERT_NE(made.text(), nullptr);
-    EXPECT_EQ(made.text()->background, swatch.fill);
-    EXPECT_EQ(made.text()->accentColor, swatch.accent);
+    ASSERT_NE(TextContent::of(made), nullptr);
+    EXPECT_EQ(TextContent::of(made)->background, swatch.fill);
+    EXPECT_EQ(TextContent::of(made)->accentColor, swatch.accent);
     EXPECT_EQ(state->activeBlockId(), made.id);
 }
 

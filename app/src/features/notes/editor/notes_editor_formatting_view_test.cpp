@@ -318,7 +318,7 @@ TEST_F(FormattingViewTest, TheTextBoxSheetColoursTheActiveBlock)
         sheetShown()->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Green"));
     ASSERT_NE(green, nullptr);
     green->click();
-    const TextContent* text = state.findBlockById(blockId)->text();
+    const TextContent* text = TextContent::of(*state.findBlockById(blockId));
     EXPECT_EQ(text->background, kTextBoxGreenFill);
     EXPECT_EQ(text->accentColor, kTextBoxGreenAccent);
     EXPECT_FALSE(state.formatting().textBoxColorsShown());

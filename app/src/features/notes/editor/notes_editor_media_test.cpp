@@ -92,7 +92,7 @@ protected:
     static void caretAt(NotesEditorState& state, const QString& blockId, int offset)
     {
         state.onBlockFocused(blockId);
-        const QString node = state.findBlockById(blockId)->text()->paragraphNode().id;
+        const QString node = TextContent::of(*state.findBlockById(blockId))->paragraphNode().id;
         state.onSelectionChanged(TextSelection{blockId, node, offset, node, offset});
     }
     bool insideAssets(const QString& path) const
@@ -137,10 +137,10 @@ TEST_F(NotesEditorMediaTest, PickedImagesSplitTheTextAtTheCaretKeepingItsSpansOn
     EXPECT_EQ(state->activeBlockId(), page.nodes[2].id);
 
     // "Hello" keeps "lo" bold; " world" starts with " w" bold.
-    const AttributedText& before = at(*state, 0).text()->paragraphNode().text;
+    const AttributedText& before = TextContent::of(at(*state, 0))->paragraphNode().text;
     EXPECT_EQ(before.text(), "Hello");
     EXPECT_EQ(before.spans(), boldSpans(3, 4));
-    const TextContent* rest = at(*state, 2).text();
+    const TextContent* rest = TextContent::of(at(*state, 2));
     EXPECT_EQ(rest->paragraphNode().text.text(), " world");
     EXPECT_EQ(rest->paragraphNode().text.spans(), boldSpans(0, 2));
     EXPECT_EQ(rest->fontSize, 18);
@@ -161,7 +161,8 @@ TEST_F(NotesEditorMediaTest, PickedImagesSplitTheTextAtTheCaretKeepingItsSpansOn
     ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
     const DocumentPages saved = stored(id);
     ASSERT_EQ(saved.front().nodes.size(), 5u);
-    EXPECT_EQ(saved.front().nodes[2].text()->paragraphNode().text.spans(), boldSpans(0, 2));
+    EXPECT_EQ(TextContent::of(saved.front().nodes[2])->paragraphNode().text.spans(),
+              boldSpans(0, 2));
 }
 
 TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
@@ -174,7 +175,7 @@ TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
         ASSERT_EQ(state->currentPage()->nodes.size(), 4u);
         EXPECT_EQ(at(*state, 1).type, BlockType::image);
         EXPECT_EQ(state->activeBlockId(), at(*state, 1).id);
-        EXPECT_EQ(at(*state, 0).text()->plainText(), "Hello world");
+        EXPECT_EQ(TextContent::of(at(*state, 0))->plainText(), "Hello world");
     }
     // No active block: at the end, captioned with the file's name.
     {
@@ -214,12 +215,12 @@ TEST_F(NotesEditorMediaTest, DroppingImagesOntoTextSplitsItAndFocusesTheRest)
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
     state->media().onImageDroppedOnText("b0", {"/pics/cat.png"}, 0);
     ASSERT_EQ(state->currentPage()->nodes.size(), 5u);
-    EXPECT_EQ(at(*state, 0).text()->plainText(), "");
+    EXPECT_EQ(TextContent::of(at(*state, 0))->plainText(), "");
     const auto* image = dynamic_cast<const ImageContent*>(at(*state, 1).content.get());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->caption, "cat.png");
     EXPECT_EQ(image->height, 300);
-    const AttributedText& rest = at(*state, 2).text()->paragraphNode().text;
+    const AttributedText& rest = TextContent::of(at(*state, 2))->paragraphNode().text;
     EXPECT_EQ(rest.text(), "Hello world");
     EXPECT_EQ(rest.spans(), boldSpans(3, 7));
     ASSERT_EQ(focus.count(), 1);
@@ -265,7 +266,7 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
     };
     const auto paragraphsOf = [](const BlockNode& block) {
         QStringList texts;
-        for (const DocNode& node : block.text()->document.nodes())
+        for (const DocNode& node : TextContent::of(block)->document.nodes())
             texts << node.text.text();
         return texts;
     };
@@ -278,7 +279,8 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
         EXPECT_EQ(paragraphsOf(at(*state, 0)), (QStringList{"One", "T"}));
         EXPECT_EQ(at(*state, 1).type, BlockType::image);
         EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
-        EXPECT_EQ(at(*state, 2).text()->document.nodes().front().text.spans(), boldSpans(0, 0));
+        EXPECT_EQ(TextContent::of(at(*state, 2))->document.nodes().front().text.spans(),
+                  boldSpans(0, 0));
     }
     {
         // The view counts one break after each paragraph: "One\nT|wo" is position 5.
@@ -422,7 +424,7 @@ TEST_F(NotesEditorMediaTest, DictationSaysItIsUnavailableWithoutASpeechService)
               "Dictation unavailable — allow microphone & speech access.");
     // A text block is ready for the words all the same.
     ASSERT_TRUE(state->activeBlockId());
-    EXPECT_NE(state->activeBlock()->text(), nullptr);
+    EXPECT_NE(TextContent::of(*state->activeBlock()), nullptr);
 }
 
 TEST_F(NotesEditorMediaTest, GeneratingAPictureThroughTheAiService)

@@ -79,8 +79,8 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     QString all;
     for (const DocumentPageData& p : *stored)
         for (const BlockNode& node : p.nodes)
-            if (node.text())
-                all += node.text()->plainText();
+            if (TextContent::of(node))
+                all += TextContent::of(node)->plainText();
     EXPECT_TRUE(all.contains(QStringLiteral("Cells need water"))) << all.toStdString();
 
     // Undo from the toolbar gives a fresh canvas over the restored pages.
@@ -104,7 +104,7 @@ TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
     for (int i = 0; i < 80; ++i)
         lines << QStringLiteral("Line %1 of a long page").arg(i);
     const QString firstId = state.currentPage()->nodes.front().id;
-    state.findBlockById(firstId)->text()->setText(lines.join(u'\n'));
+    TextContent::of(*state.findBlockById(firstId))->setText(lines.join(u'\n'));
     state.onBlockTextChanged(firstId, lines.join(u'\n'));
     QCoreApplication::processEvents();
     QScrollBar* parentBar = page->canvasArea()->scrollArea()->verticalScrollBar();
@@ -173,7 +173,7 @@ TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMea
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 1u);
     EXPECT_EQ(stored->front().title, QStringLiteral("Long note"));
-    EXPECT_EQ(stored->front().nodes.at(0).text()->plainText(),
+    EXPECT_EQ(TextContent::of(stored->front().nodes.at(0))->plainText(),
               QStringLiteral("Stored typed early"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(NotesEditorPageTest, TypingGoesOnInTheCodeBlockCtrlZUndidIn)
     NotesEditorState& state = page->state();
     state.inserting().insertCodeBlock();
     const BlockNode* made = state.activeBlock();
-    ASSERT_TRUE(made && made->code());
+    ASSERT_TRUE(made && CodeContent::of(*made));
     const QString id = made->id;
     const auto typingInCode = [&]() -> QWidget* {
         QWidget* focused = QApplication::focusWidget();
@@ -222,11 +222,11 @@ TEST_F(NotesEditorPageTest, TypingGoesOnInTheCodeBlockCtrlZUndidIn)
     QTest::keyClick(typingInCode(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(runUntil([&] {
         const BlockNode* block = state.findBlockById(id);
-        return block && block->code()->code == QStringLiteral("print(42)") &&
+        return block && CodeContent::of(*block)->code == QStringLiteral("print(42)") &&
                typingInCode() != nullptr;
     }));
     QTest::keyClicks(typingInCode(), QStringLiteral("R"));
-    EXPECT_EQ(state.findBlockById(id)->code()->code, QStringLiteral("print(42)R"));
+    EXPECT_EQ(CodeContent::of(*state.findBlockById(id))->code, QStringLiteral("print(42)R"));
 }
 
 // A window closed (or the App quit) right after typing, a block still holding the focus and
@@ -258,8 +258,8 @@ TEST_F(NotesEditorPageTest, AWindowClosedRightAfterTypingKeepsTheText)
     QString all;
     for (const DocumentPageData& p : *stored)
         for (const BlockNode& node : p.nodes)
-            if (node.text())
-                all += node.text()->plainText();
+            if (TextContent::of(node))
+                all += TextContent::of(node)->plainText();
     EXPECT_TRUE(all.contains(QStringLiteral("Typed before quitting"))) << all.toStdString();
 }
 
@@ -319,7 +319,7 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     EXPECT_FALSE(state.palette().isOpen());
     const BlockNode* block = state.findBlockById(blockId);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->text()->plainText(), QStringLiteral("Mitosis\n"));
+    EXPECT_EQ(TextContent::of(*block)->plainText(), QStringLiteral("Mitosis\n"));
     ASSERT_NE(page->canvasArea()->textViewFor(blockId), nullptr);
     EXPECT_EQ(page->canvasArea()->textViewFor(blockId)->editor()->toPlainText(),
               QStringLiteral("Mitosis\n"));
@@ -472,7 +472,8 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 2u);
     EXPECT_EQ(stored->back().parentPageId, parentId);
-    EXPECT_EQ(stored->back().nodes.front().text()->plainText(), QStringLiteral("Mitosis"));
+    EXPECT_EQ(TextContent::of(stored->back().nodes.front())->plainText(),
+              QStringLiteral("Mitosis"));
 }
 
 // The screen repaints what a change names: the toolbar for what is typed next, one block's
@@ -485,7 +486,7 @@ TEST_F(NotesEditorPageTest, AChangeRepaintsWhatItNamesAndLeavesTheCanvasAlone)
     ASSERT_NE(canvas, nullptr);
     const QString blockId = state.activeBlockId().value_or(QString());
     ASSERT_FALSE(blockId.isEmpty());
-    const QString node = state.findBlockById(blockId)->text()->paragraphNode().id;
+    const QString node = TextContent::of(*state.findBlockById(blockId))->paragraphNode().id;
     state.onSelectionChanged(TextSelection{blockId, node, 0, node, 0});
     ASSERT_TRUE(runUntil([&] { return !canvas->relayoutPending(); }));
     const QList<canvas::BlockChrome*> chromes = canvas->chromes();

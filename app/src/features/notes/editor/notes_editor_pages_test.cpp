@@ -63,7 +63,7 @@ QStringList danglingRefs(const DocumentPages& pages)
             if (!ids.contains(child))
                 out << page.id + QStringLiteral(" child ") + child;
         for (const BlockNode& node : page.nodes)
-            if (const TextContent* t = node.text();
+            if (const TextContent* t = TextContent::of(node);
                 t && t->linkPageId && !ids.contains(*t->linkPageId))
                 out << node.id + QStringLiteral(" links ") + *t->linkPageId;
     }
@@ -264,12 +264,12 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
         ASSERT_EQ(int(here.nodes.size()), c.blocks + 1);
         const BlockNode& link = here.nodes[std::size_t(c.linkAt)];
         EXPECT_EQ(link.id, linkId);
-        ASSERT_NE(link.text(), nullptr);
-        EXPECT_EQ(link.text()->id(), linkId + "-data");
-        EXPECT_EQ(link.text()->plainText(), QStringLiteral("New page"));
-        EXPECT_EQ(link.text()->fontSize, 14);
-        EXPECT_EQ(link.text()->linkPageId, pageId);
-        EXPECT_EQ(link.text()->linkTargetBlockId, pageId + "-text-1");
+        ASSERT_NE(TextContent::of(link), nullptr);
+        EXPECT_EQ(TextContent::of(link)->id(), linkId + "-data");
+        EXPECT_EQ(TextContent::of(link)->plainText(), QStringLiteral("New page"));
+        EXPECT_EQ(TextContent::of(link)->fontSize, 14);
+        EXPECT_EQ(TextContent::of(link)->linkPageId, pageId);
+        EXPECT_EQ(TextContent::of(link)->linkTargetBlockId, pageId + "-text-1");
         EXPECT_EQ(state->activeBlockId(), linkId);
         EXPECT_EQ(focus.size(), 1);
         EXPECT_EQ(focus.value(0).value(0).toString(), linkId);
@@ -283,9 +283,9 @@ TEST_F(NotesEditorPagesTest, ANewSubPageIsLinkedWhereTheUserIsAndTheCurrentPageS
         EXPECT_EQ(fresh.sourceBlockId, linkId);
         ASSERT_EQ(fresh.nodes.size(), 1u);
         EXPECT_EQ(fresh.nodes.front().id, pageId + "-text-1");
-        EXPECT_EQ(fresh.nodes.front().text()->id(), pageId + "-text-1-data");
-        EXPECT_EQ(fresh.nodes.front().text()->fontSize, 18);
-        EXPECT_TRUE(fresh.nodes.front().text()->plainText().isEmpty());
+        EXPECT_EQ(TextContent::of(fresh.nodes.front())->id(), pageId + "-text-1-data");
+        EXPECT_EQ(TextContent::of(fresh.nodes.front())->fontSize, 18);
+        EXPECT_TRUE(TextContent::of(fresh.nodes.front())->plainText().isEmpty());
         EXPECT_FALSE(fresh.freeLayout);
     }
 }
@@ -379,7 +379,8 @@ TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
     ASSERT_EQ(state->currentPage()->nodes.size(), 1u);
     const QString link = state->currentPage()->nodes.front().id;
     EXPECT_EQ(state->activeBlockId(), link);
-    state->navigation().navigateToPage(*state->currentPage()->nodes.front().text()->linkPageId);
+    state->navigation().navigateToPage(
+        *TextContent::of(state->currentPage()->nodes.front())->linkPageId);
     state->navigation().navigateToParent();
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("x"));
     EXPECT_EQ(state->activeBlockId(), link);
@@ -474,8 +475,8 @@ TEST_F(NotesEditorPagesTest, RenamingAPageRetitlesItsLinks)
     const DocumentPages& pages = state->pages();
     EXPECT_EQ(pages[std::size_t(indexOf(pages, "a1"))].title, QStringLiteral("Cells"));
     const DocumentPageData& a = pages[std::size_t(indexOf(pages, "a"))];
-    EXPECT_EQ(a.nodes[2].text()->plainText(), QStringLiteral("Cells"));
-    EXPECT_EQ(a.nodes[3].text()->plainText(), QStringLiteral("a2")); // other links stay
+    EXPECT_EQ(TextContent::of(a.nodes[2])->plainText(), QStringLiteral("Cells"));
+    EXPECT_EQ(TextContent::of(a.nodes[3])->plainText(), QStringLiteral("a2")); // other links stay
     EXPECT_EQ(state->currentPage()->id, QStringLiteral("b"));
 
     state->navigation().renamePage("a2", "   ");
@@ -649,10 +650,10 @@ TEST_F(NotesEditorPagesTest, AMovedPageTakesItsLinkAlong)
     EXPECT_EQ(a.childPageIds, (QStringList{"a11", "a1", "a2"}));
     const BlockNode& link = a.nodes.back();
     EXPECT_EQ(pageAt("a11").sourceBlockId, link.id);
-    ASSERT_NE(link.text(), nullptr);
-    EXPECT_EQ(link.text()->linkPageId, QStringLiteral("a11"));
-    EXPECT_EQ(link.text()->linkTargetBlockId, QStringLiteral("a11-b0"));
-    EXPECT_EQ(link.text()->plainText(), QStringLiteral("Moved"));
+    ASSERT_NE(TextContent::of(link), nullptr);
+    EXPECT_EQ(TextContent::of(link)->linkPageId, QStringLiteral("a11"));
+    EXPECT_EQ(TextContent::of(link)->linkTargetBlockId, QStringLiteral("a11-b0"));
+    EXPECT_EQ(TextContent::of(link)->plainText(), QStringLiteral("Moved"));
 
     // Reordering among siblings keeps the links where they are.
     const QStringList aBlocks = blockIds(a);

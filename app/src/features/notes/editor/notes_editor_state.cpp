@@ -28,7 +28,7 @@ constexpr qsizetype kMaxDerivedName = 80;
 QString firstTextLine(const DocumentPageData& page)
 {
     for (const BlockNode& node : page.nodes) {
-        const TextContent* text = node.text();
+        const TextContent* text = TextContent::of(node);
         if (!text || text->linkPageId)
             continue;
         const QString line = text->plainText().section(u'\n', 0, 0).trimmed();
@@ -726,7 +726,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
 {
     for (DocumentPageData& p : m_pages)
         for (BlockNode& node : p.nodes)
-            if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
+            if (TextContent* text = TextContent::of(node); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
                 edits::modelEdited(*text);
                 markPageChanged(p);
@@ -1078,7 +1078,7 @@ void NotesEditorState::insertListItemAfter(const QString& blockId)
     if (!editable() || index < 0)
         return;
     const BlockNode& item = page()->nodes[std::size_t(index)];
-    const TextContent* text = item.text();
+    const TextContent* text = TextContent::of(item);
     if (!text || !edits::isList(*text))
         return;
     const QString pageId = page()->id;
@@ -1118,14 +1118,14 @@ const TextContent* NotesEditorState::activeText() const
     const BlockNode* block = activeBlock();
     if (!block || (block->type != BlockType::text && block->type != BlockType::reminder))
         return nullptr;
-    return block->text();
+    return TextContent::of(*block);
 }
 
 TextContent* NotesEditorState::activeTextContent()
 {
     if (!activeText())
         return nullptr;
-    return findBlockById(*m_activeBlockId)->text();
+    return TextContent::of(*findBlockById(*m_activeBlockId));
 }
 
 std::optional<TextSelection> NotesEditorState::activeSelection() const
@@ -1194,7 +1194,7 @@ CanvasCallbacks NotesEditorState::canvasCallbacks()
 void NotesEditorState::onEnterInBlock(const QString& blockId)
 {
     const BlockNode* block = findBlockById(blockId);
-    const TextContent* text = block ? block->text() : nullptr;
+    const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
         return;
     if (text->isReminder)
@@ -1220,7 +1220,7 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
 {
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
-    if (findBlockById(blockId)->text()) {
+    if (TextContent::of(*findBlockById(blockId))) {
         m_formattingPart.onTextSelection(blockId);
         return;
     }
@@ -1236,7 +1236,7 @@ void NotesEditorState::changeBlockType(const QString& type)
     if (index < 0)
         return;
     BlockNode& block = page()->nodes[std::size_t(index)];
-    TextContent* text = block.text();
+    TextContent* text = TextContent::of(block);
     if (!text)
         return;
     const QString blockId = block.id;
@@ -1329,7 +1329,7 @@ void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double
     if (!editable() || blockId.isEmpty() || index < 0 || !std::isfinite(fontSize))
         return;
     BlockNode& block = page()->nodes[std::size_t(index)];
-    if (TextContent* text = block.text()) {
+    if (TextContent* text = TextContent::of(block)) {
         text->headingLevel = level;
         if (blockType)
             text->blockType = *blockType;
@@ -1445,7 +1445,7 @@ void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
 void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, double heightDelta)
 {
     BlockNode* block = findBlockById(blockId);
-    TableContent* table = block ? block->table() : nullptr;
+    TableContent* table = block ? TableContent::of(*block) : nullptr;
     if (!editable() || !table || !std::isfinite(widthDelta) || !std::isfinite(heightDelta))
         return;
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
@@ -1461,7 +1461,7 @@ void NotesEditorState::onTapEmptyArea()
         return;
     if (!current->nodes.empty()) {
         const BlockNode& last = current->nodes.back();
-        if (const TextContent* text = last.text();
+        if (const TextContent* text = TextContent::of(last);
             text && !text->linkPageId && text->paragraphNode().text.text().trimmed().isEmpty()) {
             m_activeBlockId = last.id;
             emitPageChanged();
@@ -1480,7 +1480,7 @@ void NotesEditorState::onTapEmptyArea()
 void NotesEditorState::ensureActiveTextBlock()
 {
     const BlockNode* active = activeBlock();
-    if (!active || !active->text())
+    if (!active || !TextContent::of(*active))
         onTapEmptyArea();
 }
 
@@ -1513,7 +1513,7 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
     if (!editable() || index < 0)
         return;
     auto& nodes = page()->nodes;
-    TextContent* text = nodes[std::size_t(index)].text();
+    TextContent* text = TextContent::of(nodes[std::size_t(index)]);
     if (!text)
         return;
     if (!text->reminderDone) {
@@ -1524,7 +1524,7 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         nodes.erase(nodes.begin() + index);
         if (index < int(nodes.size())) {
             const BlockNode& next = nodes[std::size_t(index)];
-            const TextContent* nextText = next.text();
+            const TextContent* nextText = TextContent::of(next);
             if (next.type == BlockType::text && nextText &&
                 nextText->paragraphNode().text.text().isEmpty()) {
                 retire(std::move(nodes[std::size_t(index)]));

@@ -81,8 +81,8 @@ QString textOf(const DocumentPages& pages, const QString& blockId)
 {
     for (const DocumentPageData& page : pages)
         for (const BlockNode& node : page.nodes)
-            if (node.id == blockId && node.text())
-                return node.text()->plainText();
+            if (node.id == blockId && TextContent::of(node))
+                return TextContent::of(node)->plainText();
     return {};
 }
 
@@ -125,7 +125,7 @@ protected:
     {
         BlockNode* block = state.findBlockById(blockId);
         ASSERT_NE(block, nullptr);
-        block->text()->setText(plain);
+        TextContent::of(*block)->setText(plain);
         state.onBlockTextChanged(blockId, plain);
     }
     // Lets the autosave fire and its write end; the file then holds what a full encode of the
@@ -156,7 +156,7 @@ protected:
     }
     static const TextContent* textAt(NotesEditorState& state, int index)
     {
-        return state.currentPage()->nodes.at(std::size_t(index)).text();
+        return TextContent::of(state.currentPage()->nodes.at(std::size_t(index)));
     }
 
     QTemporaryDir dir;
@@ -338,9 +338,9 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     double height = 0;
     for (const BlockNode& node : saved.front().nodes) {
         if (node.id == reminder)
-            done = node.text()->reminderDone;
+            done = TextContent::of(node)->reminderDone;
         if (node.id == table)
-            height = node.table()->height;
+            height = TableContent::of(node)->height;
     }
     EXPECT_TRUE(done);
     EXPECT_EQ(height, 280);
@@ -390,7 +390,7 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     state->applyBlockLevel("b1", 1, 22);
     state->navigation().selectPage(2);
     autosave(*state);
-    EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
+    EXPECT_EQ(TextContent::of(stored(id).front().nodes.at(1))->headingLevel, 1);
 }
 
 TEST_F(NotesEditorStateTest, ClosingTheEditorWritesWhatWasNotSavedYet)
@@ -471,7 +471,7 @@ TEST_F(NotesEditorStateTest, TheHistoryStartsFromTheDocumentAsOpened)
 {
     DocumentPages rich = pageOf(3);
     {
-        TextContent* heading = rich.front().nodes.at(0).text();
+        TextContent* heading = TextContent::of(rich.front().nodes.at(0));
         heading->headingLevel = 1;
         AttributedText styled(QStringLiteral("Bold and blue"));
         styled.addAttribution(NamedAttribution{kBold}, 0, 3);
@@ -534,7 +534,7 @@ TEST_F(NotesEditorStateTest, APictureOfAnotherDeviceOpensAsThisDevicesCopy)
     QString id;
     auto state = openWith(std::move(pages), &id);
     const auto pathOf = [&] {
-        return state->findBlockById(QStringLiteral("im"))->image()->imagePath();
+        return ImageContent::of(*state->findBlockById(QStringLiteral("im")))->imagePath();
     };
     EXPECT_EQ(pathOf(), local);
 
@@ -631,7 +631,7 @@ TEST_F(NotesEditorStateTest, AReplacedDocumentIsReadAgainAndUnsavedTypingKeptAsA
     type(*state, "b0", "typed here");
     ASSERT_TRUE(state->isDirty());
     DocumentPages theirs = pageOf(1);
-    theirs.front().nodes.front().text()->setText(QStringLiteral("from the other device"));
+    TextContent::of(theirs.front().nodes.front())->setText(QStringLiteral("from the other device"));
     await(library.save(std::nullopt, id, theirs));
     emit library.documentReplaced(std::nullopt, id);
     ASSERT_TRUE(runUntil(
@@ -733,7 +733,8 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
     // The link block to the page shows its title.
-    EXPECT_EQ(state->pages()[0].nodes.back().text()->plainText(), QStringLiteral("Untitled"));
+    EXPECT_EQ(TextContent::of(state->pages()[0].nodes.back())->plainText(),
+              QStringLiteral("Untitled"));
 
     // Blank names become "Untitled" and stop the automatic naming.
     await(state->renameDocument(fresh.id, QStringLiteral("   ")));
@@ -890,12 +891,12 @@ TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
     EXPECT_EQ(dynamic_cast<const MindmapContent*>(state->activeBlock()->content.get())->mode,
               MindmapMode::embedded);
     state->inserting().insertTextBox(0xFF111111u, 0xFF222222u);
-    EXPECT_EQ(state->activeBlock()->text()->background, 0xFF222222u);
-    EXPECT_EQ(state->activeBlock()->text()->accentColor, 0xFF111111u);
+    EXPECT_EQ(TextContent::of(*state->activeBlock())->background, 0xFF222222u);
+    EXPECT_EQ(TextContent::of(*state->activeBlock())->accentColor, 0xFF111111u);
 
     // Code and quote blocks need an active block; each id is free in the document.
     state->inserting().insertCodeBlock();
-    EXPECT_EQ(state->activeBlock()->code()->language, kDefaultCodeLanguage);
+    EXPECT_EQ(CodeContent::of(*state->activeBlock())->language, kDefaultCodeLanguage);
     state->inserting().insertQuote();
     EXPECT_EQ(state->activeBlock()->type, BlockType::quote);
     clearActive(*state);
@@ -912,7 +913,7 @@ TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
     state->inserting().insertTableInline();
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-6"));
     EXPECT_EQ(state->activeBlock()->content->id(), QStringLiteral("pg-table-6-data"));
-    const TableContent* table = state->activeBlock()->table();
+    const TableContent* table = TableContent::of(*state->activeBlock());
     EXPECT_EQ(table->rows(), 3);
     EXPECT_EQ(table->columns(), 4);
     EXPECT_EQ(table->height, 180);
@@ -952,8 +953,8 @@ TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
     pages.front().nodes.push_back(text("n3", "three", TextBlockType::numberedList));
     auto state = openWith(std::move(pages));
     BlockNode* second = state->findBlockById("n2");
-    second->text()->fontSize = 16;
-    second->text()->lineHeight = 2;
+    TextContent::of(*second)->fontSize = 16;
+    TextContent::of(*second)->lineHeight = 2;
 
     QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
     const CanvasCallbacks keys = state->canvasCallbacks();
@@ -1021,8 +1022,8 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         SCOPED_TRACE(c.name);
         auto state = openWith(pageOf(2));
         BlockNode* block = state->findBlockById("b0");
-        block->text()->setText(c.text);
-        const QString node = block->text()->paragraphNode().id;
+        TextContent::of(*block)->setText(c.text);
+        const QString node = TextContent::of(*block)->paragraphNode().id;
         QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
@@ -1054,15 +1055,15 @@ TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
 {
     auto state = openWith(pageOf(2));
     BlockNode* block = state->findBlockById("b0");
-    block->text()->setText(QStringLiteral("x/"));
-    const QString node = block->text()->paragraphNode().id;
+    TextContent::of(*block)->setText(QStringLiteral("x/"));
+    const QString node = TextContent::of(*block)->paragraphNode().id;
     state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
     state->canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
     state->palette().close();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
 
     // The formatting bar's insert button: slash mode, but no slash was typed.
-    block->text()->setText(QStringLiteral("a/b/"));
+    TextContent::of(*block)->setText(QStringLiteral("a/b/"));
     state->onBlockFocused("b0");
     state->palette().openInsert();
     EXPECT_TRUE(state->palette().slashMode());
@@ -1109,7 +1110,7 @@ TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
     EXPECT_EQ(copy.content->id(), QStringLiteral("pg-dup-data-%1").arg(us));
     EXPECT_EQ(copy.position, (Point{124, 64}));
     EXPECT_EQ(copy.freeWidth, 300);
-    EXPECT_EQ(copy.text()->plainText(), QStringLiteral("t1"));
+    EXPECT_EQ(TextContent::of(copy)->plainText(), QStringLiteral("t1"));
     EXPECT_EQ(state->activeBlockId(), copy.id);
     state->duplicateBlock("b1"); // same microsecond: still a new id
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-dup-%1").arg(us + 1));
@@ -1140,7 +1141,7 @@ TEST_F(NotesEditorStateTest, TableResizeIsClamped)
                                            {0.9, 790, 0, 50, 0.9, 800}}) {
         auto state = openWith(pageOf(1));
         state->inserting().insertTableInline();
-        TableContent* table = state->activeBlock()->table();
+        TableContent* table = TableContent::of(*state->activeBlock());
         table->widthFraction = c.width;
         table->height = c.height;
         state->onTableResize(*state->activeBlockId(), c.dw, c.dh);
@@ -1162,7 +1163,7 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
         {"empty link",
          [] {
              BlockNode link = text("last");
-             link.text()->linkPageId = QStringLiteral("elsewhere");
+             TextContent::of(link)->linkPageId = QStringLiteral("elsewhere");
              return link;
          },
          true},
@@ -1195,12 +1196,13 @@ TEST_F(NotesEditorStateTest, RemindersAreTickedThenDismissed)
         state->insertReminder("b0");
         const QString reminder = *state->activeBlockId();
         if (!emptyAfter)
-            state->findBlockById("b0")->text()->setText(QStringLiteral("keep")); // not right after
+            TextContent::of(*state->findBlockById("b0"))
+                ->setText(QStringLiteral("keep")); // not right after
         state->inserting().insertTextBlock();
         if (!emptyAfter)
-            state->activeBlock()->text()->setText(QStringLiteral("kept"));
+            TextContent::of(*state->activeBlock())->setText(QStringLiteral("kept"));
         state->toggleReminderDone(reminder);
-        EXPECT_TRUE(state->findBlockById(reminder)->text()->reminderDone);
+        EXPECT_TRUE(TextContent::of(*state->findBlockById(reminder))->reminderDone);
         state->toggleReminderDone(reminder);
         EXPECT_FALSE(state->findBlockById(reminder));
         EXPECT_EQ(state->currentPage()->nodes.size(), emptyAfter ? 1u : 2u);
@@ -1242,19 +1244,20 @@ TEST_F(NotesEditorStateTest, BlockStylesChangeTheActiveTextBlock)
 {
     auto state = openWith(pageOf(2));
     BlockNode* block = state->findBlockById("b0");
-    block->text()->setText(QStringLiteral("Heading text"));
-    const QString node = block->text()->paragraphNode().id;
+    TextContent::of(*block)->setText(QStringLiteral("Heading text"));
+    const QString node = TextContent::of(*block)->paragraphNode().id;
     state->onBlockFocused("b0");
 
     // A caret: the whole paragraph; a range: only the range.
     state->onSelectionChanged(TextSelection{"b0", node, 3, node, 3});
     state->changeBlockType(QStringLiteral("h1"));
-    const AttributedText& whole = state->findBlockById("b0")->text()->paragraphNode().text;
+    const AttributedText& whole =
+        TextContent::of(*state->findBlockById("b0"))->paragraphNode().text;
     EXPECT_TRUE(whole.hasAttributionAt(0, HeadingAttribution{1}));
     EXPECT_TRUE(whole.hasAttributionAt(11, HeadingAttribution{1}));
     state->onSelectionChanged(TextSelection{"b0", node, 8, node, 12});
     state->changeBlockType(QStringLiteral("h2"));
-    const AttributedText& part = state->findBlockById("b0")->text()->paragraphNode().text;
+    const AttributedText& part = TextContent::of(*state->findBlockById("b0"))->paragraphNode().text;
     EXPECT_TRUE(part.hasAttributionAt(0, HeadingAttribution{1}));
     EXPECT_FALSE(part.hasAttributionAt(8, HeadingAttribution{1}));
     EXPECT_TRUE(part.hasAttributionAt(8, HeadingAttribution{2}));
@@ -1262,15 +1265,15 @@ TEST_F(NotesEditorStateTest, BlockStylesChangeTheActiveTextBlock)
     // Body on a reminder: a text block without headings, size 12.
     state->insertReminder("b0");
     const QString reminder = *state->activeBlockId();
-    state->activeBlock()->text()->setText(QStringLiteral("Call"));
+    TextContent::of(*state->activeBlock())->setText(QStringLiteral("Call"));
     state->changeBlockType(QStringLiteral("body"));
     const BlockNode* plain = state->findBlockById(reminder);
     EXPECT_EQ(plain->type, BlockType::text);
-    EXPECT_EQ(plain->text()->plainText(), QStringLiteral("Call"));
-    EXPECT_EQ(plain->text()->fontSize, 12);
+    EXPECT_EQ(TextContent::of(*plain)->plainText(), QStringLiteral("Call"));
+    EXPECT_EQ(TextContent::of(*plain)->fontSize, 12);
 
     state->applyBlockLevel("b1", 0, 12, TextBlockType::bulletList);
-    EXPECT_EQ(state->findBlockById("b1")->text()->blockType, TextBlockType::bulletList);
+    EXPECT_EQ(TextContent::of(*state->findBlockById("b1"))->blockType, TextBlockType::bulletList);
     const std::size_t before = state->currentPage()->nodes.size();
     state->canvasCallbacks().onEnter("b1"); // Enter continues the list now
     EXPECT_EQ(state->currentPage()->nodes.size(), before + 1);
@@ -1338,7 +1341,7 @@ TEST_F(NotesEditorStateTest, ChangesNameThePageOrTheBlocksTheyChanged)
     using Act = std::function<void(NotesEditorState&)>;
     const auto caretIn = [](NotesEditorState& s, const QString& blockId, int from, int to) {
         s.onBlockFocused(blockId);
-        const QString node = s.findBlockById(blockId)->text()->paragraphNode().id;
+        const QString node = TextContent::of(*s.findBlockById(blockId))->paragraphNode().id;
         s.onSelectionChanged(TextSelection{blockId, node, from, node, to});
     };
     struct Case {

@@ -45,7 +45,7 @@ UndoCaret caretInText(const QString& blockId, const TextContent& was, const Text
 UndoCaret caretAtEnd(const BlockNode& block)
 {
     UndoCaret caret{block.id, {}, {}};
-    if (const TextContent* text = block.text(); text && !text->document.nodes().empty()) {
+    if (const TextContent* text = TextContent::of(block); text && !text->document.nodes().empty()) {
         const DocNode& last = text->document.nodes().back();
         caret.nodeId = last.id;
         caret.offset = int(last.text.text().size());
@@ -57,12 +57,12 @@ bool sameContent(const BlockNode& was, const BlockNode& now)
 {
     if (was.type != now.type)
         return false;
-    const TextContent* a = was.text();
-    const TextContent* b = now.text();
+    const TextContent* a = TextContent::of(was);
+    const TextContent* b = TextContent::of(now);
     if (a && b)
         return a->document.nodes() == b->document.nodes();
-    const TableContent* ta = was.table();
-    const TableContent* tb = now.table();
+    const TableContent* ta = TableContent::of(was);
+    const TableContent* tb = TableContent::of(now);
     if (ta && tb)
         return ta->cells == tb->cells && ta->title == tb->title;
     // Other kinds by what they read as (code, quotes, formulas, ...), through their kinds.
@@ -88,8 +88,8 @@ std::optional<UndoCaret> caretAfterRestore(const DocumentPageData* before,
         if (!was)
             return caretAtEnd(block);
         if (!sameContent(*was, block)) {
-            if (was->text() && block.text())
-                return caretInText(block.id, *was->text(), *block.text());
+            if (TextContent::of(*was) && TextContent::of(block))
+                return caretInText(block.id, *TextContent::of(*was), *TextContent::of(block));
             return UndoCaret{block.id, {}, {}};
         }
     }

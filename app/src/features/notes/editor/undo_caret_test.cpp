@@ -106,7 +106,7 @@ TEST(UndoCaretTest, TheCaretGoesWhereTheChangeWasUndoneOrRedone)
         const DocumentPageData before = pageOf(c.before);
         DocumentPageData after = pageOf(c.after);
         if (QLatin1String(c.what) == QLatin1String("a table changed"))
-            after.nodes[1].table()->cells[0][1] = QStringLiteral("=A1*2");
+            TableContent::of(after.nodes[1])->cells[0][1] = QStringLiteral("=A1*2");
         const auto caret = caretAfterRestore(&before, after);
         ASSERT_TRUE(caret.has_value());
         if (QLatin1String(c.what) == QLatin1String("a table changed")) {

@@ -158,10 +158,10 @@ TEST_F(BundleImportTest, ABuiltBundleComesBackWithItsBlocksAndRestoredAssets)
     EXPECT_TRUE(back[1].studySite.has_value());
     ASSERT_EQ(back[0].nodes.size(), 3u);
     EXPECT_EQ(back[0].nodes[0].id, "intro");
-    EXPECT_NE(back[0].nodes[0].text(), nullptr);
+    EXPECT_NE(TextContent::of(back[0].nodes[0]), nullptr);
 
     // One copy per entry, both references pointing at it; the web address is untouched.
-    const QStringList paths = back[0].nodes[1].image()->imagePaths;
+    const QStringList paths = ImageContent::of(back[0].nodes[1])->imagePaths;
     ASSERT_EQ(paths.size(), 4);
     EXPECT_EQ(paths[0], paths[1]);
     EXPECT_EQ(paths[3], "https://x.org/r.png");
@@ -178,7 +178,7 @@ TEST_F(BundleImportTest, ABuiltBundleComesBackWithItsBlocksAndRestoredAssets)
     const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     ASSERT_EQ(preview->pages.size(), 2u);
-    const QStringList previewPaths = preview->pages[0].nodes[1].image()->imagePaths;
+    const QStringList previewPaths = ImageContent::of(preview->pages[0].nodes[1])->imagePaths;
     EXPECT_EQ(previewPaths, (QStringList{"assets/0_cat.png", "assets/0_cat.png", "assets/1_dog.jpg",
                                          "https://x.org/r.png"}));
     EXPECT_EQ(preview->assetBytes.keys(),
@@ -245,7 +245,7 @@ TEST_F(BundleImportTest, PathsOfTheSendersMachineAreNeverReadOrKept)
     ASSERT_EQ(back[0].nodes.size(), 2 * cases.size() + 1);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].path.toStdString());
-        const QStringList imagePaths = back[0].nodes[2 * i].image()->imagePaths;
+        const QStringList imagePaths = ImageContent::of(back[0].nodes[2 * i])->imagePaths;
         const QString filePath =
             dynamic_cast<FileContent*>(back[0].nodes[2 * i + 1].content.get())->filePath;
         if (!cases[i].kept) {
@@ -276,7 +276,7 @@ TEST_F(BundleImportTest, PathsOfTheSendersMachineAreNeverReadOrKept)
     const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const QStringList shown = preview->pages[0].nodes[2 * i].image()->imagePaths;
+        const QStringList shown = ImageContent::of(preview->pages[0].nodes[2 * i])->imagePaths;
         EXPECT_EQ(shown, cases[i].kept ? QStringList{cases[i].path} : QStringList{})
             << cases[i].path.toStdString();
     }

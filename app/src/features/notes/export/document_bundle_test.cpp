@@ -117,7 +117,7 @@ TEST(DocumentBundle, AssetsManifestAndDocumentReadBack)
     ASSERT_EQ(decoded->size(), 2u);
     EXPECT_TRUE((*decoded)[1].studySite.has_value());
     ASSERT_EQ((*decoded)[0].nodes.size(), 5u);
-    EXPECT_EQ((*decoded)[0].nodes[1].image()->imagePaths, QStringList{"assets/1_b.jpg"});
+    EXPECT_EQ(ImageContent::of((*decoded)[0].nodes[1])->imagePaths, QStringList{"assets/1_b.jpg"});
 }
 
 TEST(DocumentBundle, ManifestTellsDocumentFromStudySite)

@@ -197,7 +197,7 @@ void writePage(QString& out, const DocumentPageData& page, const WrittenPages& p
     for (const BlockNode& node : page.nodes) {
         if (!node.content)
             continue;
-        const TextContent* text = node.text();
+        const TextContent* text = TextContent::of(node);
         const bool numbered = text && text->blockType == TextBlockType::numberedList;
         const bool listItem = numbered || (text && text->blockType == TextBlockType::bulletList);
         counter = numbered ? counter + 1 : 0;
@@ -220,7 +220,7 @@ QString MarkdownExportService::buildDocument(const DocumentPages& pages, const Q
     for (const DocumentPageData& page : pages) {
         written.insert(page.id);
         for (const BlockNode& node : page.nodes)
-            if (const TextContent* text = node.text(); text && text->linkPageId)
+            if (const TextContent* text = TextContent::of(node); text && text->linkPageId)
                 linked.insert(*text->linkPageId);
     }
     bool first = true;

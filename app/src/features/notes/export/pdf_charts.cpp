@@ -173,7 +173,7 @@ PdfChartData resolveChart(const ChartContent& chart, const DocumentPageData& pag
         for (const BlockNode& block : page.nodes) {
             if (block.id != *chart.linkedTableId)
                 continue;
-            const TableContent* table = block.table();
+            const TableContent* table = TableContent::of(block);
             if (!table || table->rows() <= 1 || table->columns() <= 1)
                 continue;
             const auto cell = [&](int r, int c) {

@@ -288,7 +288,7 @@ std::vector<PdfContentsEntry> contentsEntries(const DocumentPages& pages)
     std::vector<PdfContentsEntry> entries;
     for (const DocumentPageData& page : pages) {
         for (const BlockNode& block : page.nodes) {
-            const TextContent* text = block.text();
+            const TextContent* text = TextContent::of(block);
             if (!text || text->isReminder || text->linkPageId)
                 continue;
             const AttributedText& first = text->paragraphNode().text;

@@ -101,7 +101,7 @@ TEST(DocxBodyConverter, ParagraphStylesGiveHeadingLevelsAndSizes)
         SCOPED_TRACE(c.properties.toStdString());
         const auto blocks = convert(para(c.properties, run("Words")));
         ASSERT_EQ(blocks.size(), 1u);
-        const TextContent* text = blocks[0].text();
+        const TextContent* text = TextContent::of(blocks[0]);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->headingLevel, c.level);
         EXPECT_EQ(text->fontSize, c.size);
@@ -154,8 +154,8 @@ TEST(DocxBodyConverter, NumberingGivesListTypes)
         SCOPED_TRACE(c.properties.toStdString());
         const auto blocks = convert(para(c.properties, run("Item")));
         ASSERT_EQ(blocks.size(), 1u);
-        EXPECT_EQ(blocks[0].text()->blockType, c.type);
-        EXPECT_EQ(blocks[0].text()->headingLevel, c.level);
+        EXPECT_EQ(TextContent::of(blocks[0])->blockType, c.type);
+        EXPECT_EQ(TextContent::of(blocks[0])->headingLevel, c.level);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(DocxBodyConverter, AlignmentFollowsJustification)
         const auto blocks =
             convert(para(QStringLiteral("<w:jc w:val=\"%1\"/>").arg(value), run("x")));
         ASSERT_EQ(blocks.size(), 1u);
-        EXPECT_EQ(blocks[0].text()->align, align) << value.toStdString();
+        EXPECT_EQ(TextContent::of(blocks[0])->align, align) << value.toStdString();
     }
 }
 
@@ -200,7 +200,7 @@ TEST(DocxBodyConverter, RunPropertiesBecomeAttributions)
         SCOPED_TRACE(c.rPr.toStdString());
         const auto blocks = convert(para({}, run("Styled", c.rPr)));
         ASSERT_EQ(blocks.size(), 1u);
-        const auto found = attributionsOf(*blocks[0].text());
+        const auto found = attributionsOf(*TextContent::of(blocks[0]));
         for (const Attribution& wanted : c.present)
             EXPECT_TRUE(has(found, wanted)) << attributionId(wanted).toStdString();
         for (const Attribution& unwanted : c.absent)
@@ -211,7 +211,7 @@ TEST(DocxBodyConverter, RunPropertiesBecomeAttributions)
          {"<w:color w:val=\"auto\"/>", "<w:color w:val=\"GG0000\"/>",
           "<w:highlight w:val=\"none\"/>", "<w:sz w:val=\"nan\"/>", "<w:sz w:val=\"-4\"/>"}) {
         const auto blocks = convert(para({}, run("Plain", rPr)));
-        EXPECT_TRUE(attributionsOf(*blocks[0].text()).empty()) << rPr.toStdString();
+        EXPECT_TRUE(attributionsOf(*TextContent::of(blocks[0])).empty()) << rPr.toStdString();
     }
 }
 
@@ -221,7 +221,7 @@ TEST(DocxBodyConverter, HyperlinkRunsAreUnderlinedOnceAndColouredBlue)
                                              run("Own", "<w:u/><w:color w:val=\"00FF00\"/>") +
                                              run("Link") + "</w:hyperlink>"));
     ASSERT_EQ(blocks.size(), 1u);
-    const auto& spans = blocks[0].text()->document.nodes().front().text.spans();
+    const auto& spans = TextContent::of(blocks[0])->document.nodes().front().text.spans();
     int underlines = 0;
     for (const AttributionSpan& span : spans) {
         if (span.attribution == Attribution(NamedAttribution{kUnderline})) {
@@ -231,7 +231,7 @@ TEST(DocxBodyConverter, HyperlinkRunsAreUnderlinedOnceAndColouredBlue)
         }
     }
     EXPECT_EQ(underlines, 1);
-    const auto found = attributionsOf(*blocks[0].text());
+    const auto found = attributionsOf(*TextContent::of(blocks[0]));
     EXPECT_TRUE(has(found, ColorAttribution{0xFF00FF00u}));
     EXPECT_TRUE(has(found, ColorAttribution{0xFF1A56DBu}));
 }
@@ -241,13 +241,13 @@ TEST(DocxBodyConverter, WhiteSpaceParagraphsAndBreaks)
     EXPECT_TRUE(convert(para({}, run("   "))).empty());
     const auto bold = convert(para({}, run("   ", "<w:b/>")));
     ASSERT_EQ(bold.size(), 1u);
-    EXPECT_EQ(bold[0].text()->plainText(), "   ");
+    EXPECT_EQ(TextContent::of(bold[0])->plainText(), "   ");
 
     const auto broken =
         convert(para({}, "<w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:tab/><w:t>b</w:t></w:r>"
                          "<w:ins><w:r><w:t>tracked</w:t></w:r></w:ins>"));
     ASSERT_EQ(broken.size(), 1u);
-    EXPECT_EQ(broken[0].text()->plainText(), "a\n\tb");
+    EXPECT_EQ(TextContent::of(broken[0])->plainText(), "a\n\tb");
 }
 
 TEST(DocxBodyConverter, DrawingSplitsItsParagraph)
@@ -255,13 +255,13 @@ TEST(DocxBodyConverter, DrawingSplitsItsParagraph)
     const auto blocks = convert(
         para("<w:jc w:val=\"center\"/>", run("Before ") + kDrawing.arg("rIdImg") + run("after")));
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0].text()->plainText(), "Before ");
-    ASSERT_NE(blocks[1].image(), nullptr);
-    EXPECT_EQ(blocks[1].image()->imagePath(), "/store/img_image1.png");
-    EXPECT_EQ(blocks[1].image()->width, 0.8);
-    EXPECT_EQ(blocks[1].image()->height, 150);
-    EXPECT_EQ(blocks[2].text()->plainText(), "after");
-    EXPECT_EQ(blocks[2].text()->align, TextAlign::center);
+    EXPECT_EQ(TextContent::of(blocks[0])->plainText(), "Before ");
+    ASSERT_NE(ImageContent::of(blocks[1]), nullptr);
+    EXPECT_EQ(ImageContent::of(blocks[1])->imagePath(), "/store/img_image1.png");
+    EXPECT_EQ(ImageContent::of(blocks[1])->width, 0.8);
+    EXPECT_EQ(ImageContent::of(blocks[1])->height, 150);
+    EXPECT_EQ(TextContent::of(blocks[2])->plainText(), "after");
+    EXPECT_EQ(TextContent::of(blocks[2])->align, TextAlign::center);
 
     // Ids share one stamp and one counter, block id before content id; the picture is made
     // before the text ahead of it is closed.
@@ -276,7 +276,7 @@ TEST(DocxBodyConverter, DrawingSplitsItsParagraph)
     for (const QString id : {"rIdWeb", "rIdGone", "rIdNone"}) {
         const auto joined = convert(para({}, run("Before ") + kDrawing.arg(id) + run("after")));
         ASSERT_EQ(joined.size(), 1u) << id.toStdString();
-        EXPECT_EQ(joined[0].text()->plainText(), "Before after");
+        EXPECT_EQ(TextContent::of(joined[0])->plainText(), "Before after");
     }
 }
 
@@ -292,7 +292,7 @@ TEST(DocxBodyConverter, TablesTakeTheWidestRow)
                                 cell("c") + cell("d") + cell("e") + "</w:tr><w:tr>" +
                                 cell("wide", "<w:gridSpan w:val=\"3\"/>") + "</w:tr></w:tbl>");
     ASSERT_EQ(blocks.size(), 1u);
-    const TableContent* table = blocks[0].table();
+    const TableContent* table = TableContent::of(blocks[0]);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columns(), 3);
     EXPECT_EQ(table->rows(), 3);
@@ -308,7 +308,7 @@ TEST(DocxBodyConverter, TablesTakeTheWidestRow)
     // A cell's paragraphs are lines; the whole is trimmed.
     const auto lines = convert("<w:tbl><w:tr><w:tc><w:p>" + run(" one") + "</w:p><w:p>" +
                                run("two ") + "</w:p></w:tc>" + cell("x") + "</w:tr></w:tbl>");
-    EXPECT_EQ(lines[0].table()->cells[0][0], "one\ntwo");
+    EXPECT_EQ(TableContent::of(lines[0])->cells[0][0], "one\ntwo");
 
     EXPECT_TRUE(convert("<w:tbl></w:tbl>").empty());
     EXPECT_TRUE(convert("<w:tbl><w:tr></w:tr></w:tbl>").empty());
@@ -322,9 +322,9 @@ TEST(DocxBodyConverter, HostileSpansAndRowCountsAreCapped)
                 cell("y", "<w:gridSpan w:val=\"999999\"/>") + "</w:tr>";
     const auto blocks = convert("<w:tbl>" + rows + "</w:tbl>");
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].table()->columns(), DocxImporter::kMaxColumns);
-    EXPECT_EQ(blocks[0].table()->rows(), DocxImporter::kMaxRows);
-    EXPECT_EQ(blocks[0].table()->cells[0][0], "x");
+    EXPECT_EQ(TableContent::of(blocks[0])->columns(), DocxImporter::kMaxColumns);
+    EXPECT_EQ(TableContent::of(blocks[0])->rows(), DocxImporter::kMaxRows);
+    EXPECT_EQ(TableContent::of(blocks[0])->cells[0][0], "x");
 }
 
 TEST(DocxBodyConverter, SingleColumnTablesBecomeCallouts)
@@ -333,7 +333,7 @@ TEST(DocxBodyConverter, SingleColumnTablesBecomeCallouts)
     const auto single =
         convert("<w:tbl><w:tr>" + cell("Note", "<w:shd w:fill=\"FFF4CC\"/>") + "</w:tr></w:tbl>");
     ASSERT_EQ(single.size(), 1u);
-    const TextContent* note = single[0].text();
+    const TextContent* note = TextContent::of(single[0]);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->plainText(), "Note");
     EXPECT_TRUE(attributionsOf(*note).empty());
@@ -345,7 +345,7 @@ TEST(DocxBodyConverter, SingleColumnTablesBecomeCallouts)
                               "</w:tr><w:tr><w:tc><w:p>" + run("Body") +
                               "<w:r><w:tab/><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
     ASSERT_EQ(dark.size(), 1u);
-    const TextContent* callout = dark[0].text();
+    const TextContent* callout = TextContent::of(dark[0]);
     EXPECT_EQ(callout->plainText(), "Title\nBody  x");
     const auto& spans = callout->document.nodes().front().text.spans();
     EXPECT_TRUE(std::find(spans.begin(), spans.end(),
@@ -359,19 +359,19 @@ TEST(DocxBodyConverter, SingleColumnTablesBecomeCallouts)
     const auto coloured = convert(
         "<w:tbl><w:tr>" + cell("A", "<w:shd w:fill=\"1F3864\"/>") + "</w:tr><w:tr><w:tc><w:p>" +
         run("B", "<w:color w:val=\"FF0000\"/>") + "</w:p></w:tc></w:tr></w:tbl>");
-    EXPECT_FALSE(has(attributionsOf(*coloured[0].text()), ColorAttribution{0xFFFFFFFFu}));
+    EXPECT_FALSE(has(attributionsOf(*TextContent::of(coloured[0])), ColorAttribution{0xFFFFFFFFu}));
     const auto white =
         convert("<w:tbl><w:tr>" + cell("A", "<w:shd w:fill=\"ffffff\"/>") + "</w:tr></w:tbl>");
-    EXPECT_EQ(white[0].text()->background, std::nullopt);
-    EXPECT_EQ(white[0].text()->accentColor, std::nullopt);
+    EXPECT_EQ(TextContent::of(white[0])->background, std::nullopt);
+    EXPECT_EQ(TextContent::of(white[0])->accentColor, std::nullopt);
 
     // Empty cells only: a one-column table.
     const auto empty =
         convert("<w:tbl><w:tr>" + cell("") + "</w:tr><w:tr>" + cell("") + "</w:tr></w:tbl>");
     ASSERT_EQ(empty.size(), 1u);
-    ASSERT_NE(empty[0].table(), nullptr);
-    EXPECT_EQ(empty[0].table()->columns(), 1);
-    EXPECT_EQ(empty[0].table()->rows(), 2);
+    ASSERT_NE(TableContent::of(empty[0]), nullptr);
+    EXPECT_EQ(TableContent::of(empty[0])->columns(), 1);
+    EXPECT_EQ(TableContent::of(empty[0])->rows(), 2);
 }
 
 TEST(DocxBodyConverter, ColourHelpers)
@@ -392,8 +392,8 @@ TEST(DocxBodyConverter, ManyDifferentlyColouredRunsKeepAtMostTheSpanLimit)
             run("ab", QStringLiteral("<w:color w:val=\"%1\"/>").arg(i % 2 ? "FF0000" : "00FF00"));
     const auto blocks = convert(para({}, runs));
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].text()->plainText().size(), 40000);
-    EXPECT_LE(blocks[0].text()->document.nodes().front().text.spans().size(),
+    EXPECT_EQ(TextContent::of(blocks[0])->plainText().size(), 40000);
+    EXPECT_LE(TextContent::of(blocks[0])->document.nodes().front().text.spans().size(),
               std::size_t(DocxImporter::kMaxSpansPerBlock));
 }
 

@@ -140,16 +140,17 @@ TEST_F(DocxImportServiceTest, ImportsHeadingsListsTablesAndPicturesIntoTheCurren
     const DocumentPageData& page = pages.front();
     EXPECT_EQ(page.title, "Lecture");
     ASSERT_EQ(page.nodes.size(), 8u);
-    EXPECT_EQ(page.nodes[0].text()->headingLevel, 1);
-    EXPECT_EQ(page.nodes[1].text()->headingLevel, 2);
-    EXPECT_EQ(page.nodes[2].text()->blockType, TextBlockType::bulletList);
-    EXPECT_EQ(page.nodes[3].text()->blockType, TextBlockType::numberedList);
+    EXPECT_EQ(TextContent::of(page.nodes[0])->headingLevel, 1);
+    EXPECT_EQ(TextContent::of(page.nodes[1])->headingLevel, 2);
+    EXPECT_EQ(TextContent::of(page.nodes[2])->blockType, TextBlockType::bulletList);
+    EXPECT_EQ(TextContent::of(page.nodes[3])->blockType, TextBlockType::numberedList);
     for (int i = 4; i < 7; ++i) {
-        ASSERT_NE(page.nodes[i].image(), nullptr);
-        EXPECT_EQ(page.nodes[i].image()->imagePath(), images.assetsDir() + u'/' + stored.first());
+        ASSERT_NE(ImageContent::of(page.nodes[i]), nullptr);
+        EXPECT_EQ(ImageContent::of(page.nodes[i])->imagePath(),
+                  images.assetsDir() + u'/' + stored.first());
     }
-    ASSERT_NE(page.nodes[7].table(), nullptr);
-    EXPECT_EQ(page.nodes[7].table()->cells[0], (std::vector<QString>{"a", "b"}));
+    ASSERT_NE(TableContent::of(page.nodes[7]), nullptr);
+    EXPECT_EQ(TableContent::of(page.nodes[7])->cells[0], (std::vector<QString>{"a", "b"}));
 
     // One stamp and one counter; the page id is drawn last.
     const QString stamp = QString::number(clock.now().microsecondsSinceEpoch());
@@ -181,7 +182,7 @@ TEST_F(DocxImportServiceTest, AFileMadeByPandocComesBackWithItsHeadingsListsAndT
     QStringList headings, bullets, paragraphs;
     int tables = 0;
     for (const BlockNode& block : pages[0].nodes) {
-        if (const TextContent* text = block.text()) {
+        if (const TextContent* text = TextContent::of(block)) {
             const QString line = text->paragraphNode().text.text();
             if (text->headingLevel > 0)
                 headings << QString::number(text->headingLevel) + ":" + line;
@@ -219,8 +220,8 @@ TEST_F(DocxImportServiceTest, EmptyBodyGivesOneEmptyTextBlock)
     ASSERT_TRUE(meta.has_value());
     const DocumentPages pages = load(*meta);
     ASSERT_EQ(pages.front().nodes.size(), 1u);
-    ASSERT_NE(pages.front().nodes[0].text(), nullptr);
-    EXPECT_EQ(pages.front().nodes[0].text()->plainText(), "");
+    ASSERT_NE(TextContent::of(pages.front().nodes[0]), nullptr);
+    EXPECT_EQ(TextContent::of(pages.front().nodes[0])->plainText(), "");
     EXPECT_TRUE(pages.front().id.endsWith("-2"));
 }
 
@@ -238,8 +239,8 @@ TEST_F(DocxImportServiceTest, MissingSidePartsStillImportTheText)
     EXPECT_TRUE(log.hasStart("[Docx] failed to parse word/styles.xml: "));
     const DocumentPages pages = load(*meta);
     ASSERT_EQ(pages.front().nodes.size(), 2u);
-    EXPECT_EQ(pages.front().nodes[0].text()->headingLevel, 2);
-    EXPECT_EQ(pages.front().nodes[1].text()->blockType, TextBlockType::numberedList);
+    EXPECT_EQ(TextContent::of(pages.front().nodes[0])->headingLevel, 2);
+    EXPECT_EQ(TextContent::of(pages.front().nodes[1])->blockType, TextBlockType::numberedList);
     EXPECT_TRUE(storedPictures().isEmpty());
 }
 

@@ -62,7 +62,7 @@ QString mindmapTree(const mindmap::MindMapData& map, const QString& key)
 QString describe(const BlockNode& block)
 {
     const QString typeName = blockTypeName(block.type);
-    if (const TextContent* text = block.text()) {
+    if (const TextContent* text = TextContent::of(block)) {
         QString out = QStringLiteral("%1(%2,h%3,%4)")
                           .arg(typeName, textBlockTypeName(text->blockType))
                           .arg(text->headingLevel)
@@ -75,7 +75,7 @@ QString describe(const BlockNode& block)
         out += u' ' + QString(paragraph.text.text()).replace(u'\n', u'⏎');
         return out + spansOf(paragraph.text);
     }
-    if (const TableContent* table = block.table()) {
+    if (const TableContent* table = TableContent::of(block)) {
         QStringList rows;
         for (const auto& row : table->cells) {
             QStringList cells(row.begin(), row.end());
@@ -90,7 +90,7 @@ QString describe(const BlockNode& block)
         return QStringLiteral("divider(%1,%2)")
             .arg(divider->thickness)
             .arg(hexColor(divider->color));
-    if (const MathContent* math = block.math())
+    if (const MathContent* math = MathContent::of(block))
         return QStringLiteral("%1(%2) %3")
             .arg(typeName, math->displayMode ? u"display" : u"inline",
                  QString(math->latex).replace(u'\n', u'⏎'));
@@ -273,7 +273,7 @@ TEST(MarkdownToBlocksTest, RichBlocksKeepTheirDefaults)
     EXPECT_TRUE(graph->showGrid);
     EXPECT_FALSE(graph->degrees || graph->showRoots || graph->tangentX);
     EXPECT_TRUE(graph->functions.front().visible);
-    const TableContent* table = blocks[2].table();
+    const TableContent* table = TableContent::of(blocks[2]);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->widthFraction, 0.9);
     EXPECT_EQ(table->height, 200);
@@ -307,7 +307,8 @@ TEST(MarkdownToBlocksTest, CapsWhatAModelCanAskFor)
         lines += u"p\n"_s;
     const std::vector<BlockNode> paragraph = markdownToNoteBlocks(lines);
     ASSERT_EQ(paragraph.size(), 1u);
-    EXPECT_EQ(int(paragraph[0].text()->plainText().count(u'p')), MarkdownBlockLimits::kMaxLines);
+    EXPECT_EQ(int(TextContent::of(paragraph[0])->plainText().count(u'p')),
+              MarkdownBlockLimits::kMaxLines);
 
     QString wide = u"|"_s;
     for (int c = 0; c < 300; ++c)
@@ -317,8 +318,8 @@ TEST(MarkdownToBlocksTest, CapsWhatAModelCanAskFor)
         table += wide + u'\n';
     const std::vector<BlockNode> tables = markdownToNoteBlocks(table);
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_EQ(tables[0].table()->columns(), MarkdownBlockLimits::kMaxTableColumns);
-    EXPECT_LE(tables[0].table()->rows() * tables[0].table()->columns(),
+    EXPECT_EQ(TableContent::of(tables[0])->columns(), MarkdownBlockLimits::kMaxTableColumns);
+    EXPECT_LE(TableContent::of(tables[0])->rows() * TableContent::of(tables[0])->columns(),
               MarkdownBlockLimits::kMaxTableCells);
 
     QString chart = u"```chart\n"_s;
@@ -373,7 +374,7 @@ TEST(MarkdownToBlocksTest, CapsWhatAModelCanAskFor)
     const QString huge(3'000'000, u'a');
     const std::vector<BlockNode> cut = markdownToNoteBlocks(huge);
     ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(cut[0].text()->plainText().size(), MarkdownBlockLimits::kMaxChars);
+    EXPECT_EQ(TextContent::of(cut[0])->plainText().size(), MarkdownBlockLimits::kMaxChars);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ QStringList pagesTextsOf(const DocumentPageData& page)
 {
     QStringList out;
     for (const BlockNode& block : page.nodes)
-        if (const TextContent* text = block.text())
+        if (const TextContent* text = TextContent::of(block))
             out << QString::number(text->headingLevel) + ":" + text->paragraphNode().text.text();
     return out;
 }
@@ -173,9 +173,9 @@ TEST_F(PagesImportTest, ADamagedPreviewPdfFallsBackToTheNoticeWithThePreviewPict
     ASSERT_EQ(page.nodes.size(), 3u);
     EXPECT_EQ(pagesTextsOf(page),
               (QStringList{"1:" + kPagesNoticeHeading, "0:" + kPagesNoticeText}));
-    EXPECT_EQ(page.nodes[0].text()->fontSize, 28);
-    EXPECT_EQ(page.nodes[1].text()->fontSize, 16);
-    const ImageContent* image = page.nodes[2].image();
+    EXPECT_EQ(TextContent::of(page.nodes[0])->fontSize, 28);
+    EXPECT_EQ(TextContent::of(page.nodes[1])->fontSize, 16);
+    const ImageContent* image = ImageContent::of(page.nodes[2]);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->imagePath(), images.assetsDir() + u'/' + stored.first());
 

@@ -33,7 +33,7 @@ std::vector<Made> made(const std::vector<PdfFragment>& fragments)
     PdfImportIds ids(42);
     std::vector<Made> out;
     for (const BlockNode& block : reconstructPdfText(fragments, ids)) {
-        const TextContent* text = block.text();
+        const TextContent* text = TextContent::of(block);
         out.push_back({text->paragraphNode().text.text(), text->headingLevel, text->fontSize});
     }
     return out;
@@ -144,11 +144,11 @@ TEST(PdfImport, IdsPagesAndTheNoticeForAPdfWithoutText)
     EXPECT_EQ(pages[0].title, "Lecture");
     ASSERT_EQ(pages[0].nodes.size(), 1u);
     EXPECT_EQ(pages[0].nodes[0].id, "pdf-text-77-0");
-    EXPECT_EQ(pages[0].nodes[0].text()->id(), "pdf-textdata-77-1");
+    EXPECT_EQ(TextContent::of(pages[0].nodes[0])->id(), "pdf-textdata-77-1");
 
     const DocumentPages scanned = pdfDocumentPages({}, QStringLiteral("Scan"), 5);
     ASSERT_EQ(scanned[0].nodes.size(), 1u);
-    EXPECT_EQ(scanned[0].nodes[0].text()->paragraphNode().text.text(), kPdfNoTextNotice);
+    EXPECT_EQ(TextContent::of(scanned[0].nodes[0])->paragraphNode().text.text(), kPdfNoTextNotice);
 }
 
 TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
@@ -174,8 +174,8 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Leaf"), 1);
     QStringList got;
     for (const BlockNode& block : pages[0].nodes)
-        got << QString::number(block.text()->headingLevel) + ":" +
-                   block.text()->paragraphNode().text.text();
+        got << QString::number(TextContent::of(block)->headingLevel) + ":" +
+                   TextContent::of(block)->paragraphNode().text.text();
     EXPECT_EQ(got, (QStringList{"1:Photosynthesis",
                                 "0:Plants turn light into sugar. Chlorophyll absorbs it.",
                                 "0:Second page."}));
@@ -232,8 +232,8 @@ QStringList importedFixture(const char* file)
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Leaf"), 1);
     QStringList out;
     for (const BlockNode& block : pages[0].nodes)
-        out << QString::number(block.text()->headingLevel) + ":" +
-                   block.text()->paragraphNode().text.text();
+        out << QString::number(TextContent::of(block)->headingLevel) + ":" +
+                   TextContent::of(block)->paragraphNode().text.text();
     return out;
 }
 

@@ -392,7 +392,7 @@ QStringList textsOf(const DocumentPages& pages)
     QStringList texts;
     for (const DocumentPageData& page : pages)
         for (const BlockNode& node : page.nodes)
-            if (const TextContent* text = node.text())
+            if (const TextContent* text = TextContent::of(node))
                 texts << text->plainText();
     return texts;
 }

@@ -77,14 +77,6 @@ struct BlockNode {
     std::optional<Point> position;
     std::optional<double> freeWidth;
 
-    // The content when it is exactly of that class, else null.
-    TextContent* text() const { return dynamic_cast<TextContent*>(content.get()); }
-    TableContent* table() const { return dynamic_cast<TableContent*>(content.get()); }
-    ImageContent* image() const { return dynamic_cast<ImageContent*>(content.get()); }
-    MathContent* math() const { return dynamic_cast<MathContent*>(content.get()); }
-    QuoteContent* quote() const { return dynamic_cast<QuoteContent*>(content.get()); }
-    CodeContent* code() const { return dynamic_cast<CodeContent*>(content.get()); }
-
     void dispose() { content->dispose(); }
 };
 
@@ -103,7 +95,9 @@ struct InkStroke {
 
 struct DocumentPageData {
     DocumentPageData(QString id, QString title, std::vector<BlockNode> nodes = {})
-        : id(std::move(id)), title(std::move(title)), nodes(std::move(nodes)) {}
+        : id(std::move(id)), title(std::move(title)), nodes(std::move(nodes))
+    {
+    }
     DocumentPageData(DocumentPageData&&) noexcept = default;
     DocumentPageData& operator=(DocumentPageData&&) noexcept = default;
 

@@ -44,13 +44,15 @@ TEST(NotesModel, KindIsInferredFromTheContentUnlessGiven)
 TEST(NotesModel, TypedGettersMatchTheExactClassOnly)
 {
     const BlockNode text(QStringLiteral("b"), std::make_unique<TextContent>("c"));
-    EXPECT_FALSE(text.table() || text.image() || text.math() || text.quote() || text.code());
+    EXPECT_FALSE(TableContent::of(text) || ImageContent::of(text) || MathContent::of(text) ||
+                 QuoteContent::of(text) || CodeContent::of(text));
     const BlockNode table(QStringLiteral("b"), std::make_unique<TableContent>("c", 1, 1));
-    EXPECT_TRUE(table.table());
-    EXPECT_FALSE(table.image() || table.math() || table.quote() || table.code());
+    EXPECT_TRUE(TableContent::of(table));
+    EXPECT_FALSE(ImageContent::of(table) || MathContent::of(table) || QuoteContent::of(table) ||
+                 CodeContent::of(table));
     const BlockNode code(QStringLiteral("b"), std::make_unique<CodeContent>("c", "x", "dart"));
-    EXPECT_TRUE(code.code());
-    EXPECT_FALSE(code.quote());
+    EXPECT_TRUE(CodeContent::of(code));
+    EXPECT_FALSE(QuoteContent::of(code));
 }
 
 TEST(NotesModel, TextContentParagraphAndTextSetter)
@@ -126,15 +128,18 @@ TEST(NotesModel, AttributionIdsAndEquality)
     EXPECT_EQ(attributionId(FontSizeAttribution{14}), QStringLiteral("font_size_14.00"));
     EXPECT_EQ(attributionId(ColorAttribution{0xFFFF0000u}), QStringLiteral("color_ffff0000"));
     EXPECT_EQ(attributionId(ColorAttribution{0x00000F0Au}), QStringLiteral("color_f0a"));
-    EXPECT_EQ(attributionId(HighlightAttribution{0x80FFFF00u}), QStringLiteral("highlight_80ffff00"));
+    EXPECT_EQ(attributionId(HighlightAttribution{0x80FFFF00u}),
+              QStringLiteral("highlight_80ffff00"));
     EXPECT_EQ(attributionId(LineHeightAttribution{1.5}), QStringLiteral("line_height_1.50"));
     EXPECT_EQ(attributionId(HeadingAttribution{2}), QStringLiteral("heading_2"));
     EXPECT_EQ(attributionId(FontFamilyAttribution{"Serif"}), QStringLiteral("font_family_Serif"));
-    EXPECT_EQ(attributionId(AlignmentAttribution{TextAlign::center}), QStringLiteral("alignment_center"));
+    EXPECT_EQ(attributionId(AlignmentAttribution{TextAlign::center}),
+              QStringLiteral("alignment_center"));
     EXPECT_EQ(attributionId(NamedAttribution{kItalics}), QStringLiteral("italics"));
 
     EXPECT_TRUE(canMergeWith(FontSizeAttribution{14}, FontSizeAttribution{14}));
-    EXPECT_EQ(qHash(Attribution(FontSizeAttribution{14})), qHash(Attribution(FontSizeAttribution{14})));
+    EXPECT_EQ(qHash(Attribution(FontSizeAttribution{14})),
+              qHash(Attribution(FontSizeAttribution{14})));
     EXPECT_FALSE(canMergeWith(ColorAttribution{1}, HighlightAttribution{1}));
     EXPECT_FALSE(Attribution(ColorAttribution{1}) == Attribution(HighlightAttribution{1}));
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -145,7 +150,7 @@ TEST(NotesModel, SpansMergeAndNeverOverwriteConflicts)
 {
     AttributedText text(QStringLiteral("0123456789"));
     EXPECT_TRUE(text.addAttribution(NamedAttribution{kBold}, 0, 2));
-    EXPECT_TRUE(text.addAttribution(NamedAttribution{kBold}, 3, 5)); // touches: merged
+    EXPECT_TRUE(text.addAttribution(NamedAttribution{kBold}, 3, 5));  // touches: merged
     EXPECT_TRUE(text.addAttribution(NamedAttribution{kBold}, 8, 20)); // clamped to the text
     ASSERT_EQ(text.spans().size(), 2u);
     EXPECT_EQ(text.spans()[0], (AttributionSpan{NamedAttribution{kBold}, 0, 5}));
@@ -177,7 +182,8 @@ TEST(NotesModel, QtAdapterMapsBothWaysAndKeepsIds)
     first.addAttribution(FontSizeAttribution{18}, 10, 11);
     first.addAttribution(HighlightAttribution{0xFFFFFF00u}, 1, 1);
     TextContent text(QStringLiteral("c"), first);
-    DocNode second = DocNode::paragraph(QStringLiteral("p2"), AttributedText(QStringLiteral("two")));
+    DocNode second =
+        DocNode::paragraph(QStringLiteral("p2"), AttributedText(QStringLiteral("two")));
     second.indent = 2;
     second.kind = DocNode::Kind::listItem;
     text.document.append(second);
@@ -255,14 +261,15 @@ TEST(NotesDuplicate, TextBlocksGetNewParagraphIdsAndOnlyParagraphs)
     EXPECT_EQ(copy.type, BlockType::reminder);
     EXPECT_FALSE(copy.position);
     EXPECT_FALSE(copy.freeWidth);
-    const TextContent* t = copy.text();
+    const TextContent* t = TextContent::of(copy);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->id(), QStringLiteral("Y"));
     EXPECT_TRUE(t->reminderDone);
     EXPECT_EQ(t->fontSize, 20.0);
     EXPECT_EQ(t->linkPageId, QStringLiteral("p9"));
     ASSERT_EQ(t->document.size(), 3);
-    const QStringList ids{t->document.nodes()[0].id, t->document.nodes()[1].id, t->document.nodes()[2].id};
+    const QStringList ids{t->document.nodes()[0].id, t->document.nodes()[1].id,
+                          t->document.nodes()[2].id};
     EXPECT_EQ(ids, (QStringList{"Y-paragraph", "Y-paragraph-1", "Y-paragraph-2"}));
     EXPECT_EQ(t->document.nodes()[0].text, first);
     EXPECT_EQ(t->document.nodes()[1].text, third);
@@ -272,9 +279,9 @@ TEST(NotesDuplicate, TextBlocksGetNewParagraphIdsAndOnlyParagraphs)
     BlockNode plain(QStringLiteral("b"), std::make_unique<TextContent>("c"), BlockType::text);
     BlockNode plainCopy = duplicateBlockNode(plain, "n", "m");
     EXPECT_EQ(plainCopy.type, BlockType::text);
-    ASSERT_EQ(plainCopy.text()->document.size(), 1);
-    EXPECT_EQ(plainCopy.text()->document.nodes()[0].id, QStringLiteral("m-paragraph"));
-    EXPECT_TRUE(plainCopy.text()->plainText().isEmpty());
+    ASSERT_EQ(TextContent::of(plainCopy)->document.size(), 1);
+    EXPECT_EQ(TextContent::of(plainCopy)->document.nodes()[0].id, QStringLiteral("m-paragraph"));
+    EXPECT_TRUE(TextContent::of(plainCopy)->plainText().isEmpty());
 }
 
 TEST(NotesDuplicate, CopiesAreIndependentOfTheirSource)
@@ -312,12 +319,14 @@ TEST(NotesDuplicate, CopiesAreIndependentOfTheirSource)
         {"text", [] { return std::make_unique<TextContent>("c", QStringLiteral("a")); },
          [](BlockContent& c) { dynamic_cast<TextContent&>(c).setText("b"); },
          [&](const BlockContent& a, const BlockContent& b) {
-             return as((TextContent*)nullptr, a).plainText() == as((TextContent*)nullptr, b).plainText();
+             return as((TextContent*)nullptr, a).plainText() ==
+                    as((TextContent*)nullptr, b).plainText();
          }},
         {"image", [] { return std::make_unique<ImageContent>("c", "a"); },
          [](BlockContent& c) { dynamic_cast<ImageContent&>(c).imagePaths.append("b"); },
          [&](const BlockContent& a, const BlockContent& b) {
-             return as((ImageContent*)nullptr, a).imagePaths == as((ImageContent*)nullptr, b).imagePaths;
+             return as((ImageContent*)nullptr, a).imagePaths ==
+                    as((ImageContent*)nullptr, b).imagePaths;
          }},
         {"graph",
          [] {
@@ -337,7 +346,10 @@ TEST(NotesDuplicate, CopiesAreIndependentOfTheirSource)
              return ga.dataSeries == gb.dataSeries && ga.parameters == gb.parameters;
          }},
         {"chart",
-         [] { return std::make_unique<ChartContent>("c", ChartType::line, QStringList{"a"}, std::vector<ChartSeries>{{"S", 1, {1}}}); },
+         [] {
+             return std::make_unique<ChartContent>("c", ChartType::line, QStringList{"a"},
+                                                   std::vector<ChartSeries>{{"S", 1, {1}}});
+         },
          [](BlockContent& c) { dynamic_cast<ChartContent&>(c).series[0].values[0] = 9; },
          [&](const BlockContent& a, const BlockContent& b) {
              return as((ChartContent*)nullptr, a).series == as((ChartContent*)nullptr, b).series;
@@ -348,14 +360,20 @@ TEST(NotesDuplicate, CopiesAreIndependentOfTheirSource)
              d->strokes = {{{1, 1}}};
              return d;
          },
-         [](BlockContent& c) { dynamic_cast<DrawingContent&>(c).strokes[0].push_back({2, 2}); },
+         [](BlockContent& c) {
+             dynamic_cast<DrawingContent&>(c).strokes[0].push_back({2, 2});
+         },
          [&](const BlockContent& a, const BlockContent& b) {
-             return as((DrawingContent*)nullptr, a).strokes == as((DrawingContent*)nullptr, b).strokes;
+             return as((DrawingContent*)nullptr, a).strokes ==
+                    as((DrawingContent*)nullptr, b).strokes;
          }},
         {"mind map", [] { return std::make_unique<MindmapContent>("c"); },
-         [](BlockContent& c) { dynamic_cast<MindmapContent&>(c).mapData.rootNode().label = "Changed"; },
+         [](BlockContent& c) {
+             dynamic_cast<MindmapContent&>(c).mapData.rootNode().label = "Changed";
+         },
          [&](const BlockContent& a, const BlockContent& b) {
-             return as((MindmapContent*)nullptr, a).mapData == as((MindmapContent*)nullptr, b).mapData;
+             return as((MindmapContent*)nullptr, a).mapData ==
+                    as((MindmapContent*)nullptr, b).mapData;
          }},
     };
     for (const Case& c : cases) {
@@ -392,8 +410,10 @@ TEST(NotesDuplicate, InnerIdsFollowTheirRules)
 
     auto diagram = std::make_unique<DiagramContent>(QStringLiteral("d"));
     diagram->shapes.push_back({QStringLiteral("s1"), ShapeType::arrow, 1, 2, 3, 4, 5, 6, 7, "t"});
-    BlockNode dcopy = duplicateBlockNode(BlockNode(QStringLiteral("b"), std::move(diagram)), "n", "m");
-    EXPECT_EQ(dynamic_cast<const DiagramContent&>(*dcopy.content).shapes[0].id, QStringLiteral("s1"));
+    BlockNode dcopy =
+        duplicateBlockNode(BlockNode(QStringLiteral("b"), std::move(diagram)), "n", "m");
+    EXPECT_EQ(dynamic_cast<const DiagramContent&>(*dcopy.content).shapes[0].id,
+              QStringLiteral("s1"));
 
     smartart::SmartArtContent art(QStringLiteral("a"), smartart::SmartArtLayout::basicCycle,
                                   QStringLiteral("green"), std::nullopt, 240.0);
@@ -412,7 +432,8 @@ TEST(NotesDuplicate, InnerIdsFollowTheirRules)
     EXPECT_EQ(dynamic_cast<SmartArtContent&>(*artBlock.content).data.nodes[0].children[0].text,
               QStringLiteral("child"));
 
-    BlockNode pb = duplicateBlockNode(BlockNode(QStringLiteral("b"), std::make_unique<PageBreakContent>("p")), "n", "m");
+    BlockNode pb = duplicateBlockNode(
+        BlockNode(QStringLiteral("b"), std::make_unique<PageBreakContent>("p")), "n", "m");
     EXPECT_EQ(pb.type, BlockType::pageBreak);
 }
 
@@ -465,7 +486,7 @@ TEST(NotesModel, DisposeEmptiesDrawingsAndKeepsText)
                             std::make_unique<TextContent>("t", QStringLiteral("x")));
     page.dispose();
     EXPECT_TRUE(dynamic_cast<const DrawingContent&>(*page.nodes[0].content).strokes.empty());
-    EXPECT_EQ(page.nodes[1].text()->plainText(), QStringLiteral("x"));
+    EXPECT_EQ(TextContent::of(page.nodes[1])->plainText(), QStringLiteral("x"));
 }
 
 } // namespace

@@ -54,11 +54,11 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     ASSERT_EQ(page.nodes.size(), 18u);
     // Every kind, in page order, each with its class.
     const std::vector<BlockType> kinds{
-        BlockType::text, BlockType::reminder, BlockType::table, BlockType::flashcards,
-        BlockType::image, BlockType::file, BlockType::code, BlockType::quote,
-        BlockType::divider, BlockType::math, BlockType::graph, BlockType::chart,
-        BlockType::diagram, BlockType::drawing, BlockType::mindmap, BlockType::smartart,
-        BlockType::spacer, BlockType::pageBreak};
+        BlockType::text,    BlockType::reminder, BlockType::table,   BlockType::flashcards,
+        BlockType::image,   BlockType::file,     BlockType::code,    BlockType::quote,
+        BlockType::divider, BlockType::math,     BlockType::graph,   BlockType::chart,
+        BlockType::diagram, BlockType::drawing,  BlockType::mindmap, BlockType::smartart,
+        BlockType::spacer,  BlockType::pageBreak};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(page.nodes[i].type, kinds[i]) << i;
         EXPECT_EQ(BlockNode::inferBlockType(*page.nodes[i].content), kinds[i]) << i;
@@ -69,7 +69,7 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     // Encoding what was read gives the same text: nothing was dropped or changed.
     EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(first));
 
-    const TextContent* text = page.nodes[0].text();
+    const TextContent* text = TextContent::of(page.nodes[0]);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->document.size(), 2);
     EXPECT_EQ(text->document.nodes()[0].id, QStringLiteral("t-data-paragraph"));
@@ -90,7 +90,7 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_EQ(art->data.themeId, QStringLiteral("green"));
     EXPECT_EQ(art->data.nodes.size(), 3u);
     EXPECT_EQ(page.inkStrokes.front(), (InkStroke{{{1.5, 2}, {3, 4.25}}, 0xFFFF0000u, 2.5, true}));
-    EXPECT_EQ(page.nodes[2].table()->cells[1][2], QStringLiteral("f"));
+    EXPECT_EQ(TableContent::of(page.nodes[2])->cells[1][2], QStringLiteral("f"));
 }
 
 TEST(NotesPersistence, ADocumentIsItsPagesTextsJoined)
@@ -179,15 +179,17 @@ TEST(NotesPersistence, WritesEachContentWithItsKeysInOrder)
          R"({"kind":"drawing","id":"c","strokes":[[{"x":1.0,"y":2.0}]]})"},
         {[] { return std::make_unique<SpacerContent>("c"); },
          R"({"kind":"spacer","id":"c","height":80.0})"},
-        {[] { return std::make_unique<PageBreakContent>("c"); }, R"({"kind":"pagebreak","id":"c"})"},
+        {[] { return std::make_unique<PageBreakContent>("c"); },
+         R"({"kind":"pagebreak","id":"c"})"},
     };
     for (const Case& c : cases) {
         DocumentPageData page(QStringLiteral("p"), QStringLiteral("T"));
         page.nodes.emplace_back(QStringLiteral("b"), c.make());
         const std::string expected =
-            std::string(R"({"version":5,"pages":[{"id":"p","title":"T","parentPageId":null,"sourceBlockId":null,"childPageIds":[],"handwritten":false,"freeLayout":false,"nodes":[{"id":"b","type":")")
-            + blockTypeName(page.nodes[0].type).toStdString() + R"(","content":)" + c.expected
-            + R"(}],"inkStrokes":[]}]})";
+            std::string(
+                R"({"version":5,"pages":[{"id":"p","title":"T","parentPageId":null,"sourceBlockId":null,"childPageIds":[],"handwritten":false,"freeLayout":false,"nodes":[{"id":"b","type":")") +
+            blockTypeName(page.nodes[0].type).toStdString() + R"(","content":)" + c.expected +
+            R"(}],"inkStrokes":[]}]})";
         EXPECT_EQ(withoutSavedAt(PS::encode(onePage(std::move(page)))), expected);
     }
 }
@@ -238,7 +240,8 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          }},
         {"study site that is no object is no design", doc(R"("studySite":"x","nodes":[])"),
          [](const DocumentPages& p) { EXPECT_FALSE(p[0].studySite); }},
-        {"background colour via real drops the fraction", doc(R"("backgroundColor":4278190335.7,"nodes":[])"),
+        {"background colour via real drops the fraction",
+         doc(R"("backgroundColor":4278190335.7,"nodes":[])"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].backgroundColor, 0xFF0000FFu); }},
         {"blocks without content, with null content or an unknown kind are skipped",
          doc(R"("nodes":[{"id":"a"},{"id":"b","content":null},{"id":"c","content":{"kind":"unknown","id":"x"}},{"id":"d","content":{"kind":"video","id":"x"}},{"id":"e","content":{}},{"id":"f","content":{"kind":"divider","id":"y"}}])"),
@@ -246,76 +249,93 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              ASSERT_EQ(p[0].nodes.size(), 1u);
              EXPECT_EQ(p[0].nodes[0].id, QStringLiteral("f"));
          }},
-        {"kind wins over type", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1})", R"(,"type":"text")"),
+        {"kind wins over type",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1})", R"(,"type":"text")"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].type, BlockType::table); }},
-        {"reminder inferred", withContent(R"({"kind":"text","id":"t","isReminder":true})", R"(,"type":"text")"),
+        {"reminder inferred",
+         withContent(R"({"kind":"text","id":"t","isReminder":true})", R"(,"type":"text")"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].type, BlockType::reminder); }},
         {"kind after other keys", withContent(R"({"id":"t","latex":"y","kind":"math"})"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].math()->latex, QStringLiteral("y")); }},
+         [](const DocumentPages& p) {
+             EXPECT_EQ(MathContent::of(p[0].nodes[0])->latex, QStringLiteral("y"));
+         }},
         {"content before the block id falls back to it",
          doc(R"("nodes":[{"content":{"kind":"spacer"},"id":"late"}])"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("late")); }},
-        {"position needs both numbers", withContent(R"({"kind":"spacer"})", R"(,"posX":1,"posY":"2","freeWidth":"w")"),
+         [](const DocumentPages& p) {
+             EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("late"));
+         }},
+        {"position needs both numbers",
+         withContent(R"({"kind":"spacer"})", R"(,"posX":1,"posY":"2","freeWidth":"w")"),
          [](const DocumentPages& p) {
              EXPECT_FALSE(p[0].nodes[0].position);
              EXPECT_FALSE(p[0].nodes[0].freeWidth);
          }},
         {"text without nodes has one empty paragraph", withContent(R"({"kind":"text","id":"t"})"),
          [](const DocumentPages& p) {
-             const TextContent* t = p[0].nodes[0].text();
+             const TextContent* t = TextContent::of(p[0].nodes[0]);
              ASSERT_EQ(t->document.size(), 1);
              EXPECT_EQ(t->document.nodes()[0].id, QStringLiteral("t-paragraph"));
              EXPECT_EQ(t->fontSize, 12.0);
              EXPECT_EQ(t->lineHeight, 1.4);
          }},
         {"integer font size reads as real, unknown align and style give the defaults",
-         withContent(R"({"kind":"text","id":"t","fontSize":14,"align":"middle","blockType":"poem"})"),
+         withContent(
+             R"({"kind":"text","id":"t","fontSize":14,"align":"middle","blockType":"poem"})"),
          [](const DocumentPages& p) {
-             const TextContent* t = p[0].nodes[0].text();
+             const TextContent* t = TextContent::of(p[0].nodes[0]);
              EXPECT_EQ(t->fontSize, 14.0);
              EXPECT_EQ(t->align, TextAlign::left);
              EXPECT_EQ(t->blockType, TextBlockType::body);
          }},
         {"span end must stay below the length; unknown attributions skipped",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","type":"list","text":"0123456789","attributions":[{"start":3,"end":10,"attribution":{"type":"bold"}},{"start":0,"end":9,"attribution":{"type":"italic"}},{"start":1,"end":2,"attribution":{"type":"sparkle"}},{"start":1,"end":2,"attribution":{}},{"start":5,"end":4,"attribution":{"type":"bold"}},{"start":-1,"end":2,"attribution":{"type":"bold"}}]}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","type":"list","text":"0123456789","attributions":[{"start":3,"end":10,"attribution":{"type":"bold"}},{"start":0,"end":9,"attribution":{"type":"italic"}},{"start":1,"end":2,"attribution":{"type":"sparkle"}},{"start":1,"end":2,"attribution":{}},{"start":5,"end":4,"attribution":{"type":"bold"}},{"start":-1,"end":2,"attribution":{"type":"bold"}}]}]})"),
          [](const DocumentPages& p) {
-             const auto& spans = p[0].nodes[0].text()->document.nodes()[0].text.spans();
+             const auto& spans = TextContent::of(p[0].nodes[0])->document.nodes()[0].text.spans();
              ASSERT_EQ(spans.size(), 1u);
              EXPECT_EQ(spans[0], (AttributionSpan{NamedAttribution{kItalics}, 0, 9}));
-             EXPECT_TRUE(p[0].nodes[0].text()->document.nodes()[0].isParagraph());
+             EXPECT_TRUE(TextContent::of(p[0].nodes[0])->document.nodes()[0].isParagraph());
          }},
-        {"value before type", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"value":4294901760,"type":"color"}}]}]})"),
+        {"value before type",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"value":4294901760,"type":"color"}}]}]})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].text()->document.nodes()[0].text.spans()[0].attribution,
-                       Attribution(ColorAttribution{0xFFFF0000u}));
+             EXPECT_EQ(
+                 TextContent::of(p[0].nodes[0])->document.nodes()[0].text.spans()[0].attribution,
+                 Attribution(ColorAttribution{0xFFFF0000u}));
          }},
         {"spans before their text",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
          [](const DocumentPages& p) {
-             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             const AttributedText& text = TextContent::of(p[0].nodes[0])->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("ab"));
-             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
+             EXPECT_EQ(text.spans(),
+                       (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
          }},
         {"a second text after the spans",
-         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
          [](const DocumentPages& p) {
-             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             const AttributedText& text = TextContent::of(p[0].nodes[0])->document.nodes()[0].text;
              EXPECT_EQ(text.text(), QStringLiteral("xy"));
-             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
+             EXPECT_EQ(text.spans(),
+                       (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
          }},
         {"short cells list fills the first cell only",
          withContent(R"({"kind":"table","id":"t","rows":2,"columns":3,"cells":[["x"]]})"),
          [](const DocumentPages& p) {
-             const TableContent* t = p[0].nodes[0].table();
+             const TableContent* t = TableContent::of(p[0].nodes[0]);
              ASSERT_EQ(t->rows(), 2);
              ASSERT_EQ(t->columns(), 3);
              EXPECT_EQ(t->cells[0][0], QStringLiteral("x"));
              EXPECT_EQ(t->cells[1][2], QString());
          }},
         {"cells before counts, extra rows and cells of any type ignored, null cell empty",
-         withContent(R"({"kind":"table","id":"t","cells":[[null,"b",5],["c"],7],"rows":2,"columns":2})"),
+         withContent(
+             R"({"kind":"table","id":"t","cells":[[null,"b",5],["c"],7],"rows":2,"columns":2})"),
          [](const DocumentPages& p) {
-             const TableContent* t = p[0].nodes[0].table();
+             const TableContent* t = TableContent::of(p[0].nodes[0]);
              EXPECT_EQ(t->cells[0][1], QStringLiteral("b"));
              EXPECT_EQ(t->cells[1][0], QStringLiteral("c"));
          }},
@@ -326,20 +346,24 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(p[0].inkStrokes[0].color, 0xFF1A1A1Au);
              EXPECT_EQ(p[0].inkStrokes[0].width, 3.0);
          }},
-        {"chart type by exact name", withContent(R"({"kind":"chart","id":"c","type":"Pie","bins":9.9})"),
+        {"chart type by exact name",
+         withContent(R"({"kind":"chart","id":"c","type":"Pie","bins":9.9})"),
          [](const DocumentPages& p) {
              const auto* c = dynamic_cast<const ChartContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(c->type, ChartType::bar);
              EXPECT_EQ(c->bins, 9);
          }},
-        {"shape type unknown is rectangle", withContent(R"({"kind":"diagram","id":"d","shapes":[{"id":"s","type":7,"x":1,"y":2,"width":3,"height":4}]})"),
+        {"shape type unknown is rectangle",
+         withContent(
+             R"({"kind":"diagram","id":"d","shapes":[{"id":"s","type":7,"x":1,"y":2,"width":3,"height":4}]})"),
          [](const DocumentPages& p) {
              const auto* d = dynamic_cast<const DiagramContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(d->shapes[0].type, ShapeType::rectangle);
              EXPECT_EQ(d->shapes[0].stroke, 0xFF1F2937u);
          }},
         {"flashcards: id falls back, odd entries skipped, no default card",
-         withContent(R"({"kind":"flashcards","cards":[1,{"question":"q","options":[1,true,"o"],"attachments":[3,{"path":"a.png"}],"table":"no"}]})"),
+         withContent(
+             R"({"kind":"flashcards","cards":[1,{"question":"q","options":[1,true,"o"],"attachments":[3,{"path":"a.png"}],"table":"no"}]})"),
          [](const DocumentPages& p) {
              const auto* f = dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(f->id(), QStringLiteral("b"));
@@ -351,35 +375,44 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          }},
         {"empty cards stay empty", withContent(R"({"kind":"flashcards","id":"f","cards":[]})"),
          [](const DocumentPages& p) {
-             EXPECT_TRUE(dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get())->cards.empty());
+             EXPECT_TRUE(
+                 dynamic_cast<const FlashcardContent*>(p[0].nodes[0].content.get())->cards.empty());
          }},
         {"image paths win over the single path",
          withContent(R"({"kind":"image","id":"i","imagePath":"a","imagePaths":["b",2]})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(p[0].nodes[0].image()->imagePaths, (QStringList{"b", "2"}));
+             EXPECT_EQ(ImageContent::of(p[0].nodes[0])->imagePaths, (QStringList{"b", "2"}));
          }},
         {"code language defaults", withContent(R"({"kind":"code","id":"c"})"),
-         [](const DocumentPages& p) { EXPECT_EQ(p[0].nodes[0].code()->language, kDefaultCodeLanguage); }},
-        {"mind map with text data gets a fresh map", withContent(R"({"kind":"mindmap","data":"x","mode":"embedded"})"),
+         [](const DocumentPages& p) {
+             EXPECT_EQ(CodeContent::of(p[0].nodes[0])->language, kDefaultCodeLanguage);
+         }},
+        {"mind map with text data gets a fresh map",
+         withContent(R"({"kind":"mindmap","data":"x","mode":"embedded"})"),
          [](const DocumentPages& p) {
              const auto* m = dynamic_cast<const MindmapContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(m->id(), QStringLiteral("b"));
              EXPECT_EQ(m->mode, MindmapMode::embedded);
              EXPECT_EQ(m->mapData.title, QStringLiteral("Mind Map"));
          }},
-        {"page break and spacer ids fall back", doc(R"("nodes":[{"id":"x","content":{"kind":"pagebreak"}},{"id":"y","content":{"kind":"spacer"}}])"),
+        {"page break and spacer ids fall back",
+         doc(R"("nodes":[{"id":"x","content":{"kind":"pagebreak"}},{"id":"y","content":{"kind":"spacer"}}])"),
          [](const DocumentPages& p) {
              EXPECT_EQ(p[0].nodes[0].type, BlockType::pageBreak);
              EXPECT_EQ(p[0].nodes[0].content->id(), QStringLiteral("x"));
-             EXPECT_EQ(dynamic_cast<const SpacerContent*>(p[0].nodes[1].content.get())->height, 80.0);
+             EXPECT_EQ(dynamic_cast<const SpacerContent*>(p[0].nodes[1].content.get())->height,
+                       80.0);
          }},
-        {"file size via real, truncated", withContent(R"({"kind":"file","id":"f","sizeBytes":10.9})"),
+        {"file size via real, truncated",
+         withContent(R"({"kind":"file","id":"f","sizeBytes":10.9})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(dynamic_cast<const FileContent*>(p[0].nodes[0].content.get())->sizeBytes, 10);
+             EXPECT_EQ(dynamic_cast<const FileContent*>(p[0].nodes[0].content.get())->sizeBytes,
+                       10);
          }},
         {"colours keep their low 32 bits", withContent(R"({"kind":"divider","id":"d","color":-1})"),
          [](const DocumentPages& p) {
-             EXPECT_EQ(dynamic_cast<const DividerContent*>(p[0].nodes[0].content.get())->color, 0xFFFFFFFFu);
+             EXPECT_EQ(dynamic_cast<const DividerContent*>(p[0].nodes[0].content.get())->color,
+                       0xFFFFFFFFu);
          }},
     };
     for (const Case& c : cases) {
@@ -410,30 +443,49 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         {"content a text", withContent(R"("x")")},
         {"kind a number", withContent(R"({"kind":1,"id":"c"})")},
         {"content id missing", withContent(R"({"kind":"divider"})")},
-        {"span start written 2.0", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":2.0,"end":3,"attribution":{"type":"bold"}}]}]})")},
-        {"span without attribution", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3}]}]})")},
-        {"colour value a real", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"color","value":1.5}}]}]})")},
-        {"font size value missing", withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"fontSize"}}]}]})")},
-        {"node without id", withContent(R"({"kind":"text","id":"t","documentNodes":[{"text":"ab"}]})")},
+        {"span start written 2.0",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":2.0,"end":3,"attribution":{"type":"bold"}}]}]})")},
+        {"span without attribution",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3}]}]})")},
+        {"colour value a real",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"color","value":1.5}}]}]})")},
+        {"font size value missing",
+         withContent(
+             R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"ab","attributions":[{"start":0,"end":1,"attribution":{"type":"fontSize"}}]}]})")},
+        {"node without id",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"text":"ab"}]})")},
         {"node not an object", withContent(R"({"kind":"text","id":"t","documentNodes":["ab"]})")},
         {"heading level real", withContent(R"({"kind":"text","id":"t","headingLevel":1.5})")},
         {"font size a text", withContent(R"({"kind":"text","id":"t","fontSize":"12"})")},
         {"table without rows", withContent(R"({"kind":"table","id":"t","columns":1})")},
         {"table rows real", withContent(R"({"kind":"table","id":"t","rows":1.0,"columns":1})")},
-        {"table row not a list", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":["x"]})")},
-        {"table cell a number", withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":[[1]]})")},
+        {"table row not a list",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":["x"]})")},
+        {"table cell a number",
+         withContent(R"({"kind":"table","id":"t","rows":1,"columns":1,"cells":[[1]]})")},
         {"quote colour real", withContent(R"({"kind":"quote","id":"q","borderColor":1.5})")},
         {"stroke colour real", doc(R"("nodes":[],"inkStrokes":[{"color":1.5,"points":[]}])")},
         {"stroke without points", doc(R"("nodes":[],"inkStrokes":[{"width":2}])")},
         {"stroke point a text", doc(R"("nodes":[],"inkStrokes":[{"points":["1",2]}])")},
-        {"graph parameter a text", withContent(R"({"kind":"graph","id":"g","parameters":{"a":"1"}})")},
-        {"graph function without id", withContent(R"({"kind":"graph","id":"g","functions":[{"expression":"x"}]})")},
+        {"graph parameter a text",
+         withContent(R"({"kind":"graph","id":"g","parameters":{"a":"1"}})")},
+        {"graph function without id",
+         withContent(R"({"kind":"graph","id":"g","functions":[{"expression":"x"}]})")},
         {"chart category a number", withContent(R"({"kind":"chart","id":"c","categories":[1]})")},
-        {"chart value a text", withContent(R"({"kind":"chart","id":"c","series":[{"values":["1"]}]})")},
-        {"shape without x", withContent(R"({"kind":"diagram","id":"d","shapes":[{"id":"s","y":1,"width":1,"height":1}]})")},
-        {"drawing point without y", withContent(R"({"kind":"drawing","id":"d","strokes":[[{"x":1}]]})")},
+        {"chart value a text",
+         withContent(R"({"kind":"chart","id":"c","series":[{"values":["1"]}]})")},
+        {"shape without x",
+         withContent(
+             R"({"kind":"diagram","id":"d","shapes":[{"id":"s","y":1,"width":1,"height":1}]})")},
+        {"drawing point without y",
+         withContent(R"({"kind":"drawing","id":"d","strokes":[[{"x":1}]]})")},
         {"drawing stroke not a list", withContent(R"({"kind":"drawing","id":"d","strokes":[{}]})")},
-        {"attachment of the wrong shape", withContent(R"({"kind":"flashcards","id":"f","cards":[{"id":"c","attachments":[{"path":5}]}]})")},
+        {"attachment of the wrong shape",
+         withContent(
+             R"({"kind":"flashcards","id":"f","cards":[{"id":"c","attachments":[{"path":5}]}]})")},
         {"study-site design with a wrong type", doc(R"("studySite":{"tagline":5},"nodes":[])")},
         {"SmartArt without id", withContent(R"({"kind":"smartart","layout":"basicCycle"})")},
         {"SmartArt nodes not a list", withContent(R"({"kind":"smartart","id":"s","nodes":4})")},
@@ -480,7 +532,8 @@ TEST(NotesPersistence, NonFiniteNumbersAreReplacedWhenWritten)
     }
     {
         auto diagram = std::make_unique<DiagramContent>(QStringLiteral("d"));
-        diagram->shapes.push_back({"s", ShapeType::line, nan, inf, -inf, 1, std::nullopt, 0, nan, ""});
+        diagram->shapes.push_back(
+            {"s", ShapeType::line, nan, inf, -inf, 1, std::nullopt, 0, nan, ""});
         page.nodes.emplace_back(QStringLiteral("d"), std::move(diagram));
     }
     {
@@ -500,8 +553,8 @@ TEST(NotesPersistence, NonFiniteNumbersAreReplacedWhenWritten)
     std::optional<DocumentPages> read = PS::decode(json);
     ASSERT_TRUE(read) << log.lines().join('\n').toStdString();
     const DocumentPageData& back = read->front();
-    EXPECT_EQ(back.nodes[0].text()->fontSize, 12.0);
-    EXPECT_EQ(back.nodes[0].text()->lineHeight, 1.4);
+    EXPECT_EQ(TextContent::of(back.nodes[0])->fontSize, 12.0);
+    EXPECT_EQ(TextContent::of(back.nodes[0])->lineHeight, 1.4);
     EXPECT_EQ(back.nodes[0].position, (Point{0, 3}));
     EXPECT_FALSE(back.nodes[0].freeWidth);
     const auto* diagram = dynamic_cast<const DiagramContent*>(back.nodes[1].content.get());
@@ -521,11 +574,12 @@ TEST(NotesPersistence, HostileSizesAreCappedOrRefused)
         std::optional<DocumentPages> read =
             PS::decode(withContent(R"({"kind":"table","id":"t","rows":1000000000,"columns":-4})"));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->front().nodes[0].table()->rows(), TableContent::kMaxRows);
-        EXPECT_EQ(read->front().nodes[0].table()->columns(), 0);
-        read = PS::decode(withContent(R"({"kind":"table","id":"t","rows":3,"columns":99999999999})"));
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->rows(), TableContent::kMaxRows);
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->columns(), 0);
+        read =
+            PS::decode(withContent(R"({"kind":"table","id":"t","rows":3,"columns":99999999999})"));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->front().nodes[0].table()->columns(), TableContent::kMaxColumns);
+        EXPECT_EQ(TableContent::of(read->front().nodes[0])->columns(), TableContent::kMaxColumns);
     }
     // Nesting deeper than the reader's limit, in a key the reader does not even use.
     {
@@ -559,7 +613,7 @@ TEST(NotesPersistence, LegacyWorkspaceFileIsWrittenAndReadInTheDocumentsDirector
     std::optional<DocumentPages> read = PS::loadLegacyWorkspace(dir.path());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->front().title, QStringLiteral("Legacy"));
-    EXPECT_EQ(read->front().nodes[0].text()->plainText(), QStringLiteral("kept"));
+    EXPECT_EQ(TextContent::of(read->front().nodes[0])->plainText(), QStringLiteral("kept"));
 
     // Saving replaces the whole file.
     ASSERT_TRUE(PS::saveLegacyWorkspace(dir.path(), {}));

@@ -255,7 +255,7 @@ notes::AttributedText replaceKeepingAttributions(const notes::AttributedText& te
 DesignerBlockEdit DesignerBlockEdit::of(const notes::BlockNode& node)
 {
     DesignerBlockEdit edit;
-    if (const notes::TextContent* text = node.text()) {
+    if (const notes::TextContent* text = notes::TextContent::of(node)) {
         if (text->linkPageId) {
             edit.kind = Kind::pageLink;
             return edit;
@@ -263,19 +263,19 @@ DesignerBlockEdit DesignerBlockEdit::of(const notes::BlockNode& node)
         edit.kind = Kind::text;
         edit.title = QStringLiteral("Edit text");
         edit.values = {text->paragraphNode().text.text()};
-    } else if (const notes::QuoteContent* quote = node.quote()) {
+    } else if (const notes::QuoteContent* quote = notes::QuoteContent::of(node)) {
         edit.kind = Kind::quote;
         edit.title = QStringLiteral("Edit quote");
         edit.values = {quote->text};
-    } else if (const notes::CodeContent* code = node.code()) {
+    } else if (const notes::CodeContent* code = notes::CodeContent::of(node)) {
         edit.kind = Kind::code;
         edit.title = QStringLiteral("Edit code");
         edit.values = {code->code};
-    } else if (const notes::ImageContent* image = node.image()) {
+    } else if (const notes::ImageContent* image = notes::ImageContent::of(node)) {
         edit.kind = Kind::image;
         edit.title = QStringLiteral("Edit image caption");
         edit.values = {image->caption};
-    } else if (const notes::TableContent* table = node.table()) {
+    } else if (const notes::TableContent* table = notes::TableContent::of(node)) {
         edit.kind = Kind::table;
         edit.title = QStringLiteral("Edit table");
         edit.labels.append(QStringLiteral("Table title"));
@@ -304,8 +304,8 @@ notes::BlockNode copyDesignerBlock(const notes::BlockNode& node)
 {
     notes::BlockNode copy = notes::duplicateBlockNode(node, node.id, node.content->id());
     // The duplicate has fresh paragraph ids and no place on a free page; the edit keeps both.
-    if (const notes::TextContent* text = node.text())
-        copy.text()->document.nodes() = text->document.nodes();
+    if (const notes::TextContent* text = notes::TextContent::of(node))
+        notes::TextContent::of(copy)->document.nodes() = text->document.nodes();
     copy.type = node.type;
     copy.position = node.position;
     copy.freeWidth = node.freeWidth;
@@ -316,7 +316,7 @@ void applyDesignerBlockEdit(notes::BlockNode& node, const QStringList& values)
 {
     if (values.isEmpty())
         return;
-    if (notes::TextContent* text = node.text()) {
+    if (notes::TextContent* text = notes::TextContent::of(node)) {
         // The paragraph keeps its styling: only the characters that changed lose theirs.
         const notes::DocNode paragraph = text->paragraphNode();
         const int index = text->document.indexOf(paragraph.id);
@@ -326,13 +326,13 @@ void applyDesignerBlockEdit(notes::BlockNode& node, const QStringList& values)
         edited.text = replaceKeepingAttributions(paragraph.text, values[0]);
         text->document.replace(index, std::move(edited));
         text->document.endTransaction();
-    } else if (notes::QuoteContent* quote = node.quote()) {
+    } else if (notes::QuoteContent* quote = notes::QuoteContent::of(node)) {
         quote->text = values[0];
-    } else if (notes::CodeContent* code = node.code()) {
+    } else if (notes::CodeContent* code = notes::CodeContent::of(node)) {
         code->code = values[0];
-    } else if (notes::ImageContent* image = node.image()) {
+    } else if (notes::ImageContent* image = notes::ImageContent::of(node)) {
         image->caption = values[0];
-    } else if (notes::TableContent* table = node.table()) {
+    } else if (notes::TableContent* table = notes::TableContent::of(node)) {
         table->title = values[0];
         int at = 1;
         for (auto& row : table->cells) {

@@ -308,20 +308,20 @@ TEST(StudySiteDesignerModelTest, EditingAStyledTextBlockKeepsItsStyling)
 
     notes::BlockNode same = copyDesignerBlock(original);
     applyDesignerBlockEdit(same, edit.values);
-    EXPECT_EQ(same.text()->document.nodes(), original.text()->document.nodes());
+    EXPECT_EQ(TextContent::of(same)->document.nodes(), TextContent::of(original)->document.nodes());
 
     notes::BlockNode changed = copyDesignerBlock(original);
     applyDesignerBlockEdit(changed, {u"Mitochondria make ATP"_s});
-    const notes::DocNode paragraph = changed.text()->paragraphNode();
+    const notes::DocNode paragraph = TextContent::of(changed)->paragraphNode();
     EXPECT_EQ(paragraph.id, u"para-1"_s);
     EXPECT_EQ(paragraph.text.text(), u"Mitochondria make ATP"_s);
     EXPECT_TRUE(paragraph.text.hasAttributionAt(0, NamedAttribution{kBold}));
     EXPECT_TRUE(paragraph.text.hasAttributionAt(11, NamedAttribution{kBold}));
     EXPECT_FALSE(paragraph.text.hasAttributionAt(13, NamedAttribution{kBold}));
-    EXPECT_EQ(changed.text()->accentColor, 0xFF00FF00u);
+    EXPECT_EQ(TextContent::of(changed)->accentColor, 0xFF00FF00u);
     EXPECT_EQ(changed.id, u"b1"_s);
     // The preview's block is not touched: the host puts the copy in its place.
-    EXPECT_EQ(original.text()->plainText(), u"Mitochondria make energy"_s);
+    EXPECT_EQ(TextContent::of(original)->plainText(), u"Mitochondria make energy"_s);
 }
 
 TEST(StudySiteDesignerModelTest, BlockEditsByKind)
@@ -336,14 +336,14 @@ TEST(StudySiteDesignerModelTest, BlockEditsByKind)
               (QStringList{u"Table title"_s, u"Cell 1"_s, u"Cell 2"_s, u"Cell 3"_s, u"Cell 4"_s}));
     EXPECT_EQ(tableEdit.values, (QStringList{u"Organs"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
     applyDesignerBlockEdit(tableBlock, {u"T"_s, u"1"_s, u"2"_s, u"3"_s, u""_s});
-    EXPECT_EQ(tableBlock.table()->title, u"T"_s);
-    EXPECT_EQ(tableBlock.table()->cells,
+    EXPECT_EQ(TableContent::of(tableBlock)->title, u"T"_s);
+    EXPECT_EQ(TableContent::of(tableBlock)->cells,
               (std::vector<std::vector<QString>>{{u"1"_s, u"2"_s}, {u"3"_s, u""_s}}));
 
     notes::BlockNode quote(u"q"_s, std::make_unique<notes::QuoteContent>(u"qc"_s, u"Old"_s));
     EXPECT_EQ(DesignerBlockEdit::of(quote).title, u"Edit quote"_s);
     applyDesignerBlockEdit(quote, {u"New"_s});
-    EXPECT_EQ(quote.quote()->text, u"New"_s);
+    EXPECT_EQ(QuoteContent::of(quote)->text, u"New"_s);
 
     notes::BlockNode code(u"k"_s,
                           std::make_unique<notes::CodeContent>(u"kc"_s, u"x = 1"_s, u"python"_s));
@@ -351,7 +351,7 @@ TEST(StudySiteDesignerModelTest, BlockEditsByKind)
     notes::BlockNode image(u"i"_s, std::make_unique<notes::ImageContent>(u"ic"_s, u"a.png"_s));
     EXPECT_EQ(DesignerBlockEdit::of(image).title, u"Edit image caption"_s);
     applyDesignerBlockEdit(image, {u"A cell"_s});
-    EXPECT_EQ(image.image()->caption, u"A cell"_s);
+    EXPECT_EQ(ImageContent::of(image)->caption, u"A cell"_s);
 
     notes::TextContent::Style link;
     link.linkPageId = u"p2"_s;

@@ -472,7 +472,7 @@ TEST_F(StudySiteDesignerPageTest, BlockEditsGiveTheirFieldsAndKeepStyling)
     dialog->findChildren<QPlainTextEdit*>().at(4)->setPlainText(u"D"_s);
     dialog->findChild<QPushButton*>(u"confirm"_s)->click();
     ASSERT_TRUE(test::runUntil([&] { return host.savedBlocks.size() == 1; }, kWait));
-    EXPECT_EQ(host.savedBlocks.first()->table()->cells[1][1], u"D"_s);
+    EXPECT_EQ(TableContent::of(*host.savedBlocks.first())->cells[1][1], u"D"_s);
 
     notes::AttributedText styled(u"Red words"_s);
     styled.addAttribution(notes::ColorAttribution{0xFFFF0000u}, 0, 8);
@@ -497,7 +497,7 @@ TEST_F(StudySiteDesignerPageTest, BlockEditsGiveTheirFieldsAndKeepStyling)
     }
     dialog->findChild<QPushButton*>(u"confirm"_s)->click();
     ASSERT_TRUE(test::runUntil([&] { return host.savedBlocks.size() == 2; }, kWait));
-    EXPECT_EQ(host.savedBlocks[1]->text()->paragraphNode().text, styled);
+    EXPECT_EQ(TextContent::of(*host.savedBlocks[1])->paragraphNode().text, styled);
 
     notes::BlockNode divider(u"d"_s, std::make_unique<notes::DividerContent>(u"dc"_s));
     detach(page->editNoteBlock(std::make_shared<notes::BlockNode>(std::move(divider))),

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,10 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/notes/blocks/chart/chart_data.h"
 #include "src/features/notes/notes_look.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -179,22 +180,24 @@ QString key(const char* prefix, std::initializer_list<int> parts)
     return k;
 }
 
-std::optional<QByteArray> pickCsvFile(QWidget* parent)
+QCoro::Task<std::optional<QByteArray>> pickCsvFile(QPointer<QWidget> anchor)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Import CSV file"), QString(), QStringLiteral("CSV (*.csv *.txt)"));
-    if (path.isEmpty())
-        return std::nullopt;
+    auto choosing = chooseFilesToOpen(anchor, QStringLiteral("Import CSV file"), QString(),
+                                      QStringLiteral("CSV (*.csv *.txt)"), false);
+    const QStringList chosen = co_await std::move(choosing);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    const QString path = chosen.first();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         logTagged(u"ChartBlock", QStringLiteral("could not open ") + path);
-        return std::nullopt;
+        co_return std::nullopt;
     }
     if (file.size() > chart::kMaxCsvBytes) {
         logTagged(u"ChartBlock", QStringLiteral("CSV file too large: ") + path);
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return file.read(chart::kMaxCsvBytes);
+    co_return file.read(chart::kMaxCsvBytes);
 }
 
 } // namespace
@@ -641,21 +644,25 @@ void ChartBlockView::applyDataSource(const QVariant& result)
         return;
     const QString answer = result.toString();
     if (answer == QLatin1String("__csv__")) {
-        importCsv();
+        detach(importCsv(), QStringLiteral("[ChartBlock] import CSV"));
     } else if (answer.startsWith(QLatin1String("link:"))) {
         m_content->linkedTableId = answer.mid(5);
         commit();
     }
 }
 
-void ChartBlockView::importCsv()
+QCoro::Task<> ChartBlockView::importCsv()
 {
     if (!m_pickCsv)
-        return;
+        co_return;
+    // The page may rebuild without this view while the picker is open; the picker is held
+    // here, so that what it captured outlives the view it came with.
     const QPointer<ChartBlockView> self(this);
-    const std::optional<QByteArray> bytes = m_pickCsv(this);
+    const CsvPicker pick = m_pickCsv;
+    auto picking = pick(this);
+    const std::optional<QByteArray> bytes = co_await std::move(picking);
     if (!self || !bytes || bytes->isEmpty())
-        return;
+        co_return;
     importCsvBytes(*bytes);
 }
 

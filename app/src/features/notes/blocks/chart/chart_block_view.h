@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "src/features/notes/canvas/chart_painter.h"
 #include "src/features/notes/canvas/simple_block_views.h"
@@ -31,7 +32,7 @@ public:
     // The page's table blocks, in page order, asked for at each refresh.
     using TableBlocks = std::function<std::vector<const BlockNode*>()>;
     // A CSV file's bytes; none when the user cancels.
-    using CsvPicker = std::function<std::optional<QByteArray>(QWidget* parent)>;
+    using CsvPicker = std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* parent)>;
 
     ChartBlockView(ChartContent* content, Inputs inputs, TableBlocks tableBlocks,
                    QWidget* parent = nullptr);
@@ -70,7 +71,7 @@ public:
     tavora::DialogCard* dataSourceDialog() const { return m_dialog; }
     // "__csv__" imports a file, "link:<block id>" links that table, anything else does nothing.
     void applyDataSource(const QVariant& result);
-    void importCsv();
+    QCoro::Task<> importCsv();
     // False when the bytes hold no chart (fewer than two rows or header fields).
     bool importCsvBytes(const QByteArray& bytes);
 

@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,8 +251,8 @@ TEST_F(ChartViewFixture, LinkingATableChartsItAndALostTableFallsBackToInlineData
 TEST_F(ChartViewFixture, CsvImportReplacesTheDataThroughThePicker)
 {
     chart->linkedTableId = QStringLiteral("t1");
-    view->setCsvPicker([](QWidget*) {
-        return std::optional<QByteArray>("Month,Sales,Costs\nJan,\"1,200\",800\r\nFeb,900");
+    view->setCsvPicker([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return std::optional<QByteArray>("Month,Sales,Costs\nJan,\"1,200\",800\r\nFeb,900");
     });
     view->linkChip()->click();
     ASSERT_TRUE(view->dataSourceDialog());
@@ -266,10 +268,39 @@ TEST_F(ChartViewFixture, CsvImportReplacesTheDataThroughThePicker)
     EXPECT_EQ(view->field(g("v0_0_"))->text(), QStringLiteral("1200"));
     EXPECT_EQ(changes, QStringList({QStringLiteral("b1=")}));
 
-    view->setCsvPicker([](QWidget*) { return std::optional<QByteArray>("Month,Sales\n"); });
-    view->importCsv();
+    view->setCsvPicker([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return std::optional<QByteArray>("Month,Sales\n");
+    });
+    tavora::test::await(view->importCsv());
     EXPECT_EQ(chart->categories, QStringList({"Jan", "Feb"})) << "a header alone changes nothing";
     EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(ChartViewFixture, TheRealCsvPickerAnswersLaterWithTheChosenFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Month,Sales\nJan,7\nFeb,9\n");
+    file.close();
+
+    auto importing = view->importCsv();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        dialog = view->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(chart->categories, QStringList({"A", "B", "C"})) << "the page goes on meanwhile";
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("CSV (*.csv *.txt)")});
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::await(std::move(importing));
+    EXPECT_EQ(chart->categories, QStringList({"Jan", "Feb"}));
+    ASSERT_EQ(chart->series.size(), 1u);
+    EXPECT_EQ(chart->series[0].values, (std::vector<double>{7, 9}));
+    EXPECT_EQ(changes, QStringList({QStringLiteral("b1=")}));
 }
 
 // The editor screen over a real document library.

@@ -31,9 +31,8 @@ BlockNode tableBlock(const QString& id, const std::vector<std::vector<QString>>&
 TEST(ChartData, FieldTextsReadAsFiniteNumbersOrZero)
 {
     const std::pair<const char*, double> cases[] = {
-        {"3", 3},      {" 2.5 ", 2.5}, {"1e3", 1000}, {"-4", -4},   {"abc", 0},
-        {"", 0},       {"nan", 0},     {"inf", 0},    {"-inf", 0}, {"1e999", 0},
-        {"1,200", 0},  {".5", 0.5},
+        {"3", 3},   {" 2.5 ", 2.5}, {"1e3", 1000}, {"-4", -4},   {"abc", 0},   {"", 0},
+        {"nan", 0}, {"inf", 0},     {"-inf", 0},   {"1e999", 0}, {"1,200", 0}, {".5", 0.5},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(readValue(QString::fromUtf8(text)), expected) << text;
@@ -76,8 +75,8 @@ TEST(ChartData, InlineGridEditsKeepEverySeriesAlongsideTheRows)
     EXPECT_EQ(shortSeries.series[0].values, (std::vector<double>{7, 0, 4}));
 
     // Deleting row 1 keeps a series that has no value there.
-    ChartContent rows = makeChart({"A", "B", "C"},
-                                  {ChartSeries{"S", 1, {1, 2, 3}}, ChartSeries{"T", 2, {9}}});
+    ChartContent rows =
+        makeChart({"A", "B", "C"}, {ChartSeries{"S", 1, {1, 2, 3}}, ChartSeries{"T", 2, {9}}});
     deleteRow(rows, 1);
     EXPECT_EQ(rows.categories, QStringList({"A", "C"}));
     EXPECT_EQ(rows.series[0].values, (std::vector<double>{1, 3}));
@@ -114,8 +113,8 @@ TEST(ChartData, CsvImportReplacesTheInlineDataAndUnlinks)
 
     // The three-line file of the import dialog's help.
     ChartContent simple = makeChart({}, {});
-    ASSERT_TRUE(applyCsv(simple,
-                         parseCsv(QByteArrayView("Month,Sales,Costs\nJan,\"1,200\",800\r\nFeb,900"))));
+    ASSERT_TRUE(applyCsv(
+        simple, parseCsv(QByteArrayView("Month,Sales,Costs\nJan,\"1,200\",800\r\nFeb,900"))));
     EXPECT_EQ(simple.categories, QStringList({"Jan", "Feb"}));
     EXPECT_EQ(simple.series[0].values, (std::vector<double>{1200, 900}));
     EXPECT_EQ(simple.series[1].values, (std::vector<double>{800, 0}));
@@ -150,9 +149,8 @@ TEST(ChartData, CsvImportsAreCapped)
 TEST(ChartData, ALinkedTableChartsItsCellsAndFallsBackWhenGone)
 {
     std::vector<BlockNode> page;
-    page.push_back(tableBlock(QStringLiteral("t1"), {{"", "Score", ""},
-                                                     {"Ann", " 4 ", "x"},
-                                                     {"Ben", "2.5", "1,200"}}));
+    page.push_back(tableBlock(QStringLiteral("t1"),
+                              {{"", "Score", ""}, {"Ann", " 4 ", "x"}, {"Ben", "2.5", "1,200"}}));
     page.push_back(tableBlock(QStringLiteral("t2"), {{"only"}}, QStringLiteral("Tiny")));
     const std::vector<const BlockNode*> tables{&page[0], &page[1]};
 
@@ -194,8 +192,8 @@ TEST(ChartData, ALinkedTableChartsTheComputedValuesOfFormulaCells)
     EXPECT_EQ(data.series[1].values, (std::vector<double>{2400, 1203, 0}));
 
     // Labels read as the table shows them.
-    page[0].table()->cells[0][2] = QStringLiteral("=2+3");
-    page[0].table()->cells[3][0] = QStringLiteral("=B3*2");
+    TableContent::of(page[0])->cells[0][2] = QStringLiteral("=2+3");
+    TableContent::of(page[0])->cells[3][0] = QStringLiteral("=B3*2");
     const ChartData shown = resolve(chart, {&page[0]});
     EXPECT_EQ(shown.series[1].name, QStringLiteral("5"));
     EXPECT_EQ(shown.categories.last(), QStringLiteral("6"));

@@ -178,14 +178,12 @@ QString ChartKind::plainText(const BlockContent&) const
 
 const ChartContent* ChartContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &ChartKind::get()
-               ? static_cast<const ChartContent*>(content)
-               : nullptr;
+    return contentOfKind<ChartContent>(content, ChartKind::get());
 }
 
 ChartContent* ChartContent::of(BlockContent* content)
 {
-    return const_cast<ChartContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<ChartContent>(content, ChartKind::get());
 }
 
 } // namespace tavora::notes

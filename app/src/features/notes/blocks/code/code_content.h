@@ -13,6 +13,8 @@ namespace tavora::notes {
 // Language of new code blocks and of stored ones without a language.
 inline const QString kDefaultCodeLanguage = QStringLiteral("python");
 
+struct BlockNode;
+
 class CodeContent final : public BlockContent {
 public:
     CodeContent(QString id, QString code, QString language)
@@ -28,6 +30,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const CodeContent* of(const BlockContent* content);
     static CodeContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static CodeContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

@@ -73,13 +73,17 @@ QString CodeKind::plainText(const BlockContent& content) const
 
 const CodeContent* CodeContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &CodeKind::get() ? static_cast<const CodeContent*>(content)
-                                                          : nullptr;
+    return contentOfKind<CodeContent>(content, CodeKind::get());
 }
 
 CodeContent* CodeContent::of(BlockContent* content)
 {
-    return const_cast<CodeContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<CodeContent>(content, CodeKind::get());
+}
+
+CodeContent* CodeContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

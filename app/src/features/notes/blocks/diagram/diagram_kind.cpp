@@ -158,14 +158,12 @@ QString DiagramKind::plainText(const BlockContent&) const
 
 const DiagramContent* DiagramContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &DiagramKind::get()
-               ? static_cast<const DiagramContent*>(content)
-               : nullptr;
+    return contentOfKind<DiagramContent>(content, DiagramKind::get());
 }
 
 DiagramContent* DiagramContent::of(BlockContent* content)
 {
-    return const_cast<DiagramContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<DiagramContent>(content, DiagramKind::get());
 }
 
 } // namespace tavora::notes

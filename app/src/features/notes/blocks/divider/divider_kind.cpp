@@ -72,14 +72,12 @@ QString DividerKind::plainText(const BlockContent&) const
 
 const DividerContent* DividerContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &DividerKind::get()
-               ? static_cast<const DividerContent*>(content)
-               : nullptr;
+    return contentOfKind<DividerContent>(content, DividerKind::get());
 }
 
 DividerContent* DividerContent::of(BlockContent* content)
 {
-    return const_cast<DividerContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<DividerContent>(content, DividerKind::get());
 }
 
 } // namespace tavora::notes

@@ -116,14 +116,12 @@ QString DrawingKind::plainText(const BlockContent&) const
 
 const DrawingContent* DrawingContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &DrawingKind::get()
-               ? static_cast<const DrawingContent*>(content)
-               : nullptr;
+    return contentOfKind<DrawingContent>(content, DrawingKind::get());
 }
 
 DrawingContent* DrawingContent::of(BlockContent* content)
 {
-    return const_cast<DrawingContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<DrawingContent>(content, DrawingKind::get());
 }
 
 } // namespace tavora::notes

@@ -78,13 +78,12 @@ QString FileKind::plainText(const BlockContent&) const
 
 const FileContent* FileContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &FileKind::get() ? static_cast<const FileContent*>(content)
-                                                          : nullptr;
+    return contentOfKind<FileContent>(content, FileKind::get());
 }
 
 FileContent* FileContent::of(BlockContent* content)
 {
-    return const_cast<FileContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<FileContent>(content, FileKind::get());
 }
 
 } // namespace tavora::notes

@@ -180,14 +180,12 @@ QString FlashcardsKind::plainText(const BlockContent&) const
 
 const FlashcardContent* FlashcardContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &FlashcardsKind::get()
-               ? static_cast<const FlashcardContent*>(content)
-               : nullptr;
+    return contentOfKind<FlashcardContent>(content, FlashcardsKind::get());
 }
 
 FlashcardContent* FlashcardContent::of(BlockContent* content)
 {
-    return const_cast<FlashcardContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<FlashcardContent>(content, FlashcardsKind::get());
 }
 
 } // namespace tavora::notes

@@ -18,6 +18,7 @@
 
 #include "src/features/notes/canvas/graph_look.h"
 #include "src/features/notes/model/expression_eval.h"
+#include "src/features/notes/notes_look.h"
 
 namespace tavora::notes::canvas {
 
@@ -198,9 +199,7 @@ QLabel* graphCaption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(graphUiFont(parent, 12, QFont::DemiBold));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, graphViewColour(kGraphCaption));
-    label->setPalette(p);
+    styleLabelInk(label, kGraphCaption);
     return label;
 }
 
@@ -657,9 +656,7 @@ GraphBlockView::FunctionRow GraphBlockView::makeFunctionRow(const QString& id)
     auto* error = new QLabel(QStringLiteral("Invalid expression"), row);
     error->setTextFormat(Qt::PlainText);
     error->setFont(graphUiFont(row, 11));
-    QPalette errorPalette = error->palette();
-    errorPalette.setColor(QPalette::WindowText, graphViewColour(kGraphError));
-    error->setPalette(errorPalette);
+    styleLabelInk(error, kGraphError);
     error->setContentsMargins(30, 0, 0, 0);
     box->addWidget(error);
     r.row = row;

@@ -285,14 +285,12 @@ QString GraphKind::plainText(const BlockContent&) const
 
 const GraphContent* GraphContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &GraphKind::get()
-               ? static_cast<const GraphContent*>(content)
-               : nullptr;
+    return contentOfKind<GraphContent>(content, GraphKind::get());
 }
 
 GraphContent* GraphContent::of(BlockContent* content)
 {
-    return const_cast<GraphContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<GraphContent>(content, GraphKind::get());
 }
 
 } // namespace tavora::notes

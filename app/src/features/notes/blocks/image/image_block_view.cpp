@@ -1,7 +1,6 @@
 #include "src/features/notes/blocks/image/image_block_view.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -15,14 +14,18 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <qcoro/qcorosignal.h>
 
+#include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_look.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::notes::canvas {
@@ -40,6 +43,21 @@ double finiteOrImage(double value, double fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
+// Window-modal over the anchor's window, which it belongs to, as the photo chooser.
+QCoro::Task<std::optional<QByteArray>> runCropDialog(QPointer<QWidget> anchor, QByteArray bytes)
+{
+    auto* dialog = new CropDialog(bytes, anchor ? anchor->window() : nullptr);
+    dialog->setWindowModality(Qt::WindowModal);
+    const QPointer<CropDialog> guard(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (!guard)
+        co_return std::nullopt;
+    const std::optional<QByteArray> result = guard->result();
+    guard->deleteLater();
+    co_return result;
+}
+
 QColor black(double opacity)
 {
     QColor c(Qt::black);
@@ -52,9 +70,9 @@ void drawPicture(QPainter& painter, const QImage& image, const QRectF& cell, boo
 {
     if (image.isNull() || cell.isEmpty())
         return;
-    const QSizeF scaled = QSizeF(image.size())
-                              .scaled(cell.size(), fit ? Qt::KeepAspectRatio
-                                                       : Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled =
+        QSizeF(image.size())
+            .scaled(cell.size(), fit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRectF target(cell.center().x() - scaled.width() / 2,
                         cell.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     painter.save();
@@ -72,7 +90,8 @@ void drawEntry(QPainter& painter, const QString& path, ImageCache& cache, const 
         painter.setPen(textColor);
         painter.setFont(iconFont(32));
         const QRectF upper(cell.left(), cell.top(), cell.width(), cell.height() / 2 + 8);
-        painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, iconText(QString::fromLatin1(icon)));
+        painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom,
+                         iconText(QString::fromLatin1(icon)));
         QFont f = painter.font();
         f = QFont();
         f.setPixelSize(13);
@@ -165,8 +184,8 @@ CollectionLayout collectionLayout(int count, double displayWidth)
 
 double clampHeightWithSnap(double height, double width, std::optional<double> aspectRatio)
 {
-    const double c = std::clamp(finiteOrImage(height, kImageMinHeight), kImageMinHeight,
-                                kImageMaxHeight);
+    const double c =
+        std::clamp(finiteOrImage(height, kImageMinHeight), kImageMinHeight, kImageMaxHeight);
     if (!aspectRatio || !std::isfinite(*aspectRatio) || *aspectRatio <= 0)
         return c;
     const double natural = width / *aspectRatio;
@@ -286,8 +305,8 @@ const ImageCache::Entry& ImageCache::get(const QString& path)
 
 // ---- ImageCollectionViewer
 
-ImageCollectionViewer::ImageCollectionViewer(QStringList paths, int initialIndex,
-                                             ImageCache* cache, QWidget* parent)
+ImageCollectionViewer::ImageCollectionViewer(QStringList paths, int initialIndex, ImageCache* cache,
+                                             QWidget* parent)
     : QDialog(parent), m_paths(std::move(paths)), m_cache(cache)
 {
     setObjectName(QStringLiteral("image-collection-viewer"));
@@ -395,8 +414,8 @@ void ImageCollectionViewer::paintEvent(QPaintEvent*)
     if (m_paths.isEmpty() || !m_cache)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawEntry(painter, m_paths[m_index], *m_cache, QRectF(rect()).adjusted(48, 48, -48, -48),
-              true, Qt::white);
+    drawEntry(painter, m_paths[m_index], *m_cache, QRectF(rect()).adjusted(48, 48, -48, -48), true,
+              Qt::white);
 }
 
 // ---- CropView and CropDialog
@@ -483,10 +502,18 @@ void CropView::mouseMoveEvent(QMouseEvent* event)
     const QPointF p = (event->position() - area.topLeft()) / scale;
     QRectF r = m_crop;
     switch (m_dragCorner) {
-    case 0: r.setTopLeft(p); break;
-    case 1: r.setTopRight(p); break;
-    case 2: r.setBottomLeft(p); break;
-    case 3: r.setBottomRight(p); break;
+    case 0:
+        r.setTopLeft(p);
+        break;
+    case 1:
+        r.setTopRight(p);
+        break;
+    case 2:
+        r.setBottomLeft(p);
+        break;
+    case 3:
+        r.setBottomRight(p);
+        break;
     default: {
         const QRectF bounds(QPointF(0, 0), QSizeF(m_image.size()));
         r.translate(p - m_last);
@@ -581,8 +608,10 @@ ImageBlockView::ImageBlockView(ImageContent* content, Inputs inputs, Services se
 
     m_add = roundButton(this, "add_photo_alternate", QStringLiteral("Add photos to collection"));
     m_crop = roundButton(this, "crop", QStringLiteral("Crop first photo"));
-    connect(m_add, &QToolButton::clicked, this, &ImageBlockView::addPhotos);
-    connect(m_crop, &QToolButton::clicked, this, &ImageBlockView::cropFirst);
+    connect(m_add, &QToolButton::clicked, this,
+            [this] { detach(addPhotos(), QStringLiteral("[ImageBlock] add photos")); });
+    connect(m_crop, &QToolButton::clicked, this,
+            [this] { detach(cropFirst(), QStringLiteral("[ImageBlock] crop")); });
 
     m_firstPath = m_content->imagePath();
     m_contentId = m_content->id();
@@ -730,19 +759,17 @@ void ImageBlockView::paintEvent(QPaintEvent*)
         painter.fillPath(clip, QColor::fromRgba(kPlaceholderBox));
         painter.save();
         painter.setClipPath(clip);
-        drawEntry(painter, paths.isEmpty() ? QString() : paths.first(), m_cache, area, false,
-                  note);
+        drawEntry(painter, paths.isEmpty() ? QString() : paths.first(), m_cache, area, false, note);
         painter.restore();
     } else {
         const CollectionLayout l = layout();
-        const QRectF row = area.adjusted(0, 0, l.hidden ? -2 * kLayerStep : 0,
-                                         l.hidden ? -2 * kLayerStep : 0);
+        const QRectF row =
+            area.adjusted(0, 0, l.hidden ? -2 * kLayerStep : 0, l.hidden ? -2 * kLayerStep : 0);
         const double opacities[] = {0.12, 0.18};
         for (int layer = l.layers; layer >= 1; --layer) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(black(opacities[layer - 1]));
-            painter.drawRoundedRect(row.translated(layer * kLayerStep, layer * kLayerStep), 14,
-                                    14);
+            painter.drawRoundedRect(row.translated(layer * kLayerStep, layer * kLayerStep), 14, 14);
         }
         QPainterPath clip;
         clip.addRoundedRect(row, 14, 14);
@@ -779,8 +806,7 @@ void ImageBlockView::paintEvent(QPaintEvent*)
         small.setWeight(QFont::DemiBold);
         painter.setFont(small);
         const QString text = sizeBadge();
-        const QRectF badge(area.left() + 10,
-                           area.bottom() - 10 - 22,
+        const QRectF badge(area.left() + 10, area.bottom() - 10 - 22,
                            QFontMetricsF(small).horizontalAdvance(text) + 16, 22);
         painter.setPen(Qt::NoPen);
         painter.setBrush(black(0.65));
@@ -883,68 +909,64 @@ void ImageBlockView::openCollection(int index)
     m_viewer->open();
 }
 
-void ImageBlockView::addPhotos()
+QCoro::Task<> ImageBlockView::addPhotos()
 {
     if (!m_services.store)
-        return;
-    // The page may rebuild without this view while the picker is open.
+        co_return;
+    // The page may rebuild without this view while the picker is open; the hook is held here,
+    // so that what it captured outlives the view it came with.
     const QPointer<ImageBlockView> self(this);
-    QStringList files;
-    if (m_services.pickFiles) {
-        files = m_services.pickFiles(this);
-    } else {
-        files = QFileDialog::getOpenFileNames(
-            this, QStringLiteral("Add photos"), QString(),
-            QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
-    }
+    const auto pick = m_services.pickFiles;
+    auto picking =
+        pick ? pick(this)
+             : chooseFilesToOpen(this, QStringLiteral("Add photos"),
+                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                 QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"), true);
+    const QStringList files = co_await std::move(picking);
     if (!self || files.isEmpty())
-        return;
+        co_return;
     QStringList kept;
     for (const QString& file : files) {
         const QString name = QFileInfo(file).fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
         try {
-            const std::optional<QString> stored = m_services.store->storePicked(std::nullopt, ext, file);
+            const std::optional<QString> stored =
+                m_services.store->storePicked(std::nullopt, ext, file);
             if (stored && !stored->isEmpty())
                 kept.append(*stored);
         } catch (const std::exception& e) {
             logPlain(QStringLiteral("[ImageBlock] Add photos failed: ") +
                      QString::fromUtf8(e.what()));
-            return;
+            co_return;
         }
     }
     if (kept.isEmpty())
-        return;
+        co_return;
     m_content->imagePaths.append(kept);
     syncFromContent();
     reportChange(m_content->caption);
 }
 
-void ImageBlockView::cropFirst()
+QCoro::Task<> ImageBlockView::cropFirst()
 {
     const QString path = m_content->imagePath();
     if (path.isEmpty() || !m_services.store)
-        return;
+        co_return;
     const QFileInfo info(path);
-    const std::optional<QByteArray> bytes =
-        info.exists() && info.size() > kLocalImageMaxBytes ? std::nullopt
-                                                             : m_services.store->readBytes(path);
+    const std::optional<QByteArray> bytes = info.exists() && info.size() > kLocalImageMaxBytes
+                                                ? std::nullopt
+                                                : m_services.store->readBytes(path);
     if (!bytes) {
         logPlain(QStringLiteral("[ImageBlock] Crop: could not read source image bytes"));
-        return;
+        co_return;
     }
     const QPointer<ImageBlockView> self(this);
-    std::optional<QByteArray> result;
-    if (m_services.runCrop) {
-        result = m_services.runCrop(this, *bytes);
-    } else {
-        CropDialog dialog(*bytes, this);
-        if (dialog.exec() == QDialog::Accepted)
-            result = dialog.result();
-    }
+    const auto crop = m_services.runCrop;
+    auto cropping = crop ? crop(this, *bytes) : runCropDialog(this, *bytes);
+    const std::optional<QByteArray> result = co_await std::move(cropping);
     if (!self || !result)
-        return;
+        co_return;
     try {
         const QString stored = m_services.store->storeBytes(*result, QStringLiteral("jpg"));
         m_content->setImagePath(stored);

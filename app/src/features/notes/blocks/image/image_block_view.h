@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "src/features/notes/canvas/simple_block_views.h"
 
@@ -130,7 +131,7 @@ protected:
 private:
     QRectF imageArea() const;
     QImage m_image;
-    QRectF m_crop; // in image pixels
+    QRectF m_crop;         // in image pixels
     int m_dragCorner = -1; // 0..3 corners, 4 the whole rectangle
     QPointF m_last;
 };
@@ -158,8 +159,8 @@ public:
         ImageStore* store = nullptr;
         QNetworkAccessManager* network = nullptr;
         // Tests replace the dialogs; empty: the real ones.
-        std::function<QStringList(QWidget*)> pickFiles;
-        std::function<std::optional<QByteArray>(QWidget*, const QByteArray&)> runCrop;
+        std::function<QCoro::Task<QStringList>(QWidget*)> pickFiles;
+        std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)> runCrop;
     };
 
     ImageBlockView(ImageContent* content, Inputs inputs, Services services,
@@ -179,8 +180,8 @@ public:
     ImageCache& cache() { return m_cache; }
 
     void openCollection(int index);
-    void addPhotos();
-    void cropFirst();
+    QCoro::Task<> addPhotos();
+    QCoro::Task<> cropFirst();
     void resizeStep(double dx, double dy);
     void endResize();
     void syncFromContent() override;

@@ -1,10 +1,13 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +19,7 @@
 #include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/library/image_store.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -123,11 +127,14 @@ protected:
         };
         ImageBlockView::Services services;
         services.store = &store;
-        services.pickFiles = [this](QWidget*) { return picked; };
-        services.runCrop = [this](QWidget*, const QByteArray& bytes) {
-            cropCalls++;
-            return cropResult ? cropResult(bytes) : std::nullopt;
-        };
+        if (!realDialogs) {
+            services.pickFiles = [this](QWidget*) -> QCoro::Task<QStringList> { co_return picked; };
+            services.runCrop = [this](QWidget*,
+                                      QByteArray bytes) -> QCoro::Task<std::optional<QByteArray>> {
+                cropCalls++;
+                co_return cropResult ? cropResult(bytes) : std::nullopt;
+            };
+        }
         view.reset(new ImageBlockView(&content, std::move(in), std::move(services)));
         view->resize(width, 400);
         return view.get();
@@ -138,6 +145,7 @@ protected:
     ImageStore store;
     std::unique_ptr<ImageBlockView> view;
     QStringList events;
+    bool realDialogs = false;
     QStringList picked;
     int cropCalls = 0;
     std::function<std::optional<QByteArray>(const QByteArray&)> cropResult;
@@ -234,7 +242,7 @@ TEST_F(ImageBlockFixture, CropReplacesOnlyTheFirstPathAndKeepsTheOldFile)
     auto* v = make(content, true);
 
     cropResult = [](const QByteArray&) { return std::nullopt; }; // cancelled
-    v->cropFirst();
+    tavora::test::await(v->cropFirst());
     EXPECT_EQ(content.imagePaths, (QStringList{first, second}));
     EXPECT_TRUE(events.isEmpty());
 
@@ -244,7 +252,7 @@ TEST_F(ImageBlockFixture, CropReplacesOnlyTheFirstPathAndKeepsTheOldFile)
         dialog.findChild<QPushButton*>(QStringLiteral("crop-confirm"))->click();
         return dialog.result();
     };
-    v->cropFirst();
+    tavora::test::await(v->cropFirst());
     ASSERT_EQ(content.imagePaths.size(), 2);
     EXPECT_NE(content.imagePaths[0], first);
     EXPECT_EQ(content.imagePaths[1], second);
@@ -259,7 +267,7 @@ TEST_F(ImageBlockFixture, CropReplacesOnlyTheFirstPathAndKeepsTheOldFile)
     const int calls = cropCalls;
     content.imagePaths = {QStringLiteral("https://example.test/a.png")};
     v->syncFromContent();
-    v->cropFirst();
+    tavora::test::await(v->cropFirst());
     EXPECT_EQ(cropCalls, calls);
     EXPECT_FALSE(v->aspectRatio());
 }
@@ -270,18 +278,120 @@ TEST_F(ImageBlockFixture, AddedPhotosFollowTheExistingOnes)
     ImageContent content(QStringLiteral("c1"), first);
     auto* v = make(content, true);
     picked = {};
-    v->addPhotos();
+    tavora::test::await(v->addPhotos());
     EXPECT_EQ(content.imagePaths, QStringList{first});
     EXPECT_TRUE(events.isEmpty());
 
     picked = {picture(QStringLiteral("x.jpg"), 5, 5), picture(QStringLiteral("y.png"), 6, 6),
               dir.path() + QStringLiteral("/missing.png")};
-    v->addPhotos();
+    tavora::test::await(v->addPhotos());
     ASSERT_EQ(content.imagePaths.size(), 3);
     EXPECT_EQ(content.imagePaths[0], first);
     EXPECT_TRUE(content.imagePaths[1].endsWith(QStringLiteral(".jpg")));
     EXPECT_TRUE(content.imagePaths[2].endsWith(QStringLiteral(".png")));
     EXPECT_EQ(events, QStringList{QStringLiteral("b1=")});
+}
+
+// The dialog of type D that is open over `window` now.
+template <class D>
+D* openDialog(QWidget& window)
+{
+    D* open = nullptr;
+    const bool shown = tavora::test::runUntil([&] {
+        for (D* dialog : window.findChildren<D*>())
+            if (dialog->isVisible())
+                open = dialog;
+        return open != nullptr;
+    });
+    EXPECT_TRUE(shown);
+    return open;
+}
+
+// The real dialogs answer later while the page goes on; a view gone by then changes nothing.
+TEST_F(ImageBlockFixture, RealPhotoChooserStartsInPicturesAndAnswersLater)
+{
+    realDialogs = true;
+    // The desktop's pictures folder, as its user-dirs file names it.
+    const QString pictures = dir.path() + QStringLiteral("/Pictures");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/config")));
+    QFile dirs(dir.path() + QStringLiteral("/config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    const QString first = picture(QStringLiteral("a.png"), 10, 10);
+    const QString added = picture(QStringLiteral("b.png"), 12, 12);
+    ImageContent content(QStringLiteral("c1"), first);
+    QWidget window;
+    make(content, true)->setParent(&window);
+    window.show();
+
+    auto adding = view->addPhotos();
+    auto* dialog = openDialog<QFileDialog>(window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(content.imagePaths, QStringList{first});
+    EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()), QDir::cleanPath(pictures));
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList{QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)")});
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(added);
+    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::await(std::move(adding));
+    ASSERT_EQ(content.imagePaths.size(), 2);
+    EXPECT_EQ(content.imagePaths[0], first);
+    EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);
+
+    auto late = view->addPhotos();
+    dialog = openDialog<QFileDialog>(window);
+    ASSERT_TRUE(dialog);
+    view.reset();
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(added);
+    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::await(std::move(late));
+    EXPECT_EQ(content.imagePaths.size(), 2);
+    EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);
+}
+
+TEST_F(ImageBlockFixture, RealCropDialogAnswersLater)
+{
+    realDialogs = true;
+    const QString first = picture(QStringLiteral("a.png"), 200, 100);
+    ImageContent content(QStringLiteral("c1"), first);
+    QWidget window;
+    make(content, true)->setParent(&window);
+    window.show();
+
+    auto cropping = view->cropFirst();
+    auto* dialog = openDialog<CropDialog>(window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(content.imagePaths, QStringList{first});
+    dialog->cropView()->setCropRect(QRectF(0, 0, 50, 100));
+    dialog->findChild<QPushButton*>(QStringLiteral("crop-confirm"))->click();
+    tavora::test::await(std::move(cropping));
+    ASSERT_EQ(content.imagePaths.size(), 1);
+    const QString cropped = content.imagePaths[0];
+    EXPECT_NE(cropped, first);
+    EXPECT_EQ(QImage(cropped).size(), QSize(50, 100));
+    EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);
+
+    auto late = view->cropFirst();
+    dialog = openDialog<CropDialog>(window);
+    ASSERT_TRUE(dialog);
+    view.reset();
+    dialog->findChild<QPushButton*>(QStringLiteral("crop-confirm"))->click();
+    tavora::test::await(std::move(late));
+    EXPECT_EQ(content.imagePaths, QStringList{cropped});
+    EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);
 }
 
 TEST_F(ImageBlockFixture, ViewerPagesWithTheRightControls)

@@ -10,6 +10,8 @@
 
 namespace tavora::notes {
 
+struct BlockNode;
+
 class ImageContent final : public BlockContent {
 public:
     // A non-empty `imagePaths` wins; else `imagePath` alone when not empty.
@@ -29,6 +31,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const ImageContent* of(const BlockContent* content);
     static ImageContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static ImageContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

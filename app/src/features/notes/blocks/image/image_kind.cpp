@@ -97,14 +97,17 @@ QString ImageKind::plainText(const BlockContent& content) const
 
 const ImageContent* ImageContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &ImageKind::get()
-               ? static_cast<const ImageContent*>(content)
-               : nullptr;
+    return contentOfKind<ImageContent>(content, ImageKind::get());
 }
 
 ImageContent* ImageContent::of(BlockContent* content)
 {
-    return const_cast<ImageContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<ImageContent>(content, ImageKind::get());
+}
+
+ImageContent* ImageContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

@@ -18,7 +18,7 @@ protected:
         block.emplace(QStringLiteral("m1"),
                       std::make_unique<MathContent>(QStringLiteral("m1-data"), latex),
                       BlockType::math);
-        content = block->math();
+        content = MathContent::of(*block);
         BlockViewInputs in;
         in.isSelected = selected;
         in.mathTypesetter = &typesetter;

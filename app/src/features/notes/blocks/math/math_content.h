@@ -10,6 +10,8 @@
 
 namespace tavora::notes {
 
+struct BlockNode;
+
 class MathContent final : public BlockContent {
 public:
     MathContent(QString id, QString latex, bool displayMode = true)
@@ -25,6 +27,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const MathContent* of(const BlockContent* content);
     static MathContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static MathContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

@@ -74,13 +74,17 @@ QString MathKind::plainText(const BlockContent& content) const
 
 const MathContent* MathContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &MathKind::get() ? static_cast<const MathContent*>(content)
-                                                          : nullptr;
+    return contentOfKind<MathContent>(content, MathKind::get());
 }
 
 MathContent* MathContent::of(BlockContent* content)
 {
-    return const_cast<MathContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<MathContent>(content, MathKind::get());
+}
+
+MathContent* MathContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

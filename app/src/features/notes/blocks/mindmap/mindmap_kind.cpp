@@ -107,14 +107,12 @@ QString MindmapKind::plainText(const BlockContent&) const
 
 const MindmapContent* MindmapContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &MindmapKind::get()
-               ? static_cast<const MindmapContent*>(content)
-               : nullptr;
+    return contentOfKind<MindmapContent>(content, MindmapKind::get());
 }
 
 MindmapContent* MindmapContent::of(BlockContent* content)
 {
-    return const_cast<MindmapContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<MindmapContent>(content, MindmapKind::get());
 }
 
 } // namespace tavora::notes

@@ -87,11 +87,8 @@ void PageBreakBlockView::selectionChanged()
     const QColor ink = inkColor();
     m_left->setColor(ink);
     m_right->setColor(ink);
-    for (QLabel* label : {m_icon, m_text}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ink);
-        label->setPalette(p);
-    }
+    for (QLabel* label : {m_icon, m_text})
+        styleLabelInk(label, ink.rgba());
     update();
 }
 

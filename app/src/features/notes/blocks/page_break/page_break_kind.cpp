@@ -54,14 +54,12 @@ QString PageBreakKind::plainText(const BlockContent&) const
 
 const PageBreakContent* PageBreakContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &PageBreakKind::get()
-               ? static_cast<const PageBreakContent*>(content)
-               : nullptr;
+    return contentOfKind<PageBreakContent>(content, PageBreakKind::get());
 }
 
 PageBreakContent* PageBreakContent::of(BlockContent* content)
 {
-    return const_cast<PageBreakContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<PageBreakContent>(content, PageBreakKind::get());
 }
 
 } // namespace tavora::notes

@@ -10,6 +10,8 @@
 
 namespace tavora::notes {
 
+struct BlockNode;
+
 class QuoteContent final : public BlockContent {
 public:
     QuoteContent(QString id, QString text) : BlockContent(std::move(id)), text(std::move(text)) {}
@@ -23,6 +25,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const QuoteContent* of(const BlockContent* content);
     static QuoteContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static QuoteContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

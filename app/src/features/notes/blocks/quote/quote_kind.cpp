@@ -84,14 +84,17 @@ QString QuoteKind::plainText(const BlockContent& content) const
 
 const QuoteContent* QuoteContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &QuoteKind::get()
-               ? static_cast<const QuoteContent*>(content)
-               : nullptr;
+    return contentOfKind<QuoteContent>(content, QuoteKind::get());
 }
 
 QuoteContent* QuoteContent::of(BlockContent* content)
 {
-    return const_cast<QuoteContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<QuoteContent>(content, QuoteKind::get());
+}
+
+QuoteContent* QuoteContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -22,10 +21,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/notes/canvas/smartart_look.h"
 #include "src/features/notes/canvas/smartart_painter.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/notes_look.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -151,14 +153,16 @@ QIcon swatch(quint32 argb)
     return QIcon(pixmap);
 }
 
-std::optional<SmartArtBlockView::PickedImage> pickImageFile(QWidget* parent)
+QCoro::Task<std::optional<SmartArtBlockView::PickedImage>> pickImageFile(QPointer<QWidget> anchor)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(parent, QStringLiteral("Choose image"), QString(),
-                                     QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
-    if (path.isEmpty())
-        return std::nullopt;
-    return SmartArtBlockView::PickedImage{QFileInfo(path).fileName(), path, std::nullopt};
+    auto choosing =
+        chooseFilesToOpen(anchor, QStringLiteral("Choose image"), QString(),
+                          QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"), false);
+    const QStringList chosen = co_await std::move(choosing);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return SmartArtBlockView::PickedImage{QFileInfo(chosen.first()).fileName(), chosen.first(),
+                                             std::nullopt};
 }
 
 // The image scaled to cover `box`, centred; the caller clips.
@@ -336,9 +340,7 @@ void SmartArtBlockView::buildPanel()
     QFont small = m_outlineHint->font();
     small.setPixelSize(12);
     m_outlineHint->setFont(small);
-    QPalette muted = m_outlineHint->palette();
-    muted.setColor(QPalette::WindowText, look(kSmartArtMuted));
-    m_outlineHint->setPalette(muted);
+    styleLabelInk(m_outlineHint, kSmartArtMuted);
     column->addWidget(m_outlineHint);
 
     m_outlineField = new QTextEdit(m_panel);
@@ -370,7 +372,7 @@ void SmartArtBlockView::buildPanel()
     m_moreRows->setTextFormat(Qt::PlainText);
     m_moreRows->setWordWrap(true);
     m_moreRows->setFont(small);
-    m_moreRows->setPalette(muted);
+    styleLabelInk(m_moreRows, kSmartArtMuted);
     column->addWidget(m_moreRows);
 
     auto* add = textButton(m_panel);
@@ -598,21 +600,23 @@ QList<SmartArtBlockView::ImageSlot> SmartArtBlockView::imageSlots() const
 void SmartArtBlockView::tapImageSlot(int nodeIndex)
 {
     if (isSelected() && !m_readOnly)
-        pickImageFor(nodeIndex);
+        detach(pickImageFor(nodeIndex), QStringLiteral("[SmartArtBlock] choose picture"));
     else
         select();
 }
 
-void SmartArtBlockView::pickImageFor(int nodeIndex)
+QCoro::Task<> SmartArtBlockView::pickImageFor(int nodeIndex)
 {
     if (!m_services.store)
-        return;
-    // The page may rebuild without this view while the picker is open.
+        co_return;
+    // The page may rebuild without this view while the picker is open; the hook is held here,
+    // so that what it captured outlives the view it came with.
     const QPointer<SmartArtBlockView> self(this);
-    const std::optional<PickedImage> picked =
-        m_services.pickImage ? m_services.pickImage(this) : pickImageFile(this);
+    const auto pick = m_services.pickImage;
+    auto picking = pick ? pick(this) : pickImageFile(this);
+    const std::optional<PickedImage> picked = co_await std::move(picking);
     if (!self || !picked || (!picked->bytes && picked->path.isEmpty()))
-        return;
+        co_return;
     const QString name = picked->name.isEmpty() ? QFileInfo(picked->path).fileName() : picked->name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
@@ -622,7 +626,7 @@ void SmartArtBlockView::pickImageFor(int nodeIndex)
     } catch (const std::exception& e) {
         logPlain(QStringLiteral("[SmartArtBlock] Picture not stored: ") +
                  QString::fromUtf8(e.what()));
-        return;
+        co_return;
     }
     if (ref)
         m_editor.setImage(nodeIndex, *ref);

@@ -46,7 +46,7 @@ public:
         ImageStore* store = nullptr;
         QNetworkAccessManager* network = nullptr;
         // Tests stand in their own; empty: the system's dialog. None when cancelled.
-        std::function<std::optional<PickedImage>(QWidget*)> pickImage;
+        std::function<QCoro::Task<std::optional<PickedImage>>(QWidget*)> pickImage;
     };
     // Where a node's picture goes over the painted diagram.
     struct ImageSlot {
@@ -101,7 +101,7 @@ public:
 
     // A tap on a node's picture slot: picks its picture while selected, else selects.
     void tapImageSlot(int nodeIndex);
-    void pickImageFor(int nodeIndex);
+    QCoro::Task<> pickImageFor(int nodeIndex);
 
     void setReadOnly(bool readOnly) override;
     void syncFromContent() override;

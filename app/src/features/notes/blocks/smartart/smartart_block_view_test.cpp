@@ -79,9 +79,10 @@ protected:
         SmartArtBlockView::Services services;
         services.store = &store;
         services.network = &network;
-        services.pickImage = [this](QWidget*) {
+        services.pickImage =
+            [this](QWidget*) -> QCoro::Task<std::optional<SmartArtBlockView::PickedImage>> {
             ++picks;
-            return picked;
+            co_return picked;
         };
         view =
             std::make_unique<SmartArtBlockView>(content.get(), std::move(in), std::move(services));

@@ -63,14 +63,12 @@ QString SmartArtKind::plainText(const BlockContent&) const
 
 const SmartArtContent* SmartArtContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &SmartArtKind::get()
-               ? static_cast<const SmartArtContent*>(content)
-               : nullptr;
+    return contentOfKind<SmartArtContent>(content, SmartArtKind::get());
 }
 
 SmartArtContent* SmartArtContent::of(BlockContent* content)
 {
-    return const_cast<SmartArtContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<SmartArtContent>(content, SmartArtKind::get());
 }
 
 } // namespace tavora::notes

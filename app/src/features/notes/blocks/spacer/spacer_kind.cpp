@@ -65,14 +65,12 @@ QString SpacerKind::plainText(const BlockContent&) const
 
 const SpacerContent* SpacerContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &SpacerKind::get()
-               ? static_cast<const SpacerContent*>(content)
-               : nullptr;
+    return contentOfKind<SpacerContent>(content, SpacerKind::get());
 }
 
 SpacerContent* SpacerContent::of(BlockContent* content)
 {
-    return const_cast<SpacerContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<SpacerContent>(content, SpacerKind::get());
 }
 
 } // namespace tavora::notes

@@ -35,7 +35,7 @@ protected:
     {
         block.emplace(QStringLiteral("b1"),
                       std::make_unique<TableContent>(QStringLiteral("t1"), 3, 4), BlockType::table);
-        table = block->table();
+        table = TableContent::of(*block);
         BlockViewInputs in;
         in.isSelected = true;
         in.mathTypesetter = &typesetter;
@@ -195,7 +195,7 @@ TEST_F(TableViewFixture, WrappedCellTextShowsWholeWithoutTyping)
                        BlockType::table);
     const QString long_ = QStringLiteral("Osmosis moves water across a membrane from the "
                                          "dilute side to the concentrated side.");
-    imported.table()->cells[1][2] = long_;
+    TableContent::of(imported)->cells[1][2] = long_;
     BlockViewInputs in;
     QWidget other;
     other.resize(600, 400);

@@ -10,6 +10,8 @@
 
 namespace tavora::notes {
 
+struct BlockNode;
+
 class TableContent final : public BlockContent {
 public:
     // Rows and columns are clamped to 0..kMaxRows / 0..kMaxColumns.
@@ -42,6 +44,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const TableContent* of(const BlockContent* content);
     static TableContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static TableContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

@@ -191,14 +191,17 @@ QString TableKind::plainText(const BlockContent& content) const
 
 const TableContent* TableContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &TableKind::get()
-               ? static_cast<const TableContent*>(content)
-               : nullptr;
+    return contentOfKind<TableContent>(content, TableKind::get());
 }
 
 TableContent* TableContent::of(BlockContent* content)
 {
-    return const_cast<TableContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<TableContent>(content, TableKind::get());
+}
+
+TableContent* TableContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

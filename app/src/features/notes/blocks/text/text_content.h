@@ -17,6 +17,8 @@ TextBlockType textBlockTypeFromStored(QStringView name); // unknown gives body
 
 // Rich text of text and reminder blocks. The editor's text document, focus handle and key hooks
 // are not part of the model; its views own them.
+struct BlockNode;
+
 class TextContent final : public BlockContent {
 public:
     struct Style {
@@ -82,6 +84,8 @@ public:
     // `content` as this class when its kind holds it; null for none or another kind's.
     static const TextContent* of(const BlockContent* content);
     static TextContent* of(BlockContent* content);
+    // The block's content when it is of this kind, else null.
+    static TextContent* of(const BlockNode& block);
 };
 
 } // namespace tavora::notes

@@ -424,13 +424,17 @@ QString TextKind::previewText(const BlockContent& content) const
 
 const TextContent* TextContent::of(const BlockContent* content)
 {
-    return content && content->kind() == &TextKind::get() ? static_cast<const TextContent*>(content)
-                                                          : nullptr;
+    return contentOfKind<TextContent>(content, TextKind::get());
 }
 
 TextContent* TextContent::of(BlockContent* content)
 {
-    return const_cast<TextContent*>(of(static_cast<const BlockContent*>(content)));
+    return contentOfKind<TextContent>(content, TextKind::get());
+}
+
+TextContent* TextContent::of(const BlockNode& block)
+{
+    return of(block.content.get());
 }
 
 } // namespace tavora::notes

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/features/notes/canvas/inline_math_preview.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/export/pdf_block_layout.h"
 #include "src/features/notes/export/pdf_emoji.h"
@@ -53,12 +54,6 @@ namespace tavora::notes::exporting {
 namespace {
 
 constexpr double kTextPdfFormulaScale = 1.15;
-
-const QRegularExpression& textPdfInlineMath()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\$([^\\$\\n]+?)\\$"));
-    return pattern;
-}
 
 Qt::Alignment textPdfAlignment(TextAlign align)
 {
@@ -235,7 +230,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
         budget -= length;
         const QString source = node.text.text().left(length);
         int position = 0;
-        auto matches = textPdfInlineMath().globalMatch(source);
+        auto matches = canvas::inlineMathPattern().globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             appendTextPdfRuns(cursor, node.text, position, int(match.capturedStart()), root, emoji);

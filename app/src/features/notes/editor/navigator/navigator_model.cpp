@@ -57,7 +57,7 @@ QString pagePreview(const DocumentPageData& page)
     for (const BlockNode& block : page.nodes) {
         if (block.type != BlockType::text)
             continue;
-        const TextContent* text = block.text();
+        const TextContent* text = TextContent::of(block);
         if (!text)
             continue;
         const QString body = paragraphText(*text);

@@ -383,7 +383,7 @@ TEST(NavigatorSidebarWidget, TypedTextReachesTheLinesAlreadyMade)
     show();
     QFrame* line = sidebar.outlineLineWidget(QStringLiteral("t"));
     ASSERT_NE(line, nullptr);
-    pages[0].nodes[0].text()->setText(QStringLiteral("Cells"));
+    TextContent::of(pages[0].nodes[0])->setText(QStringLiteral("Cells"));
     show();
     EXPECT_EQ(sidebar.outlineLineWidget(QStringLiteral("t")), line) << "the line is kept";
     EXPECT_EQ(line->findChild<QLabel*>(QStringLiteral("outlineTitle"))->text(),

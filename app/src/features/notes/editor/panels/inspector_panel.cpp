@@ -98,11 +98,11 @@ QString inspectorBlockTypeValue(const BlockNode* block,
                                 const std::optional<TextSelection>& selection)
 {
     const QString body = QStringLiteral("body");
-    if (!block || block->type != BlockType::text || !block->text())
+    if (!block || block->type != BlockType::text || !TextContent::of(*block))
         return body;
     if (!selection || selection->blockId != block->id || selection->isCollapsed())
         return body;
-    const DocNode* node = block->text()->document.nodeById(selection->baseNodeId);
+    const DocNode* node = TextContent::of(*block)->document.nodeById(selection->baseNodeId);
     if (!node || !node->isParagraph())
         return body;
     for (const AttributionSpan& span :

@@ -151,9 +151,9 @@ TEST_F(EditorPanelsTest, TheCompactBarWorksOnlyOutsideReadingModeOnNarrowWindows
     const QString active = page->state().activeBlockId().value_or(QString());
     QTest::mouseClick(bar->button(QStringLiteral("h2")), Qt::LeftButton);
     const BlockNode* block = page->state().findBlockById(active);
-    ASSERT_TRUE(block && block->text());
-    EXPECT_EQ(block->text()->headingLevel, 2);
-    EXPECT_DOUBLE_EQ(block->text()->fontSize, 18);
+    ASSERT_TRUE(block && TextContent::of(*block));
+    EXPECT_EQ(TextContent::of(*block)->headingLevel, 2);
+    EXPECT_DOUBLE_EQ(TextContent::of(*block)->fontSize, 18);
 
     resize(*page, 600);
     EXPECT_FALSE(bar->isVisible());
@@ -300,9 +300,9 @@ TEST_F(EditorPanelsTest, TheTextBoxEntryColoursTheActiveTextBlock)
     blue->click();
     QCoreApplication::processEvents();
     const BlockNode* block = state.findBlockById(active);
-    ASSERT_TRUE(block && block->text());
-    EXPECT_EQ(block->text()->background, std::optional<Argb>(0xFFE8EEF9u));
-    EXPECT_EQ(block->text()->accentColor, std::optional<Argb>(0xFF3B5BA5u));
+    ASSERT_TRUE(block && TextContent::of(*block));
+    EXPECT_EQ(TextContent::of(*block)->background, std::optional<Argb>(0xFFE8EEF9u));
+    EXPECT_EQ(TextContent::of(*block)->accentColor, std::optional<Argb>(0xFF3B5BA5u));
     EXPECT_TRUE(runUntil([&] { return !state.formatting().textBoxColorsShown(); }));
 }
 

@@ -128,8 +128,8 @@ TEST(EditorToolbarTest, ControlsWithoutAnActionAreLeftOut)
     QStringList texts;
     for (const auto& item : bar.menuEntries(EditorToolbar::Menu::insert))
         texts << (item ? item->text : QStringLiteral("--"));
-    EXPECT_EQ(texts, (QStringList{"SMARTART", "SmartArt diagram", "Table", "Equation", "Flashcards", "--",
-                                  "DIAGRAM", "Shapes canvas", "Text box"}));
+    EXPECT_EQ(texts, (QStringList{"SMARTART", "SmartArt diagram", "Table", "Equation", "Flashcards",
+                                  "--", "DIAGRAM", "Shapes canvas", "Text box"}));
     // Without any mind-map action there is no mind-map menu at all.
     EditorToolbarActions none;
     EditorToolbar empty(none);
@@ -153,7 +153,8 @@ TEST(EditorToolbarTest, MenuHeadersCannotBeChosenAndEntriesCallTheirActions)
     for (const auto& item : insert)
         if (item && item->enabled)
             item->action();
-    EXPECT_EQ(log, (QStringList{"smartArt", "table", "equation", "flashcards", "image", "diagram", "textBox"}));
+    EXPECT_EQ(log, (QStringList{"smartArt", "table", "equation", "flashcards", "image", "diagram",
+                                "textBox"}));
     log.clear();
     for (const auto& item : bar.menuEntries(EditorToolbar::Menu::lists))
         item->action();
@@ -555,7 +556,8 @@ TEST(InspectorReadersTest, BlockTypeAndAlignmentComeFromTheSelectionsStart)
         EXPECT_EQ(inspectorBlockTypeValue(&block, cases[i].selection),
                   QString::fromLatin1(cases[i].type))
             << "case " << i;
-        EXPECT_EQ(inspectorSelectionAlignment(*block.text(), cases[i].selection), cases[i].align)
+        EXPECT_EQ(inspectorSelectionAlignment(*TextContent::of(block), cases[i].selection),
+                  cases[i].align)
             << "case " << i;
     }
     EXPECT_EQ(inspectorBlockTypeValue(nullptr, sel("p1", 1, 3)), QStringLiteral("body"));

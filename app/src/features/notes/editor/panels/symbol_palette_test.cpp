@@ -163,8 +163,8 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
     ASSERT_TRUE(stored.has_value());
     QString all;
     for (const BlockNode& node : stored->front().nodes)
-        if (node.text())
-            all += node.text()->plainText();
+        if (TextContent::of(node))
+            all += TextContent::of(node)->plainText();
     EXPECT_TRUE(all.contains("E = mc²!")) << all.toStdString();
 
     palette->closeButton()->click();
