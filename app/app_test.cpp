@@ -66,6 +66,28 @@ TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
     EXPECT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
 }
 
+// Dialogs and sheets are anchored on the window around the screens: it carries the App's look
+// from the first screen on, as does a window the screens are moved into later.
+TEST_F(ShellTest, TheWindowAroundTheScreensCarriesTheAppsLook)
+{
+    auto window = openWindow(QStringLiteral("main"));
+    ZendroApp& app = window->app();
+    const auto looksLikeTheApp = [&app](const QWidget& other) {
+        EXPECT_EQ(other.styleSheet(), app.styleSheet());
+        EXPECT_EQ(other.palette().color(QPalette::Window), app.palette().color(QPalette::Window));
+        EXPECT_EQ(other.font(), app.font());
+    };
+    ASSERT_EQ(app.window(), &window->view);
+    ASSERT_FALSE(app.styleSheet().isEmpty());
+    looksLikeTheApp(window->view);
+
+    QWidget other;
+    window->tree().setParent(&other);
+    other.show();
+    looksLikeTheApp(other);
+    window->tree().setParent(&window->view);
+}
+
 TEST_F(ShellTest, TheAssistantsSoundsFollowTheWindowsDesign)
 {
     auto window = openWindow(QStringLiteral("main"));

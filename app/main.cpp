@@ -7,6 +7,7 @@
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/data_services.h"
+#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shell/feature_registry.h"
 
@@ -17,11 +18,18 @@ namespace {
 // The marker of a prepared engine.
 struct PreparedEngine {};
 
+// The icon font's own file, registered once for every window of the process.
+struct IconFontFile {
+    IconFontFile() { preferIconFontFile(); }
+};
+
 // Both entry points: the account state first, so that the first screen knows whether
 // somebody is signed in, then the root with one window tree per view.
 QCoro::Task<> runRoot(EngineContext& engine)
 {
     prepareEngine(engine);
+    // Before any text is measured: a file added later empties the window thread's font cache.
+    engine.process().get<IconFontFile>();
     // Before the first screen: every widget's text falls back to the one colour emoji font.
     useEmojiFallbackEverywhere();
     AuthService& auth = engine.service<AuthService>();

@@ -43,6 +43,12 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
 {
     setObjectName(QStringLiteral("zendroApp"));
     setWindowTitle(QString::fromLatin1(kTitle));
+    // The window's look first, while this has no children yet: given once they are made, it
+    // would polish every screen's widgets a second time before the first paint.
+    if (window() != this) {
+        m_themedWindow = window();
+        shelllook::appTheme().applyTo(window());
+    }
     shelllook::appTheme().applyTo(this);
     setAutoFillBackground(true);
     applySystemLocale();

@@ -15,7 +15,7 @@ AiConsentPrompt::AiConsentPrompt(QWidget* page, AiDataConsentService& consent, R
       m_ask(std::move(ask))
 {
     if (!m_ask)
-        m_ask = [](QWidget* anchor) { return showAiDataConsentDialog(anchor, false); };
+        m_ask = askAiDataConsentOverPage;
     QTimer::singleShot(0, this,
                        [this] { detach(offerChoice(), QStringLiteral("AiConsentPrompt")); });
 }

@@ -15,6 +15,11 @@ enum class AiDataConsentChoice;
 
 namespace tavora::ai {
 
+// The consent dialog as a page's first question asks it: made in one turn of the event loop
+// and opened a frame later, so that laying out its texts and the window's first paint under
+// it do not block the window together.
+QCoro::Task<std::optional<AiDataConsentChoice>> askAiDataConsentOverPage(QWidget* page);
+
 // Settles the AI data-sharing choice once over a page, while it is still open: a new account
 // meets the question on its first home page. Lives as a child of the page.
 class AiConsentPrompt : public QObject {

@@ -41,6 +41,8 @@ struct ConsentPromptTest : ::testing::Test {
         const auto found = window.findChildren<AiDataConsentDialog*>();
         return found.size() == 1 ? found[0] : nullptr;
     }
+    // The question once it is open: it is made a frame before.
+    bool dialogShown() const { return dialog() && dialog()->isVisible(); }
     AiDataConsentChoice choice() { return await(consent.getChoice()); }
 
     QTemporaryDir dir;
@@ -56,8 +58,7 @@ TEST_F(ConsentPromptTest, AnOpenChoiceIsAskedForOnceAndStoredBeforeTheCallback)
     auto* page = new QWidget(&window);
     offerAiConsentChoice(page, consent, noteResolved());
     EXPECT_FALSE(dialog());
-    test::drainEvents();
-    ASSERT_TRUE(dialog());
+    ASSERT_TRUE(test::runUntil([this] { return dialogShown(); }));
     EXPECT_TRUE(resolvedWith.isEmpty());
 
     QTest::mouseClick(dialog()->declineButton(), Qt::LeftButton);
@@ -78,8 +79,7 @@ TEST_F(ConsentPromptTest, AllowingStoresAllowedAndAnyOtherEndDeclines)
 {
     auto* page = new QWidget(&window);
     offerAiConsentChoice(page, consent);
-    test::drainEvents();
-    ASSERT_TRUE(dialog());
+    ASSERT_TRUE(test::runUntil([this] { return dialogShown(); }));
     QTest::mouseClick(dialog()->allowButton(), Qt::LeftButton);
     EXPECT_EQ(choice(), AiDataConsentChoice::allowed);
 

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPushButton>
+#include <qcoro/qcorotimer.h>
 
 #include "ai_consent_prompt.h"
 #include "ai_data_consent_dialog.h"
@@ -19,12 +20,24 @@ void registerFeature(FeatureRegistry&)
     // No pages or commands of its own: the screens that use AI open these dialogs.
 }
 
+namespace {
+
+// A frame: the event loop turns in between.
+constexpr std::chrono::milliseconds kOpenAfterLayout{16};
+
 QCoro::Task<std::optional<AiDataConsentChoice>>
-showAiDataConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl)
+askWithConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl, bool openLater)
 {
     if (!openUrl)
         openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* dialog = new AiDataConsentDialog(anchor, allowDismiss, std::move(openUrl));
+    if (openLater) {
+        const QPointer<AiDataConsentDialog> made(dialog);
+        co_await QCoro::sleepFor(kOpenAfterLayout);
+        // Gone with its window: never answered.
+        if (!made)
+            co_return std::nullopt;
+    }
     dialog->open();
     dialog->allowButton()->setFocus();
     const QVariant result = co_await dialog->result();
@@ -35,6 +48,19 @@ showAiDataConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl)
         co_return AiDataConsentChoice::declined;
     // Dismissed, or its window closed first.
     co_return allowDismiss ? std::nullopt : std::optional(AiDataConsentChoice::declined);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AiDataConsentChoice>>
+showAiDataConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl)
+{
+    return askWithConsentDialog(anchor, allowDismiss, std::move(openUrl), false);
+}
+
+QCoro::Task<std::optional<AiDataConsentChoice>> askAiDataConsentOverPage(QWidget* page)
+{
+    return askWithConsentDialog(page, false, {}, true);
 }
 
 void offerAiConsentChoice(QWidget* page, AiDataConsentService& consent,

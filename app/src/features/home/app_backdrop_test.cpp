@@ -143,6 +143,44 @@ TEST_F(AppBackdropTest, AFrostedCardShowsTheOwlsBehindItOnlyBlurred)
     EXPECT_TRUE(frost.behind(alone).isNull());
 }
 
+TEST_F(AppBackdropTest, AFrostPreparedOnThePoolIsTheBlurOfWhereTheCardIsWhenPainted)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto* backdrop = new AppBackdrop(home->look(), optionById("aurora_mirel"), &window);
+    backdrop->setGeometry(window.rect());
+    auto* card = new QWidget(&window);
+    window.show();
+
+    struct Case {
+        const char* what;
+        QRect preparedAt;
+        QRect paintedAt;
+    };
+    const Case cases[] = {
+        {"painted where prepared", {640, 120, 520, 360}, {640, 120, 520, 360}},
+        {"moved after the preparing", {640, 120, 520, 360}, {600, 160, 520, 360}},
+        {"resized after the preparing", {640, 120, 520, 360}, {640, 120, 520, 420}},
+        {"partly off the backdrop's edge", {-30, 700, 400, 300}, {-30, 700, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackdropFrost prepared(14);
+        card->setGeometry(c.preparedAt);
+        prepared.prepare(*card);
+        card->setGeometry(c.paintedAt);
+        const QImage shown = prepared.behind(*card);
+
+        BackdropFrost atPaint(14);
+        const QImage expected = atPaint.behind(*card);
+        ASSERT_EQ(shown.size(), c.paintedAt.size());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(prepared.blurCount(), 1);
+        prepared.behind(*card);
+        EXPECT_EQ(prepared.blurCount(), 1) << "the same place is not blurred again";
+    }
+}
+
 TEST_F(AppBackdropTest, TheAuroraIsADiagonalGradientAndTheMinimalAFlatGrey)
 {
     AppBackdrop aurora(home->look(), {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});

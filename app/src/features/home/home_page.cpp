@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "design_check_in.h"
+#include "font_warmup.h"
 #include "home_page_content.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
@@ -22,6 +23,7 @@
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/window_actions.h"
 #include "src/shell/window_states.h"
+#include "today_plan_card.h"
 
 namespace tavora::home {
 
@@ -65,11 +67,15 @@ HomePage::HomePage(WindowTree& window, QWidget* parent)
     connect(&m_home, &HomeState::changed, this, &HomePage::follow);
     connect(&m_checkIn, &DesignCheckIn::finished, this, &HomePage::offerTour);
     follow();
-    // While the library loads on its thread the window's thread is free to make the page.
-    if (!m_content)
+    // While the library loads on its thread the window's thread is free to make the page and
+    // to load the fonts it will draw with.
+    if (!m_content && !m_revealing)
         QTimer::singleShot(0, this, [this] {
-            if (!m_content)
-                build();
+            if (m_content || m_revealing)
+                return;
+            build();
+            m_warmup = new FontWarmup(this);
+            m_warmup->start();
         });
 }
 
@@ -94,9 +100,33 @@ bool HomePage::showsSpinner() const
 
 void HomePage::follow()
 {
-    if (m_content || !m_home.isReady())
+    if (m_content || m_revealing || !m_home.isReady())
         return;
+    if (m_warmup)
+        m_warmup->stop();
     build();
+    // The library's arrival fills the snapshots; the plan is counted in the next turn, its
+    // tiles are shown and laid out in the one after, and the page is painted after that, so
+    // that no single turn does it all.
+    m_revealing = true;
+    revealAfter(kRevealTurns);
+}
+
+void HomePage::revealAfter(int turns)
+{
+    QTimer::singleShot(0, this, [this, turns] {
+        if (turns > 1)
+            revealAfter(turns - 1);
+        else
+            reveal();
+    });
+}
+
+void HomePage::reveal()
+{
+    // Laid out now: the frosted cards' blurs are made on the pool while the frame begins.
+    for (TodayPlanCard* card : m_built->findChildren<TodayPlanCard*>())
+        card->prepareFrost();
     m_content = m_built;
     m_layers->setCurrentWidget(m_builtLayer);
     m_layers->removeWidget(m_spinner);
@@ -123,15 +153,35 @@ void HomePage::startPromptsOnce()
     if (m_promptsStarted)
         return;
     m_promptsStarted = true;
-    // After the first frame, so that the dialogs land over a drawn page.
+    // After the page's first frame, in a turn of their own, so that the dialogs land over a
+    // drawn page and their making is not added to that frame. A page that is never painted
+    // (covered by another) asks a second later.
+    m_firstFrame = m_built->backdrop();
+    if (m_firstFrame)
+        m_firstFrame->installEventFilter(this);
+    QTimer::singleShot(kPromptsLatestMs, this, &HomePage::offerPrompts);
+}
+
+bool HomePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_firstFrame && event->type() == QEvent::Paint && !m_promptsOffered) {
+        m_firstFrame->removeEventFilter(this);
+        QTimer::singleShot(kPromptsAfterFrameMs, this, &HomePage::offerPrompts);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomePage::offerPrompts()
+{
+    if (m_promptsOffered)
+        return;
+    m_promptsOffered = true;
+    if (m_firstFrame)
+        m_firstFrame->removeEventFilter(this);
     const QPointer<HomePage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->offerAiConsentThen([self] {
-            if (self)
-                self->m_checkIn.offer(self);
-        });
+    offerAiConsentThen([self] {
+        if (self)
+            self->m_checkIn.offer(self);
     });
 }
 
@@ -146,7 +196,7 @@ void HomePage::offerAiConsentThen(std::function<void()> next)
 // A new user meets the tour once, after the check-in.
 void HomePage::offerTour()
 {
-    if (!m_promptsStarted || !isVisible())
+    if (!m_promptsOffered || !isVisible())
         return;
     if (onboarding::TourOnce* once = onboarding::tourOnceOf(m_window))
         once->offer();

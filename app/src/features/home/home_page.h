@@ -17,6 +17,7 @@ class WindowTree;
 namespace tavora::home {
 
 class DesignCheckIn;
+class FontWarmup;
 
 // The window's main screen. A spinner until the window's library is loaded; then, once, the
 // AI data-consent prompt and the design check-in, and the home page itself under the product
@@ -27,20 +28,33 @@ class DesignCheckIn;
 class HomePage : public QWidget {
     Q_OBJECT
 public:
+    // The turns of the event loop between the library's arrival and the page's first frame.
+    static constexpr int kRevealTurns = 3;
+    // The prompts come this long after the page's first frame, and at most this long after
+    // the library's arrival when the page is not painted.
+    static constexpr int kPromptsAfterFrameMs = 16;
+    static constexpr int kPromptsLatestMs = 1000;
+
     explicit HomePage(WindowTree& window, QWidget* parent = nullptr);
 
+    // Also for a turn or two after the library is ready, while the page takes its new size
+    // under it.
     bool showsSpinner() const;
     // Shown when the library is first ready.
     HomePageContent* content() const { return m_content; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();
     // Makes the page, under the spinner until it is shown.
     void build();
+    void revealAfter(int turns);
+    void reveal();
     void startPromptsOnce();
+    void offerPrompts();
     // The AI data-sharing question comes first, while the account has not answered it.
     void offerAiConsentThen(std::function<void()> next);
     void offerTour();
@@ -56,7 +70,11 @@ private:
     QPointer<HomePageContent> m_content;
     QPointer<HomePageContent> m_built; // made, maybe not shown yet
     QPointer<QWidget> m_builtLayer;    // the page or the tour's layer over it
+    FontWarmup* m_warmup = nullptr;
+    QPointer<QWidget> m_firstFrame; // painted first in each frame of the page
+    bool m_revealing = false;
     bool m_promptsStarted = false;
+    bool m_promptsOffered = false;
 };
 
 } // namespace tavora::home

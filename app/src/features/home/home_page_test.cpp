@@ -121,8 +121,50 @@ TEST_F(HomePageTest, OnlyASpinnerAndNoKeysUntilTheLibraryIsLoaded)
     EXPECT_EQ(backend().syncRequests, syncs);
 
     ASSERT_TRUE(test::runUntil([this] { return home().isReady(); }));
-    EXPECT_FALSE(page->showsSpinner());
+    EXPECT_TRUE(test::runUntil([this] { return !page->showsSpinner(); }));
     EXPECT_NE(page->content(), nullptr);
+}
+
+// Watches the page's first frame: whether the AI question was there when it was painted.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QWidget& window) : m_window(window) {}
+
+    bool painted = false;
+    bool questionBeforeFrame = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && qobject_cast<AppBackdrop*>(watched)) {
+            painted = true;
+            questionBeforeFrame =
+                m_window.findChild<QWidget*>(QStringLiteral("aiDataConsentDialog")) != nullptr;
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+TEST_F(HomePageTest, TheAiQuestionComesAfterThePagesFirstFrame)
+{
+    startWindow();
+    FirstFrameWatch watch(view);
+    qApp->installEventFilter(&watch);
+    view.resize(1280, 800);
+    view.show();
+    page = std::make_unique<HomePage>(*tree, &view);
+    page->resize(view.size());
+    page->show();
+    EXPECT_TRUE(test::runUntil([this] {
+        return view.findChild<QWidget*>(QStringLiteral("aiDataConsentDialog")) != nullptr;
+    }));
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.painted);
+    EXPECT_FALSE(watch.questionBeforeFrame);
+    EXPECT_FALSE(page->showsSpinner());
 }
 
 TEST_F(HomePageTest, EachKeyTriggersItsCommandsOneAction)

@@ -147,6 +147,52 @@ TEST_F(TodayDashboardTest, NewCountsOfTheSameSetsFollowInPlaceAndOtherSetsMakeNe
     EXPECT_EQ(counts, (QStringList{"1 card due today", "2 cards due today"}));
 }
 
+TEST_F(TodayDashboardTest, ChangesWhileThePlanWaitsForItsTurnAreAllCountedWhenItIsBuilt)
+{
+    TodayPlanCard* card = open().planCard();
+    const auto verbs = addSet(QStringLiteral("Verbs"), 1);
+    ASSERT_TRUE(test::runUntil(
+        [&] { return card->summary() && card->summary()->text() == "1 card due · 1 set"; }));
+    test::drainEvents();
+
+    struct Case {
+        const char* what;
+        std::function<void()> changes;
+        QString summary;
+        QStringList counts;
+    };
+    const Case cases[] = {
+        {"two new cards of the shown set",
+         [&] {
+             home->addCard(verbs->id, QStringLiteral("q2"), QStringLiteral("a"));
+             home->addCard(verbs->id, QStringLiteral("q3"), QStringLiteral("a"));
+         },
+         "3 cards due · 1 set",
+         {"3 cards due today"}},
+        {"a new card, then a new set with its own",
+         [&] {
+             home->addCard(verbs->id, QStringLiteral("q4"), QStringLiteral("a"));
+             const auto nouns = home->createSet(QStringLiteral("Nouns"));
+             home->addCard(nouns->id, QStringLiteral("q"), QStringLiteral("a"));
+         },
+         "5 cards due · 2 sets",
+         {"1 card due today", "4 cards due today"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.changes();
+        // Each change is followed at once by the window's state; the plan waits for a turn.
+        EXPECT_TRUE(card->rebuildPending());
+        ASSERT_TRUE(test::runUntil([&] { return !card->rebuildPending(); }));
+        test::drainEvents(); // tiles of earlier rebuilds go
+        EXPECT_EQ(card->summary()->text(), c.summary);
+        QStringList counts;
+        for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("dueSetCount")))
+            counts << label->text();
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
 TEST_F(TodayDashboardTest, TodayViewShowsTheFirstThreeSetsByNameAndTheSheetAllFive)
 {
     for (const char* name : {"Echo", "bravo", "Alpha", "Delta", "Charlie"})

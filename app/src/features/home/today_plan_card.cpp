@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "due_set_tile.h"
@@ -116,7 +117,7 @@ TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
             change.touchesSets(LibraryChange::cards | LibraryChange::review |
                                LibraryChange::setsAdded | LibraryChange::setFields) ||
             m_clock.now().date() != m_day)
-            rebuild();
+            rebuildSoon();
     });
     rebuild();
 }
@@ -134,16 +135,45 @@ void TodayPlanCard::setViewMode(int mode)
 
 void TodayPlanCard::paintEvent(QPaintEvent* event)
 {
-    if (!DashboardLook::forBackdrop(m_home.backdrop().id).warm()) {
+    if (frosted()) {
         QPainter painter(this);
         homelook::paintFrostedPlanCard(painter, rect(), m_frost.behind(*this));
     }
     QFrame::paintEvent(event);
 }
 
+bool TodayPlanCard::frosted() const
+{
+    return !DashboardLook::forBackdrop(m_home.backdrop().id).warm();
+}
+
+void TodayPlanCard::prepareFrost()
+{
+    if (frosted())
+        m_frost.prepare(*this);
+}
+
+void TodayPlanCard::prepareFrostSoon()
+{
+    // Not from inside the layout or a paint that moved the card: the backdrop is drawn for it.
+    if (std::exchange(m_frostSoon, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_frostSoon = false;
+        prepareFrost();
+    });
+}
+
+void TodayPlanCard::moveEvent(QMoveEvent* event)
+{
+    QFrame::moveEvent(event);
+    prepareFrostSoon();
+}
+
 void TodayPlanCard::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    prepareFrostSoon();
     const auto labels = planToggleLabels(window()->width());
     if (m_todayTab->text() != labels.first) {
         m_todayTab->setText(labels.first);
@@ -167,8 +197,22 @@ void TodayPlanCard::styleToggle(const DashboardLook& look)
     m_weeklyTab->setText(labels.second);
 }
 
+void TodayPlanCard::rebuildSoon()
+{
+    // In a turn of its own: counting a large library's due cards and making the tiles would
+    // otherwise join the turn of the change, which already rebuilt the window's snapshots.
+    // Changes until then are all counted by that one rebuild.
+    if (std::exchange(m_rebuildSoon, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildSoon)
+            rebuild();
+    });
+}
+
 void TodayPlanCard::rebuild()
 {
+    m_rebuildSoon = false;
     const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
     homelook::applySheet(this, homelook::planCardSheet(look.warm()));
     setAttribute(Qt::WA_StyledBackground);

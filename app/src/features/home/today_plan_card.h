@@ -46,19 +46,27 @@ public:
     QLabel* summary() const { return m_summary; }
     QPushButton* focusButton() const { return m_focus; }
     MonthlyCalendarGrid* calendar() const; // in the weekly view only
+    // A change of the library is shown in the next turn of the event loop.
+    bool rebuildPending() const { return m_rebuildSoon; }
+    // Blurs what lies behind the card where it is now on the pool, for its next paint.
+    void prepareFrost();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    void rebuildSoon();
     void buildTodayView(QVBoxLayout* column, const DashboardLook& look,
                         const QList<SrsPlanEntry>& due);
     void buildWeeklyView(QVBoxLayout* column, const DashboardLook& look, const SrsMonthlyPlan& plan,
                          const QDate& today);
     void styleToggle(const DashboardLook& look);
     void openHeaderSheet();
+    bool frosted() const;
+    void prepareFrostSoon();
 
     // What the body shows; a change of the library that leaves it alike leaves the body.
     struct Shown {
@@ -92,6 +100,8 @@ private:
     QPointer<MonthlyCalendarGrid> m_calendar;
     std::optional<Shown> m_shown;
     QDate m_day; // when the plan was last worked out
+    bool m_frostSoon = false;
+    bool m_rebuildSoon = false;
 };
 
 } // namespace tavora::home

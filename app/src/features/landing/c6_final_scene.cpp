@@ -25,7 +25,8 @@ QFont readyFont(bool narrow)
 } // namespace
 
 C6FinalScene::C6FinalScene(QObject* parent)
-    : C6Scene(2400ms, parent), m_image(QStringLiteral(":/lib/assets/landing/c5_09.png"), kAmber)
+    : C6Scene(2400ms, parent),
+      m_image(QStringLiteral(":/lib/assets/landing/c5_09.png"), kAmber, [this] { emit changed(); })
 {
 }
 

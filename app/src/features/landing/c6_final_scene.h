@@ -15,7 +15,8 @@ public:
     explicit C6FinalScene(QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
-    void prepare() override { m_image.prepare(); }
+    void prepare(QSize window = {}) override { m_image.prepare(window); }
+    bool isReady() const override { return m_image.isDecoded(); }
     QRectF actionRect(QSizeF window) const override;
 
 private:

@@ -28,7 +28,8 @@ constexpr double kMockBottomGap = 20;
 
 C6ProductScene::C6ProductScene(Content content, QObject* parent)
     : C6Scene(content.loop, parent), m_content(std::move(content)),
-      m_backdrop(QStringLiteral(":/lib/assets/landing/c5_02.png"), kAmber)
+      m_backdrop(QStringLiteral(":/lib/assets/landing/c5_02.png"), kAmber,
+                 [this] { emit changed(); })
 {
 }
 

@@ -26,7 +26,8 @@ public:
     explicit C6ProductScene(Content content, QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
-    void prepare() override { m_backdrop.prepare(); }
+    void prepare(QSize window = {}) override { m_backdrop.prepare(window); }
+    bool isReady() const override { return m_backdrop.isDecoded(); }
 
     const Content& content() const { return m_content; }
     // Where the mock is drawn in a window of this size.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <chrono>
@@ -28,8 +29,12 @@ public:
     const C6SceneAnimation& animation() const { return m_animation; }
 
     virtual void paint(QPainter& p, QSizeF window) = 0;
-    // Starts loading what the scene paints (its picture), so that its first paint waits less.
-    virtual void prepare() {}
+    // Starts loading what the scene paints (its picture, scaled for a window of that size when
+    // one is given), so that its first paint waits less.
+    virtual void prepare(QSize /*window*/ = {}) {}
+    // What the scene paints has loaded (its picture decoded, or found missing); until then a
+    // stand-in paints and `changed` follows the loading.
+    virtual bool isReady() const { return true; }
     // The scene's button in the scene's own coordinates; empty when it has none.
     virtual QRectF actionRect(QSizeF window) const;
 

@@ -24,7 +24,7 @@ double bottomInset(bool narrow)
 
 C6StoryScene::C6StoryScene(Content content, QObject* parent)
     : C6Scene(std::nullopt, parent), m_content(std::move(content)),
-      m_image(m_content.image, m_content.accent)
+      m_image(m_content.image, m_content.accent, [this] { emit changed(); })
 {
 }
 

@@ -22,7 +22,8 @@ public:
     explicit C6StoryScene(Content content, QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
-    void prepare() override { m_image.prepare(); }
+    void prepare(QSize window = {}) override { m_image.prepare(window); }
+    bool isReady() const override { return m_image.isDecoded(); }
     QRectF actionRect(QSizeF window) const override;
 
     const Content& content() const { return m_content; }

@@ -65,8 +65,6 @@ LandingPageC6::LandingPageC6(Clock& clock, Callbacks callbacks, QWidget* parent)
     closing->setAction(openSignIn);
     m_scenes = {opening,  makeCaptureScene(this),  planned, makeReviewScene(this),
                 together, makePriorityScene(this), closing};
-    // The first scene's picture now, the others once the first scene has painted.
-    opening->prepare();
     for (int i = 0; i < m_scenes.size(); ++i)
         connect(m_scenes.at(i), &C6Scene::changed, this, [this, i] {
             if (m_stepper.isVisible(i))
@@ -134,6 +132,10 @@ void LandingPageC6::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChrome();
+    // The first scene's picture as soon as the page knows the size to scale it for, the others
+    // once the first scene has painted.
+    if (!size().isEmpty())
+        m_scenes.at(0)->prepare(size());
 }
 
 void LandingPageC6::layoutChrome()
@@ -182,7 +184,7 @@ void LandingPageC6::paintEvent(QPaintEvent*)
             this,
             [this] {
                 for (C6Scene* scene : std::as_const(m_scenes))
-                    scene->prepare();
+                    scene->prepare(size());
             },
             Qt::QueuedConnection);
     }

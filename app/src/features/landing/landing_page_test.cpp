@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "c6_scene.h"
 #include "c6_scene_image.h"
 #include "c6_scroll_hint.h"
+#include "c6_story_scene.h"
 #include "c6_top_bar.h"
 
 namespace tavora::landing {
@@ -255,6 +258,9 @@ TEST_F(LandingPageTest, EveryScenePaintsItsPictureOrMockAndCaption)
                 page->stepper().jumpTo(i);
                 finishSlide();
             }
+            // The pictures are decoded on the pool; a stand-in paints until then.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->scene(i)->isReady(); }, 60'000))
+                << "scene " << i;
             page->scene(i)->animation().entranceAnimation().setCurrentTime(700);
             if (auto* loop = page->scene(i)->animation().loopAnimation())
                 loop->setCurrentTime(loop->duration() * 7 / 10);
@@ -286,6 +292,100 @@ TEST(LandingPicturesTest, AMissingPictureGivesWayToATintedFill)
     image.paint(p, QRectF(0, 0, 40, 30));
     p.end();
     EXPECT_EQ(QColor(canvas.pixel(20, 15)).name(), image.fallbackColor().name());
+}
+
+// A paint while the picture is still being decoded draws the stand-in at once; the picture
+// follows once decoded, a translucent one still showing what lies beneath.
+TEST(LandingPicturesTest, APaintNeverWaitsForThePictureAndThePictureFollows)
+{
+    const QColor accent(0xF4, 0x3F, 0x5E);
+    const QColor red(200, 30, 30);
+    for (const bool translucent : {false, true}) {
+        QSemaphore gate;
+        int ready = 0;
+        C6SceneImage image(
+            QStringLiteral("picture"), accent, [&ready] { ++ready; },
+            [&gate, red, translucent](const QString&) {
+                gate.tryAcquire(1, 60'000);
+                QImage picture(40, 30, QImage::Format_ARGB32);
+                picture.fill(red);
+                if (translucent)
+                    for (int y = 0; y < 30; ++y)
+                        picture.setPixelColor(0, y, Qt::transparent);
+                return picture;
+            });
+        const auto paintAt = [&image](QPoint at) {
+            QImage canvas(40, 30, QImage::Format_RGB32);
+            canvas.fill(Qt::white);
+            QPainter p(&canvas);
+            image.paint(p, QRectF(0, 0, 40, 30));
+            p.end();
+            return canvas.pixelColor(at).name();
+        };
+        image.prepare();
+        EXPECT_EQ(paintAt({20, 15}), image.fallbackColor().name()) << translucent;
+        EXPECT_FALSE(image.isLoaded());
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready == 1; }, 60'000)) << translucent;
+        EXPECT_TRUE(image.isDecoded());
+        EXPECT_TRUE(image.isLoaded());
+        EXPECT_EQ(paintAt({20, 15}), red.name()) << translucent;
+        EXPECT_EQ(paintAt({0, 15}), translucent ? QStringLiteral("#ffffff") : red.name());
+    }
+}
+
+// A picture scaled on the pool for the box it was asked for paints exactly as one scaled while
+// painting, whether the box has the picture's shape or crops it either way.
+TEST(LandingPicturesTest, APictureScaledAheadPaintsAsOneScaledWhilePainting)
+{
+    const auto picture = [](const QString&) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 99, (x * y) % 256));
+        return image;
+    };
+    for (const QSize box : {QSize(80, 50), QSize(120, 40), QSize(40, 90)}) {
+        int ready = 0;
+        C6SceneImage ahead(
+            QStringLiteral("a"), Qt::red, [&ready] { ++ready; }, picture);
+        C6SceneImage late(
+            QStringLiteral("b"), Qt::red, [&ready] { ++ready; }, picture);
+        ahead.prepare(box);
+        late.prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready == 2; }, 60'000));
+        const auto paint = [box](C6SceneImage& image) {
+            QImage canvas(box, QImage::Format_RGB32);
+            canvas.fill(Qt::black);
+            QPainter p(&canvas);
+            image.paint(p, QRectF(QPointF(0, 0), box));
+            p.end();
+            return canvas;
+        };
+        const QImage shown = paint(ahead);
+        EXPECT_EQ(shown, paint(late)) << box.width() << "x" << box.height();
+        EXPECT_NE(shown.pixel(0, 0), shown.pixel(box.width() - 1, box.height() - 1));
+    }
+}
+
+// A scene asks for its frame again once its picture is in, so that the picture shows without
+// anything else moving, also when it turned out to be missing.
+TEST(LandingPicturesTest, AScenesPictureArrivingAsksForAFrame)
+{
+    for (const char* path :
+         {":/lib/assets/landing/c5_04.png", ":/lib/assets/landing/missing.png"}) {
+        C6StoryScene scene({QString::fromLatin1(path),
+                            QColor(0x8B, 0x5C, 0xF6),
+                            {},
+                            QStringLiteral("Title"),
+                            QStringLiteral("Body"),
+                            false});
+        QSignalSpy changed(&scene, &C6Scene::changed);
+        EXPECT_FALSE(scene.isReady());
+        scene.prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&scene] { return scene.isReady(); }, 60'000)) << path;
+        EXPECT_GE(changed.count(), 1) << path;
+    }
 }
 
 } // namespace

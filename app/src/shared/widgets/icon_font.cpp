@@ -302,6 +302,14 @@ bool ensureIconFont()
     return QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile)) >= 0;
 }
 
+bool preferIconFontFile()
+{
+    // The fonts registered last win within a family, and the desktop's are registered when the
+    // database fills.
+    QFontDatabase::families();
+    return QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile)) >= 0;
+}
+
 QFont iconFont(int pixelSize)
 {
     ensureIconFont();

@@ -21,6 +21,11 @@ QStringList iconNames();
 // Makes sure the font is known to Qt (the installed system font, else the file).
 // Returns false when neither is there.
 bool ensureIconFont();
+// Registers the font's TrueType file with Qt, so that icons are drawn from it: the desktop may
+// list the same family from a WOFF2 file, which costs a decompression of the whole font at the
+// first icon. Populates Qt's font database first (a file added before would lose to the
+// desktop's). Once per process; false when the file cannot be read.
+bool preferIconFontFile();
 QFont iconFont(int pixelSize);
 
 // The icon `name` drawn in `color` at `size` device-independent pixels; a null icon for an

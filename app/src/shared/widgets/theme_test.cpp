@@ -165,6 +165,19 @@ TEST(IconFontTest, TableIsSortedWithoutDuplicatesAndEveryGlyphIsInTheFont)
         EXPECT_TRUE(metrics.inFontUcs4(*iconCodepoint(name))) << name.toStdString();
 }
 
+// Once the font's own file is preferred over the desktop's copy, every icon still comes from
+// the icon font, drawn the same.
+TEST(IconFontTest, ThePreferredFileDrawsEveryIconAsBefore)
+{
+    ASSERT_TRUE(ensureIconFont());
+    const QImage before = makeIcon(u"expand_more", Qt::black, 24).pixmap(24, 24).toImage();
+    ASSERT_TRUE(preferIconFontFile());
+    const QFontMetrics metrics(iconFont(24));
+    for (const QString& name : iconNames())
+        EXPECT_TRUE(metrics.inFontUcs4(*iconCodepoint(name))) << name.toStdString();
+    EXPECT_EQ(makeIcon(u"expand_more", Qt::black, 24).pixmap(24, 24).toImage(), before);
+}
+
 TEST(IconFontTest, MakeIconDrawsTheGlyphInTheColour)
 {
     EXPECT_TRUE(makeIcon(u"nope", Qt::red).isNull());
