@@ -22,7 +22,11 @@
 // user under the same row-level security and triggers, in one transaction with one round trip
 // per statement (the reads aggregate their rows to JSON text as the answers do). Counters:
 // reference_ms, the reference's time, and ratio, the sync's time over it; a repetition is one
-// pair, so the ratio's median is the median of the per-pair ratios.
+// pair, so the ratio's median is the median of the per-pair ratios. The reference runs its
+// statements one after another; the App sends the requests that need no answer of another at
+// once, and the backend runs two of one user's at once. The pulls therefore also run the
+// overlapped reference, the same statements sent that way straight through libpq (each in a
+// transaction of its own, two at once on two connections): overlapped_ms and overlapped_ratio.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,6 +41,8 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -49,6 +55,7 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/data_services.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 #include "tests/support/test_support.h"
 
@@ -185,6 +192,105 @@ private:
     PGconn* m_connection;
 };
 
+// The same statements sent as the App's requests send them: each in a transaction of its own with
+// the claims set, in one round trip, and the statements of requests that go out together at
+// once on two connections, as the backend runs two requests of one user at once. A round starts
+// when the one before it has ended. This is the floor of the App's way of asking.
+class OverlappedReference {
+public:
+    explicit OverlappedReference(const QString& connectionInfo)
+    {
+        for (PGconn*& connection : m_connections) {
+            connection = PQconnectdb(connectionInfo.toUtf8().constData());
+            if (PQstatus(connection) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(connection));
+        }
+    }
+    ~OverlappedReference()
+    {
+        for (PGconn* connection : m_connections)
+            PQfinish(connection);
+    }
+    OverlappedReference(const OverlappedReference&) = delete;
+    OverlappedReference& operator=(const OverlappedReference&) = delete;
+
+    double run(const QString& userId, const std::vector<std::vector<Statement>>& rounds)
+    {
+        const Clock::time_point start = Clock::now();
+        const Statement claims{"select set_config('request.jwt.claim.sub', $1, true), "
+                               "set_config('request.jwt.claim.role', 'authenticated', true), "
+                               "set_config('role', 'authenticated', true)",
+                               {userId.toStdString()}};
+        for (const std::vector<Statement>& round : rounds) {
+            std::size_t next = 0;
+            bool running[2] = {false, false};
+            const auto startOn = [&](int i) {
+                PGconn* connection = m_connections[i];
+                PQenterPipelineMode(connection);
+                for (const Statement* statement : {&kBegin, &claims, &round[next++], &kCommit})
+                    send(connection, *statement);
+                PQpipelineSync(connection);
+                running[i] = true;
+            };
+            for (int i = 0; i < 2 && next < round.size(); ++i)
+                startOn(i);
+            while (running[0] || running[1]) {
+                pollfd polled[2];
+                int count = 0;
+                for (int i = 0; i < 2; ++i)
+                    if (running[i])
+                        polled[count++] = {PQsocket(m_connections[i]), POLLIN, 0};
+                ::poll(polled, nfds_t(count), -1);
+                for (int i = 0; i < 2; ++i) {
+                    if (running[i] && finished(m_connections[i])) {
+                        running[i] = false;
+                        if (next < round.size())
+                            startOn(i);
+                    }
+                }
+            }
+        }
+        return millisecondsSince(start);
+    }
+
+private:
+    static void send(PGconn* connection, const Statement& statement)
+    {
+        std::vector<const char*> values;
+        for (const std::string& param : statement.params)
+            values.push_back(param.c_str());
+        if (PQsendQueryParams(connection, statement.sql.c_str(), int(values.size()), nullptr,
+                              values.data(), nullptr, nullptr, 0) != 1)
+            throw std::runtime_error(PQerrorMessage(connection));
+    }
+
+    // Reads what has arrived; true once the round trip's sync has come back.
+    static bool finished(PGconn* connection)
+    {
+        if (PQconsumeInput(connection) != 1)
+            throw std::runtime_error(PQerrorMessage(connection));
+        while (PQisBusy(connection) == 0) {
+            PGresult* result = PQgetResult(connection);
+            if (result == nullptr)
+                continue;
+            const ExecStatusType status = PQresultStatus(result);
+            const std::string error = PQresultErrorMessage(result);
+            PQclear(result);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQexitPipelineMode(connection);
+                return true;
+            }
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                throw std::runtime_error("reference statement failed: " + error);
+        }
+        return false;
+    }
+
+    inline static const Statement kBegin{"begin", {}};
+    inline static const Statement kCommit{"commit", {}};
+    PGconn* m_connections[2] = {nullptr, nullptr};
+};
+
 // A read whose rows come back as one JSON text, as the backend answers.
 Statement read(const std::string& rows, std::vector<std::string> params)
 {
@@ -284,17 +390,20 @@ PullResult push(Device& device, const FlashSet& set)
 // reference's connection.
 struct Case {
     Case(const Server& server, const QString& user, int cards)
-        : device(server, user), reference(server.connectionInfo()), cards(cards)
+        : device(server, user), reference(server.connectionInfo()),
+          overlapped(server.connectionInfo()), cards(cards)
     {
     }
     Device device;
     Reference reference;
+    OverlappedReference overlapped;
     int cards;
     FlashSet set;
     int round = 0;
     // Of the iterations of one repetition.
     double syncMs = 0;
     double referenceMs = 0;
+    double overlappedMs = 0;
     double appCpuMs = 0; // this process's CPU time in the syncs: the App's share
 };
 
@@ -312,9 +421,20 @@ double processCpuMs()
     run();
 }
 
-// The sync `run`, timed, then its reference.
+using Rounds = std::vector<std::vector<Statement>>;
+
+std::vector<Statement> flattened(const Rounds& rounds)
+{
+    std::vector<Statement> all;
+    for (const std::vector<Statement>& round : rounds)
+        all.insert(all.end(), round.begin(), round.end());
+    return all;
+}
+
+// The sync `run`, timed, then its reference; with `rounds`, the overlapped reference as well.
 template <typename Sync>
-void measure(benchmark::State& state, Case& c, Sync run, const std::vector<Statement>& reference)
+void measure(benchmark::State& state, Case& c, Sync run, const std::vector<Statement>& reference,
+             const Rounds& rounds = {})
 {
     const Clock::time_point start = Clock::now();
     const double cpuStart = processCpuMs();
@@ -323,6 +443,8 @@ void measure(benchmark::State& state, Case& c, Sync run, const std::vector<State
     c.syncMs += millisecondsSince(start);
     state.PauseTiming();
     c.referenceMs += c.reference.run(c.device.userId(), reference);
+    if (!rounds.empty())
+        c.overlappedMs += c.overlapped.run(c.device.userId(), rounds);
     state.ResumeTiming();
 }
 
@@ -333,6 +455,11 @@ void finish(benchmark::State& state, Case& c)
     state.counters["reference_ms"] = c.referenceMs / double(state.iterations());
     state.counters["ratio"] = c.syncMs / c.referenceMs;
     state.counters["app_cpu_ms"] = c.appCpuMs / double(state.iterations());
+    if (c.overlappedMs > 0) {
+        state.counters["overlapped_ms"] = c.overlappedMs / double(state.iterations());
+        state.counters["overlapped_ratio"] = c.syncMs / c.overlappedMs;
+    }
+    c.overlappedMs = 0;
     c.syncMs = 0;
     c.referenceMs = 0;
     c.appCpuMs = 0;
@@ -405,6 +532,14 @@ void pushChanged(benchmark::State& state, Case& c)
     finish(state, c);
 }
 
+QStringList cardIds(const FlashSet& set)
+{
+    QStringList ids;
+    for (const FlashCard& card : set.cards)
+        ids.append(card.id);
+    return ids;
+}
+
 void pullBackendNewer(benchmark::State& state, Case& c)
 {
     if (c.set.cards.isEmpty()) {
@@ -417,13 +552,21 @@ void pullBackendNewer(benchmark::State& state, Case& c)
     const std::string deckId = c.set.id.toStdString();
     const std::string since =
         LibraryRows::timeText(c.set.updatedAt->addMicroseconds(1)).toStdString();
-    const std::vector<Statement> reference{
-        read("select id, updated_at from public.decks where id = $1", {deckId}),
-        read("select id, updated_at from public.cards where deck_id = $1", {deckId}),
-        read("select * from public.cards where deck_id = $1 and deleted is false "
-             "and updated_at >= $2",
-             {deckId, since}),
-        read("select * from public.card_attachments where deck_id = $1", {deckId})};
+    // The times, then the cards in the reads the App makes of them (two halves when there are
+    // many) and their attachments.
+    Rounds rounds{{read("select id, updated_at from public.decks where id = $1", {deckId}),
+                   read("select id, updated_at from public.cards where deck_id = $1", {deckId})},
+                  {}};
+    const std::string live = "select * from public.cards where deck_id = $1 and deleted is false "
+                             "and updated_at >= $2";
+    if (const std::optional<QString> middle = rest_requests::splitPoint(cardIds(c.set))) {
+        rounds[1].push_back(read(live + " and id < $3", {deckId, since, middle->toStdString()}));
+        rounds[1].push_back(read(live + " and id >= $3", {deckId, since, middle->toStdString()}));
+    } else {
+        rounds[1].push_back(read(live, {deckId, since}));
+    }
+    rounds[1].push_back(read("select * from public.card_attachments where deck_id = $1", {deckId}));
+    const std::vector<Statement> reference = flattened(rounds);
     for (auto _ : state) {
         measure(
             state, c,
@@ -432,7 +575,7 @@ void pullBackendNewer(benchmark::State& state, Case& c)
                 if (pulled.value(c.set.id).size() != c.cards)
                     state.SkipWithError("not every card was pulled");
             },
-            reference);
+            reference, rounds);
     }
     finish(state, c);
 }
@@ -444,13 +587,15 @@ void pullLoad(benchmark::State& state, Case& c)
         push(c.device, c.set);
     }
     const std::string user = c.device.userId().toStdString();
-    const std::vector<Statement> reference{
-        read("select * from public.folders where user_id = $1 order by sort_order", {user}),
-        read("select * from public.decks where user_id = $1 and "
-             "(origin is null or origin <> 'curriculum') order by sort_order",
-             {user}),
-        read("select * from public.cards where user_id = $1 and deleted is false", {user}),
-        read("select * from public.card_attachments where user_id = $1", {user})};
+    // One after the other, as the load asks for them.
+    const Rounds rounds{
+        {read("select * from public.folders where user_id = $1 order by sort_order", {user})},
+        {read("select * from public.decks where user_id = $1 and "
+              "(origin is null or origin <> 'curriculum') order by sort_order",
+              {user})},
+        {read("select * from public.cards where user_id = $1 and deleted is false", {user})},
+        {read("select * from public.card_attachments where user_id = $1", {user})}};
+    const std::vector<Statement> reference = flattened(rounds);
     for (auto _ : state) {
         measure(
             state, c,
@@ -459,7 +604,7 @@ void pullLoad(benchmark::State& state, Case& c)
                 if (library.sets.size() != 1 || library.sets.first().cards.size() != c.cards)
                     state.SkipWithError("the load did not give the set back");
             },
-            reference);
+            reference, rounds);
     }
     finish(state, c);
 }

@@ -53,17 +53,17 @@ SqlResult takeResult(PGresult* result, PGconn* connection)
     for (int c = 0; c < columnCount; ++c) {
         columns.append(QString::fromUtf8(PQfname(result, c)));
     }
-    QList<QList<std::optional<QString>>> rows;
+    QList<QList<std::optional<QByteArray>>> rows;
     const int rowCount = PQntuples(result);
     rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        QList<std::optional<QString>> row;
+        QList<std::optional<QByteArray>> row;
         row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
             if (PQgetisnull(result, r, c)) {
                 row.append(std::nullopt);
             } else {
-                row.append(QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                row.append(QByteArray(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
             }
         }
         rows.append(std::move(row));
@@ -79,18 +79,32 @@ DatabaseError::DatabaseError(const QString& message, QByteArray sqlState)
 {
 }
 
-SqlResult::SqlResult(QStringList columns, QList<QList<std::optional<QString>>> rows)
+SqlResult::SqlResult(QStringList columns, QList<QList<std::optional<QByteArray>>> rows)
     : m_columns(std::move(columns)), m_rows(std::move(rows))
 {
 }
 
-std::optional<QString> SqlResult::value(int row, QStringView column) const
+const std::optional<QByteArray>& SqlResult::cell(int row, QStringView column) const
 {
     const qsizetype index = m_columns.indexOf(column);
     if (index < 0 || row < 0 || row >= m_rows.size()) {
         throw std::out_of_range("no such row or column: " + column.toString().toStdString());
     }
     return m_rows[row][index];
+}
+
+std::optional<QString> SqlResult::value(int row, QStringView column) const
+{
+    const std::optional<QByteArray>& bytes = cell(row, column);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(*bytes);
+}
+
+QByteArray SqlResult::utf8(int row, QStringView column) const
+{
+    return cell(row, column).value_or(QByteArray());
 }
 
 QString SqlResult::text(int row, QStringView column) const
@@ -100,12 +114,12 @@ QString SqlResult::text(int row, QStringView column) const
 
 bool SqlResult::boolean(int row, QStringView column) const
 {
-    return value(row, column) == QStringLiteral("t");
+    return cell(row, column) == QByteArray("t");
 }
 
 qint64 SqlResult::integer(int row, QStringView column) const
 {
-    return value(row, column).value_or(QStringLiteral("0")).toLongLong();
+    return cell(row, column).value_or(QByteArray("0")).toLongLong();
 }
 
 std::unique_ptr<Database> Database::connect(const QString& connectionInfo, int statementTimeoutMs)

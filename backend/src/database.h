@@ -33,24 +33,29 @@ struct SqlStatement {
     QList<SqlParam> params;
 };
 
-// A result in text form: every value is the server's text output, or null.
+// A result in text form: every value is the server's text output, or null. Values are kept as
+// the server's UTF-8, so that an answer written on as it came (a JSON body) is never converted.
 class SqlResult {
 public:
     SqlResult() = default;
-    SqlResult(QStringList columns, QList<QList<std::optional<QString>>> rows);
+    SqlResult(QStringList columns, QList<QList<std::optional<QByteArray>>> rows);
 
     int rowCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const QStringList& columns() const { return m_columns; }
     std::optional<QString> value(int row, QStringView column) const;
+    // The value's UTF-8 as the server sent it, or an empty text for null.
+    QByteArray utf8(int row, QStringView column) const;
     // The value, or an empty text for null.
     QString text(int row, QStringView column) const;
     bool boolean(int row, QStringView column) const;
     qint64 integer(int row, QStringView column) const;
 
 private:
+    const std::optional<QByteArray>& cell(int row, QStringView column) const;
+
     QStringList m_columns;
-    QList<QList<std::optional<QString>>> m_rows;
+    QList<QList<std::optional<QByteArray>>> m_rows;
 };
 
 // One libpq connection, used from one thread. Statements are always parameterised.

@@ -5,8 +5,10 @@
 #include "database_pool.h"
 #include "router.h"
 
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
@@ -214,6 +216,14 @@ bool sentAsText(const RestColumn& column)
     return column.type == QLatin1String("json");
 }
 
+[[noreturn]] void refuseNul(const RestTable& table, const RestColumn& column)
+{
+    throw HttpError(400, QStringLiteral("22P05"),
+                    QStringLiteral("Column %1 of public.%2 is %3, which cannot hold the "
+                                   "character U+0000 (\\u0000); only json columns can")
+                        .arg(column.name, table.name, column.type));
+}
+
 // A row of the body as the statement takes it. Names must have been checked.
 QJsonObject statementRow(const RestTable& table, const QJsonObject& row)
 {
@@ -225,14 +235,115 @@ QJsonObject statementRow(const RestTable& table, const QJsonObject& row)
             continue;
         }
         if (holdsNul(it.value())) {
-            throw HttpError(400, QStringLiteral("22P05"),
-                            QStringLiteral("Column %1 of public.%2 is %3, which cannot hold the "
-                                           "character U+0000 (\\u0000); only json columns can")
-                                .arg(column.name, table.name, column.type));
+            refuseNul(table, column);
         }
         result.insert(it.key(), it.value());
     }
     return result;
+}
+
+void appendJsonString(QByteArray& out, QStringView text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out += '"';
+}
+
+// A number spelled as Qt's JSON writer spells it, so that it reaches the database as before.
+bool appendNumber(QByteArray& out, const QJsonValue& value)
+{
+    const QCborValue number = QCborValue::fromJsonValue(value);
+    if (number.isInteger()) {
+        out += QByteArray::number(number.toInteger());
+        return true;
+    }
+    if (number.isDouble() && qIsFinite(number.toDouble())) {
+        out += QByteArray::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    return false;
+}
+
+// The rows of the body as the statement takes them, written as one JSON text: the same values as
+// statementRow's, without building them again (a large write has thousands). Names must have
+// been checked.
+QByteArray statementRowsText(const RestTable& table, const QJsonArray& rows)
+{
+    QByteArray out;
+    out += '[';
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QJsonObject row = rows.at(r).toObject();
+        out += r == 0 ? "{" : ",{";
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            const QString key = it.key();
+            const RestColumn& column = *table.column(key);
+            if (it != row.begin()) {
+                out += ',';
+            }
+            appendJsonString(out, key);
+            out += ':';
+            const QJsonValue value = it.value();
+            if (sentAsText(column) && !value.isNull()) {
+                const bool empty = (value.isArray() && value.toArray().isEmpty()) ||
+                                   (value.isObject() && value.toObject().isEmpty());
+                if (empty) {
+                    out += value.isArray() ? "\"[]\"" : "\"{}\"";
+                } else {
+                    appendJsonString(out, jsonSpelling(value));
+                }
+            } else if (value.isString()) {
+                const QString text = value.toString();
+                if (text.contains(QChar(u'\0'))) {
+                    refuseNul(table, column);
+                }
+                appendJsonString(out, text);
+            } else if (value.isNull()) {
+                out += "null";
+            } else if (value.isBool()) {
+                out += value.toBool() ? "true" : "false";
+            } else if (!appendNumber(out, value)) {
+                if (holdsNul(value)) {
+                    refuseNul(table, column);
+                }
+                out += jsonSpelling(value).toUtf8();
+            }
+        }
+        out += '}';
+    }
+    out += ']';
+    return out;
 }
 
 // The column's value in the record `alias` made from statement rows.
@@ -488,7 +599,7 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
     if (!withBody) {
         return jsonText(status == 200 ? 204 : status, {});
     }
-    const QByteArray body = result.text(0, u"body").toUtf8();
+    const QByteArray body = result.utf8(0, u"body");
     if (range) {
         // "first-last/total" as the stock clients read a count; "*" for a total not counted.
         const qint64 count = result.integer(0, u"n");
@@ -696,16 +807,11 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
                 columns.append(quotedName(name));
                 values.append(recordValue(*target.column(name), QStringLiteral("_r")));
             }
-            QJsonArray sent;
-            for (const QJsonValue& row : groupRows) {
-                sent.append(statementRow(target, row.toObject()));
-            }
+            const QByteArray sent = statementRowsText(target, groupRows);
             sql = QStringLiteral("insert into %1 as _t (%2) select %3 from "
                                  "json_populate_recordset(null::%1, %4) as _r")
                       .arg(tableRef(target.name), columns.join(u", "), values.join(u", "),
-                           params.add(QString::fromUtf8(
-                                          QJsonDocument(sent).toJson(QJsonDocument::Compact)),
-                                      QStringLiteral("json")));
+                           params.add(QString::fromUtf8(sent), QStringLiteral("json")));
         }
         if (merge || ignore) {
             // Only the columns written change; the rest of an existing row stays as it was.
@@ -816,9 +922,12 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
               isVoid ? QStringLiteral("select %1").arg(call)
                      : QStringLiteral("select to_json(%1)::text as body").arg(call),
               params, true);
-    return isVoid
-               ? jsonText(204, {})
-               : jsonText(200, result.value(0, u"body").value_or(QStringLiteral("null")).toUtf8());
+    if (isVoid) {
+        return jsonText(204, {});
+    }
+    // Null comes as an empty text, which no JSON value is.
+    const QByteArray body = result.utf8(0, u"body");
+    return jsonText(200, body.isEmpty() ? QByteArray("null") : body);
 }
 
 } // namespace tavora::backend

@@ -131,6 +131,57 @@ TEST_F(RestApiTest, UpsertsChangeOnlyTheColumnsSent)
     EXPECT_EQ(rows(QStringLiteral("card_flags"), ada).size(), 1);
 }
 
+// Rows are written again as the statement's text; every value must reach the table as sent.
+TEST_F(RestApiTest, InsertedRowsKeepEveryValueAsSent)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","name":"Deck"})").status,
+              201);
+    const QByteArray cases[] = {
+        R"({"prompt":"quote \" backslash \\ slash / tab \t line \n return \r"})",
+        R"({"prompt":"controls \u0001 \u001f \u007f, form feed \f, backspace \b"})",
+        R"({"prompt":"é ß 漢字 😀 \u2028 \ud83d\ude00"})",
+        R"({"prompt":"","answer":"\"\"","deleted":true})",
+        R"({"review_interval":2147483647,"sort_order":-5})",
+        R"({"options":[],"metadata":{}})",
+        R"({"options":["a\u0000b",{"x":[1.5,-0.25,1e300,12345678901234567]}],)"
+        R"("metadata":{"nested":{"deep":[true,false,null]},"text":"\" \\ \n"}})",
+        R"({"metadata":"a text","table_data":42,"diagram_data":null})",
+        R"({"metadata":0.1,"table_data":[[]],"options":[{}]})",
+    };
+    QJsonArray sent;
+    for (const QByteArray& c : cases) {
+        QJsonObject row = QJsonDocument::fromJson(c).object();
+        ASSERT_FALSE(row.isEmpty()) << c.toStdString();
+        row.insert(QStringLiteral("id"), QStringLiteral("c%1").arg(sent.size()));
+        row.insert(QStringLiteral("deck_id"), QStringLiteral("d1"));
+        sent.append(row);
+    }
+    // One row at a time, and all of them at once in an upsert over the same keys.
+    for (const QJsonValue& row : sent) {
+        const Reply reply = rest("POST", QStringLiteral("cards"), ada,
+                                 QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact));
+        ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    }
+    const Reply upsert = rest("POST", QStringLiteral("cards"), ada,
+                              QJsonDocument(sent).toJson(QJsonDocument::Compact),
+                              {{"Prefer", "resolution=merge-duplicates"}});
+    ASSERT_EQ(upsert.status, 201) << upsert.body.toStdString();
+    const QJsonArray stored = rows(QStringLiteral("cards?order=id"), ada);
+    ASSERT_EQ(stored.size(), sent.size());
+    for (const QJsonValue& value : sent) {
+        const QJsonObject row = value.toObject();
+        const QString id = row.value(QStringLiteral("id")).toString();
+        const auto found = std::find_if(stored.begin(), stored.end(), [&id](const QJsonValue& s) {
+            return s.toObject().value(QStringLiteral("id")).toString() == id;
+        });
+        ASSERT_NE(found, stored.end()) << id.toStdString();
+        for (auto it = row.begin(); it != row.end(); ++it)
+            EXPECT_EQ((*found).toObject().value(it.key()), it.value())
+                << id.toStdString() << ' ' << it.key().toStdString();
+    }
+}
+
 TEST_F(RestApiTest, FiltersAndOrdersRows)
 {
     const RestUser ada = user(QStringLiteral("ada@example.org"));

@@ -1,6 +1,7 @@
 #include "src/shared/data/rest_requests.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -37,6 +38,15 @@ QList<QStringList> chunked(const QStringList& values, qsizetype size)
     for (qsizetype at = 0; at < values.size(); at += size)
         chunks.append(values.mid(at, size));
     return chunks;
+}
+
+std::optional<QString> splitPoint(const QStringList& ids)
+{
+    if (ids.size() < kSplitReadAt)
+        return std::nullopt;
+    QStringList sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
 }
 
 QString caughtErrorText()

@@ -23,6 +23,12 @@ namespace rest_requests {
 // so they go out in several requests.
 inline constexpr qsizetype kInListChunk = 100;
 
+// Reads of at least this many rows go out as two requests, which the backend serves at once.
+inline constexpr qsizetype kSplitReadAt = 400;
+// The id at which the rows of `ids` divide into two halves ("lt." and "gte." it), or none for
+// fewer than kSplitReadAt ids. Any id divides the rows whole; the middle one divides them evenly.
+std::optional<QString> splitPoint(const QStringList& ids);
+
 // Adds `key=value` with the value percent-encoded, so that separators inside it stay part of
 // the value.
 void addParam(QUrlQuery& query, const QString& key, const QString& value);

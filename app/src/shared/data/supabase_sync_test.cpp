@@ -9,6 +9,7 @@
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/public_content_moderation_service.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora::test {
 namespace {
@@ -618,48 +619,69 @@ TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
 TEST_F(SupabaseSyncTest, APullOfManyCardsGivesExactlyTheNewerOnesWithTheirAttachments)
 {
     auto here = device();
-    const QString s = QStringLiteral("s1");
-    QList<FlashCard> cards;
-    for (int i = 0; i < 300; ++i) {
-        FlashCard c = card(QStringLiteral("card-%1").arg(i), QStringLiteral("q%1").arg(i));
-        c.attachments = {uploaded(QStringLiteral("s1/card-%1/a.png").arg(i))};
-        cards.append(c);
-    }
-    await(sync(*here).syncToCloud({}, {set(s, cards)}));
-    await(sync(*here).syncCardAttachments({set(s, cards)}));
-    // The first 200 are newer in the backend (one of them deleted there, one moved back in
-    // time, still newer than this copy); this copy holds the rest newer.
-    const Timestamp later = t0().addMicroseconds(60'000'000);
-    patch(*here, QStringLiteral("cards"), QStringLiteral("id=in.(card-0,card-1,card-7)"),
-          QByteArrayLiteral(R"({"prompt":"cloud"})"));
-    patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.card-1"),
-          QByteArrayLiteral(R"({"deleted":true})"));
-    patch(*here, QStringLiteral("cards"), QStringLiteral("deck_id=eq.s1"),
-          QByteArray(R"({"updated_at":")") + LibraryRows::timeText(later).toUtf8() + "\"}");
-    patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.card-7"),
-          QByteArray(R"({"updated_at":")") +
-              LibraryRows::timeText(t0().addMicroseconds(1'000'000)).toUtf8() + "\"}");
-    QList<FlashCard> local = cards;
-    for (int i = 0; i < 300; ++i)
-        local[i].updatedAt = i < 200 ? t0() : later.addMicroseconds(1'000'000);
+    QStringList urls;
+    QObject::connect(
+        &here->client->network(), &QNetworkAccessManager::finished,
+        [&urls](QNetworkReply* reply) { urls << reply->url().toString(QUrl::FullyEncoded); });
+    // Read in one request, and in two split at an id: no card lost or given twice.
+    for (const int count : {300, int(3 * rest_requests::kSplitReadAt)}) {
+        SCOPED_TRACE(count);
+        urls.clear();
+        const QString s = QStringLiteral("s%1").arg(count);
+        const auto id = [&s](int i) { return s + QStringLiteral("-card-%1").arg(i); };
+        QList<FlashCard> cards;
+        for (int i = 0; i < count; ++i) {
+            FlashCard c = card(id(i), QStringLiteral("q%1").arg(i));
+            c.attachments = {uploaded(QStringLiteral("%1/%2/a.png").arg(s, id(i)))};
+            cards.append(c);
+        }
+        await(sync(*here).syncToCloud({}, {set(s, cards)}));
+        await(sync(*here).syncCardAttachments({set(s, cards)}));
+        // The first two thirds are newer in the backend (one of them deleted there, one moved
+        // back in time, still newer than this copy); this copy holds the rest newer.
+        const int newer = count * 2 / 3;
+        const Timestamp later = t0().addMicroseconds(60'000'000);
+        patch(*here, QStringLiteral("cards"),
+              QStringLiteral("id=in.(%1,%2,%3)").arg(id(0), id(1), id(7)),
+              QByteArrayLiteral(R"({"prompt":"cloud"})"));
+        patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.") + id(1),
+              QByteArrayLiteral(R"({"deleted":true})"));
+        patch(*here, QStringLiteral("cards"), QStringLiteral("deck_id=eq.") + s,
+              QByteArray(R"({"updated_at":")") + LibraryRows::timeText(later).toUtf8() + "\"}");
+        patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.") + id(7),
+              QByteArray(R"({"updated_at":")") +
+                  LibraryRows::timeText(t0().addMicroseconds(1'000'000)).toUtf8() + "\"}");
+        QList<FlashCard> local = cards;
+        for (int i = 0; i < count; ++i)
+            local[i].updatedAt = i < newer ? t0() : later.addMicroseconds(1'000'000);
 
-    const PullResult pulled = await(sync(*here).syncToCloud({}, {set(s, local, t0())}));
-    ASSERT_TRUE(pulled.find(s));
-    QStringList ids;
-    for (const FlashCard& c : *pulled.find(s)) {
-        ids << c.id;
-        EXPECT_EQ(keysOf(c.attachments), QStringList{QStringLiteral("s1/%1/a.png").arg(c.id)});
-        EXPECT_EQ(c.question, c.id == QLatin1String("card-0") || c.id == QLatin1String("card-7")
-                                  ? QStringLiteral("cloud")
-                                  : QStringLiteral("q") + c.id.mid(5));
+        urls.clear();
+        const PullResult pulled = await(sync(*here).syncToCloud({}, {set(s, local, t0())}));
+        ASSERT_TRUE(pulled.find(s));
+        QStringList ids;
+        for (const FlashCard& c : *pulled.find(s)) {
+            ids << c.id;
+            EXPECT_EQ(keysOf(c.attachments),
+                      QStringList{QStringLiteral("%1/%2/a.png").arg(s, c.id)});
+            EXPECT_EQ(c.question, c.id == id(0) || c.id == id(7)
+                                      ? QStringLiteral("cloud")
+                                      : QStringLiteral("q") + c.id.section(u'-', -1));
+        }
+        ids.sort();
+        QStringList expected;
+        for (int i = 0; i < newer; ++i)
+            if (i != 1)
+                expected << id(i);
+        expected.sort();
+        EXPECT_EQ(ids, expected);
+        const qsizetype cardReads =
+            std::count_if(urls.cbegin(), urls.cend(), [](const QString& url) {
+                return url.contains(QStringLiteral("/rest/v1/cards?select=%2A")) &&
+                       url.contains(QStringLiteral("updated_at=gte."));
+            });
+        // The set's rows from the oldest time on; the deleted card is then asked for by its id.
+        EXPECT_EQ(cardReads, count >= rest_requests::kSplitReadAt ? 2 : 1);
     }
-    ids.sort();
-    QStringList expected;
-    for (int i = 0; i < 200; ++i)
-        if (i != 1)
-            expected << QStringLiteral("card-%1").arg(i);
-    expected.sort();
-    EXPECT_EQ(ids, expected);
 }
 
 TEST_F(SupabaseSyncTest, IdsWithSeparatorsStayWholeInFilters)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "src/core/log.h"
 #include "src/shared/data/library_rows.h"
@@ -37,6 +38,18 @@ QString columnNames(const Json& row)
     for (auto it = row.begin(); it != row.end(); ++it)
         names.append(QString::fromStdString(it.key()));
     return names.join(u',');
+}
+
+QList<FlashCard> withAttachments(QList<LibraryRows::CardRow> rows,
+                                 const QHash<QString, QList<CardAttachment>>& attachments)
+{
+    QList<FlashCard> cards;
+    cards.reserve(rows.size());
+    for (LibraryRows::CardRow& row : rows) {
+        QList<CardAttachment> own = attachments.value(row.card.id);
+        cards.append(LibraryRows::joinAttachments(std::move(row), std::move(own)));
+    }
+    return cards;
 }
 
 } // namespace
@@ -103,53 +116,63 @@ QCoro::Task<QList<FlashCard>> LibraryTransfer::fetchCards(QString deckId, QStrin
     if (cardIds.isEmpty())
         co_return cards;
     try {
-        // The attachments are read while the rows come.
-        auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
         const QList<QPair<QString, QString>> live{
             {QStringLiteral("deck_id"), eq(deckId)},
             {QStringLiteral("deleted"), QStringLiteral("is.false")}};
         QList<LibraryRows::CardRow> rows;
         if (cardIds.size() <= kInListChunk) {
+            // The attachments are read while the rows come.
+            auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
             auto pending = selectTextsIn(m_context.client(), QStringLiteral("cards"),
                                          QStringLiteral("*"), QStringLiteral("id"), cardIds, live);
             const QList<QByteArray> texts = co_await pending;
             for (const QByteArray& text : texts)
                 rows.append(library_rows_text::cardRows(text));
+            const auto attachments = co_await attachmentsTask;
+            co_return withAttachments(std::move(rows), attachments);
+        }
+        // More ids than one request names: the set's cards, from the oldest time asked for on,
+        // and the wanted ones kept. Many rows go as two reads split at an id, which the backend
+        // serves at once while the first answer is read here; the two ranges hold each row once.
+        QUrlQuery query;
+        addParam(query, QStringLiteral("select"), QStringLiteral("*"));
+        for (const auto& [key, value] : live)
+            addParam(query, key, value);
+        if (oldest)
+            addParam(query, QStringLiteral("updated_at"),
+                     QStringLiteral("gte.") + LibraryRows::timeText(*oldest));
+        std::vector<QCoro::Task<QByteArray>> reads;
+        const std::optional<QString> middle = splitPoint(cardIds);
+        if (middle) {
+            for (const QString& op : {QStringLiteral("lt."), QStringLiteral("gte.")}) {
+                QUrlQuery part = query;
+                addParam(part, QStringLiteral("id"), op + *middle);
+                reads.push_back(selectText(m_context.client(), QStringLiteral("cards"), part));
+            }
         } else {
-            // More ids than one request names: the set's cards in one request, from the oldest
-            // time asked for on, and the wanted ones kept.
-            QUrlQuery query;
-            addParam(query, QStringLiteral("select"), QStringLiteral("*"));
-            for (const auto& [key, value] : live)
-                addParam(query, key, value);
-            if (oldest)
-                addParam(query, QStringLiteral("updated_at"),
-                         QStringLiteral("gte.") + LibraryRows::timeText(*oldest));
-            auto pending = selectText(m_context.client(), QStringLiteral("cards"), query);
-            const QByteArray text = co_await pending;
-            QList<LibraryRows::CardRow> deckRows = library_rows_text::cardRows(text);
-            QSet<QString> wanted(cardIds.cbegin(), cardIds.cend());
-            rows.reserve(deckRows.size());
-            for (LibraryRows::CardRow& row : deckRows) {
+            reads.push_back(selectText(m_context.client(), QStringLiteral("cards"), query));
+        }
+        auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
+        QSet<QString> wanted(cardIds.cbegin(), cardIds.cend());
+        rows.reserve(cardIds.size());
+        for (QCoro::Task<QByteArray>& read : reads) {
+            const QByteArray text = co_await read;
+            for (LibraryRows::CardRow& row : library_rows_text::cardRows(text)) {
                 if (wanted.remove(row.card.id))
                     rows.append(std::move(row));
             }
-            // A row whose time went back since it was compared is still read by its id.
-            if (oldest && !wanted.isEmpty()) {
-                auto missing = selectTextsIn(m_context.client(), QStringLiteral("cards"),
-                                             QStringLiteral("*"), QStringLiteral("id"),
-                                             QStringList(wanted.cbegin(), wanted.cend()), live);
-                const QList<QByteArray> texts = co_await missing;
-                for (const QByteArray& text : texts)
-                    rows.append(library_rows_text::cardRows(text));
-            }
+        }
+        // A row whose time went back since it was compared is still read by its id.
+        if (oldest && !wanted.isEmpty()) {
+            auto missing = selectTextsIn(m_context.client(), QStringLiteral("cards"),
+                                         QStringLiteral("*"), QStringLiteral("id"),
+                                         QStringList(wanted.cbegin(), wanted.cend()), live);
+            const QList<QByteArray> texts = co_await missing;
+            for (const QByteArray& text : texts)
+                rows.append(library_rows_text::cardRows(text));
         }
         const auto attachments = co_await attachmentsTask;
-        cards.reserve(rows.size());
-        for (LibraryRows::CardRow& row : rows) {
-            QList<CardAttachment> own = attachments.value(row.card.id);
-            cards.append(LibraryRows::joinAttachments(std::move(row), std::move(own)));
-        }
+        co_return withAttachments(std::move(rows), attachments);
     } catch (...) {
         logLine(
             LogKind::Warning,
