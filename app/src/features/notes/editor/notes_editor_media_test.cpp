@@ -1,11 +1,16 @@
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "notes_editor_media_picker.h"
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
@@ -478,6 +483,101 @@ TEST_F(NotesEditorMediaTest, GeneratingAPictureThroughTheAiService)
     await(std::move(running));
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_EQ(state->currentPage()->nodes.size(), blocks);
+}
+
+} // namespace
+} // namespace tavora::notes
+
+namespace tavora::notes {
+namespace {
+
+// The dialog of type D open over `window` now.
+template <class D>
+D* openOver(QWidget& window)
+{
+    D* open = nullptr;
+    const bool shown = tavora::test::runUntil([&] {
+        for (D* dialog : window.findChildren<D*>())
+            if (dialog->isVisible())
+                open = dialog;
+        return open != nullptr;
+    });
+    EXPECT_TRUE(shown);
+    return open;
+}
+
+// The media commands ask in window-modal dialogs and go on when answered; the window is not held
+// meanwhile, and a page closed before the answer is left alone.
+TEST_F(NotesEditorMediaTest, TheMediaDialogsAnswerLaterOverTheWindow)
+{
+    Preferences preferences(dir.filePath("prefs.ini"));
+    AiDataConsentService consent(preferences, clock,
+                                 [] { return std::optional(QStringLiteral("user-1")); });
+    StubAiFunction function;
+    AiService ai(preferences, clock, consent, function.call());
+    await(consent.allow());
+    function.replyJson(Json{{"image_url", "https://img/1.png"}});
+
+    auto state = open();
+    state->onBlockFocused("b1");
+    NotesEditorPage::Options options;
+    options.imageStore = &store;
+    options.ai = &ai;
+    options.download = [](QString) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return QByteArray("\x89PNG\r\n");
+    };
+    QWidget window;
+    auto* page = new QWidget(&window);
+    window.show();
+    auto picker = std::make_unique<EditorMediaPicker>(page, *state, options);
+    const std::size_t before = state->currentPage()->nodes.size();
+    const QString picture = pick("cell.png");
+
+    auto picking = picker->pickImages();
+    auto* files = openOver<QFileDialog>(window);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_FALSE(picking.isReady());
+    EXPECT_EQ(state->currentPage()->nodes.size(), before);
+    files->setDirectory(picks);
+    files->selectFile(picture);
+    QMetaObject::invokeMethod(files, "accept");
+    await(std::move(picking));
+    EXPECT_EQ(state->currentPage()->nodes.size(), before + 1);
+
+    auto prompting = picker->promptAndGenerateImage();
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        for (QDialog* d : window.findChildren<QDialog*>())
+            if (d->isVisible() && d->windowTitle() == QStringLiteral("Generate image"))
+                prompt = d;
+        return prompt != nullptr;
+    }));
+    EXPECT_EQ(prompt->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(prompting.isReady());
+    prompt->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  a red cell "));
+    for (QPushButton* button : prompt->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Generate"))
+            button->click();
+    await(std::move(prompting));
+    ASSERT_TRUE(
+        tavora::test::runUntil([&] { return state->currentPage()->nodes.size() == before + 2; }));
+    const auto* generated = ImageContent::of(*state->activeBlock());
+    ASSERT_NE(generated, nullptr);
+    EXPECT_EQ(generated->caption, QStringLiteral("a red cell"));
+
+    // Closed before the answer: nothing is inserted.
+    auto late = picker->pickFile();
+    files = openOver<QFileDialog>(window);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+    delete page;
+    files->setDirectory(picks);
+    files->selectFile(picture);
+    QMetaObject::invokeMethod(files, "accept");
+    await(std::move(late));
+    EXPECT_EQ(state->currentPage()->nodes.size(), before + 2);
 }
 
 } // namespace

@@ -696,13 +696,19 @@ void NotesEditorPage::buildToolbar()
     a.onInsertGraph = [&s] { s.inserting().insertGraphBlock(); };
     a.onInsertChart = [&s] { s.inserting().insertChartBlock(); };
     if (m_options.imageStore) {
-        a.onInsertImage = [this] { m_media->pickImages(); };
-        a.onAttachFile = [this] { m_media->pickFile(); };
+        a.onInsertImage = [this] {
+            detach(m_media->pickImages(), QStringLiteral("inserting pictures"));
+        };
+        a.onAttachFile = [this] {
+            detach(m_media->pickFile(), QStringLiteral("attaching a file"));
+        };
     }
     if (s.media().audioRecorder())
         a.onToggleRecording = [&s] { s.media().toggleAudioRecording(); };
     if (m_options.ai && m_options.imageStore)
-        a.onGenerateImage = [this] { m_media->promptAndGenerateImage(); };
+        a.onGenerateImage = [this] {
+            detach(m_media->promptAndGenerateImage(), QStringLiteral("generating a picture"));
+        };
     a.onHeading = [&s] { s.blocks().changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.blocks().changeBlockType(QStringLiteral("h2")); };
     a.onToggleBold = [&s] { s.formatting().toggleBold(); };
@@ -926,8 +932,12 @@ EditorCommandHooks NotesEditorPage::commandHooks()
     EditorCommandHooks hooks;
     hooks.toggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     if (m_options.imageStore) {
-        hooks.insertImage = [this] { m_media->pickImages(); };
-        hooks.insertFile = [this] { m_media->pickFile(); };
+        hooks.insertImage = [this] {
+            detach(m_media->pickImages(), QStringLiteral("inserting pictures"));
+        };
+        hooks.insertFile = [this] {
+            detach(m_media->pickFile(), QStringLiteral("attaching a file"));
+        };
     }
     return hooks;
 }
