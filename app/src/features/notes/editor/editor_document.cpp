@@ -103,10 +103,8 @@ QCoro::Task<> EditorDocument::open(bool creatingNew)
     const ObjectGuard alive(this);
     DocumentLibrary& library = m_state.library();
     const std::optional<QString> folder = m_state.folderId();
-    // The file job reads the kinds after this part may be gone: the coroutine keeps them.
-    const BlockKinds kinds = m_kinds;
     // A folder that holds notes opens in one file job, its note decoded there too.
-    auto opening = library.openCurrent(folder, m_requestedId, kinds);
+    auto opening = library.openCurrent(folder, m_requestedId, m_kinds);
     std::optional<OpenedDocument> opened = co_await opening;
     if (!alive || m_state.isDisposed())
         co_return;

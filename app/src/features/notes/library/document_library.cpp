@@ -678,8 +678,7 @@ DocumentLibrary::withNewerRow(Place place, QString id, LibraryLocalCopy local, b
 }
 
 QCoro::Task<std::optional<OpenedDocument>>
-DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested,
-                             const BlockKinds& kinds)
+DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested, BlockKinds kinds)
 {
     const auto place = placeOf(folder);
     if (!place)
@@ -694,7 +693,7 @@ DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested,
         auto reading = onFileThread<std::optional<Found>>(
             *place,
             [dir = place->dir, folder, requested, now,
-             kinds = &kinds](JobNotes& notes) -> std::optional<Found> {
+             kinds](JobNotes& notes) -> std::optional<Found> {
                 files::ensureDir(dir);
                 const bool existed = QFileInfo::exists(files::indexPath(dir));
                 LibraryIndex index = readNoting(dir, folder, now, notes);
@@ -717,8 +716,8 @@ DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested,
                     return found;
                 found.local = readLocalCopy(dir, *found.opened.id, index, now, notes);
                 if (found.local.bytes)
-                    found.opened.pages = PersistenceService::decode(
-                        *found.local.bytes, &found.opened.pageTexts, *kinds);
+                    found.opened.pages = PersistenceService::decode(*found.local.bytes,
+                                                                    &found.opened.pageTexts, kinds);
                 return found;
             });
         std::optional<Found> found = co_await reading;
@@ -738,10 +737,10 @@ DocumentLibrary::openCurrent(Folder folder, std::optional<QString> requested,
             if (opened.text) {
                 auto decoding =
                     runInBackground<std::pair<std::optional<DocumentPages>, QList<QByteArray>>>(
-                        [text = *opened.text, kinds = &kinds] {
+                        [text = *opened.text, kinds] {
                             QList<QByteArray> texts;
                             std::optional<DocumentPages> pages =
-                                PersistenceService::decode(text, &texts, *kinds);
+                                PersistenceService::decode(text, &texts, kinds);
                             return std::make_pair(std::move(pages), std::move(texts));
                         });
                 auto decoded = co_await decoding;

@@ -157,7 +157,7 @@ public:
     // folder holds no document yet (nothing is changed then) or is refused.
     QCoro::Task<std::optional<OpenedDocument>>
     openCurrent(Folder folder, std::optional<QString> requested,
-                const BlockKinds& kinds = BlockKinds::builtIn());
+                BlockKinds kinds = BlockKinds::builtIn());
     QCoro::Task<> rename(Folder folder, QString id, QString name, bool manual = true);
     QCoro::Task<> setIcon(Folder folder, QString id, std::optional<QString> icon);
     // Returns the index's "current" after the deletion.
