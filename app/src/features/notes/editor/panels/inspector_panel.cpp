@@ -222,7 +222,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
 
     // The active block's kind's own section.
     m_kindHost = new QWidget(content);
-    m_kindHost->setObjectName(QStringLiteral("inspectorKindSection"));
+    m_kindHost->setObjectName(QStringLiteral("inspectorKindControls"));
     auto* kindColumn = new QVBoxLayout(m_kindHost);
     kindColumn->setContentsMargins(0, 0, 0, 0);
     m_kindHost->hide();
