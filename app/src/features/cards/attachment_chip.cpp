@@ -13,7 +13,7 @@
 
 #include "audio_attachment_tile.h"
 #include "cards_look.h"
-#include "dialog_answer.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "media_image_view.h"
 #include "media_source.h"
 #include "src/core/async.h"

@@ -16,7 +16,7 @@
 #include "composer_csv.h"
 #include "diagram.h"
 #include "diagram_creator_sheet.h"
-#include "dialog_answer.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "drawing_canvas_page.h"
 #include "page_bar.h"
 #include "src/core/async.h"

@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "cards_look.h"
-#include "dialog_answer.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "page_bar.h"
 #include "src/core/async.h"
 #include "src/shared/l10n_ext.h"

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "cards_look.h"
-#include "dialog_answer.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "page_bar.h"
 #include "src/core/async.h"
 #include "src/core/text.h"
