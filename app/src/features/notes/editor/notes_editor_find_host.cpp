@@ -13,6 +13,11 @@ EditorFindHost::EditorFindHost(QWidget* page, NotesEditorState& state)
 {
 }
 
+FindBar* EditorFindHost::bar() const
+{
+    return m_bar;
+}
+
 void EditorFindHost::refresh()
 {
     if (!m_state.find().isOpen()) {

@@ -16,7 +16,7 @@ public:
     EditorFindHost(QWidget* page, NotesEditorState& state);
 
     // Null while find is closed.
-    FindBar* bar() const { return m_bar; }
+    FindBar* bar() const;
     // Makes, updates or removes the bar as the state's find is.
     void refresh();
     // After the page was resized.

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -27,7 +26,6 @@
 
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
-#include "../notes_look.h"
 #include "canvas_frame.h"
 #include "editor_commands.h"
 #include "editor_palette_entries.h"
@@ -36,7 +34,6 @@
 #include "navigator/document_gallery.h"
 #include "navigator/document_tabs.h"
 #include "navigator/navigator_model.h"
-#include "navigator/page_sidebar.h"
 #include "notes_editor_state.h"
 #include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
@@ -45,7 +42,6 @@
 #include "panels/keyboard_shortcuts_sheet.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
@@ -56,11 +52,9 @@
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/math/math_typesetter.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
-#include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
-#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "text_box_sheet.h"

@@ -12,6 +12,11 @@ EditorSymbolsHost::EditorSymbolsHost(QWidget* area, QWidget* penToolbar, NotesEd
 {
 }
 
+DraggableSymbolPalette* EditorSymbolsHost::palette() const
+{
+    return m_palette;
+}
+
 void EditorSymbolsHost::refresh(bool reading)
 {
     const bool shown = m_state.symbols().shown() && !reading;

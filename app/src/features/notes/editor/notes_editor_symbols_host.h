@@ -17,7 +17,7 @@ public:
     EditorSymbolsHost(QWidget* area, QWidget* penToolbar, NotesEditorState& state);
 
     // Null while closed.
-    DraggableSymbolPalette* palette() const { return m_palette; }
+    DraggableSymbolPalette* palette() const;
     // `reading`: the compact window's reading mode, which shows no palette.
     void refresh(bool reading);
     // After the editing area was resized.
