@@ -144,7 +144,8 @@ public:
     // ---- After a part edited the page shown.
     // Its canvas and the bars follow; the page is encoded again at the next save.
     void emitPageChanged();
-    // Only these blocks' views follow; none: the page as emitPageChanged().
+    // As emitPageChanged(), or for these blocks' views only; the carets the views move
+    // meanwhile are not reported as the user's.
     void rebuildQuietly(const QStringList& blockIds = {});
     // While the guard lives, what the views report of their selection is the model's own
     // edit reaching them, and is ignored.
