@@ -535,14 +535,7 @@ TEST_F(EditorExportTest, TheImportDialogIsTheKitsOpenDialogAndItsChoiceIsImporte
 {
     realImportDialog = true;
     open(QStringLiteral("Biology"));
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        QPainter painter(&writer);
-        painter.drawText(QPointF(300, 300), QStringLiteral("Mitosis has four phases."));
-    }
-    const QString path = writeFile(QStringLiteral("Lecture 4.pdf"), pdf.data());
+    const QString path = writeFile(QStringLiteral("Lecture 4.pdf"), onePagePdf());
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept);
         bool finished = false;

@@ -94,14 +94,19 @@ std::unique_ptr<BlockContent> UnknownKind::duplicate(const BlockContent& content
     const std::string idText = written.take();
     // The spans of the object's own "id" values, replaced from the end.
     std::vector<std::pair<std::size_t, std::size_t>> ids;
-    JsonCursor c(raw);
-    c.enterObject();
-    std::string_view key;
-    while (c.nextKey(key)) {
-        const bool isId = key == "id";
-        const std::string_view value = c.skip();
-        if (isId)
-            ids.emplace_back(std::size_t(value.data() - raw.data()), value.size());
+    try {
+        JsonCursor c(raw);
+        c.enterObject();
+        std::string_view key;
+        while (c.nextKey(key)) {
+            const bool isId = key == "id";
+            const std::string_view value = c.skip();
+            if (isId)
+                ids.emplace_back(std::size_t(value.data() - raw.data()), value.size());
+        }
+    } catch (const std::exception&) {
+        // Only the codec makes these, from an object it has read; anything else is no copy.
+        throw ModelError("Cannot duplicate content of type UnknownContent");
     }
     QByteArray json = source.json();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
