@@ -671,6 +671,17 @@ TEST_F(WindowKindsPageTest, ABlockOfANewerBuildSurvivesEditsUndoCopiesAndExports
     EXPECT_EQ(exporting::MarkdownExportService::buildDocument(state.pages(), QStringLiteral("Sky")),
               exporting::MarkdownExportService::buildDocument(
                   *PersistenceService::decode(withoutComet), QStringLiteral("Sky")));
+
+    // Deleted as any block, both are gone from the file.
+    const QString copyId = state.pages()[0].nodes[2].id;
+    state.blocks().deleteBlock(copyId);
+    state.blocks().deleteBlock(QStringLiteral("comet"));
+    ASSERT_EQ(state.pages()[0].nodes.size(), 2u);
+    await(state.document().saveNow());
+    const QByteArray afterDelete =
+        await(library.loadEncoded(std::nullopt, id)).value_or(QByteArray());
+    EXPECT_TRUE(afterDelete.contains("After")) << afterDelete.constData();
+    EXPECT_FALSE(afterDelete.contains(R"("kind":"comet")")) << afterDelete.constData();
 }
 
 } // namespace
