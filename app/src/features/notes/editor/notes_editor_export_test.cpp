@@ -173,6 +173,16 @@ protected:
         EXPECT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
         return lastSnack();
     }
+    // The window's file dialog of that name once it shows; null when none does.
+    QPointer<QFileDialog> shownDialog(const QString& name)
+    {
+        QPointer<QFileDialog> dialog;
+        runUntil([&] {
+            dialog = window.findChild<QFileDialog*>(name);
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
     QStringList filesIn(const QString& folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -502,11 +512,8 @@ TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
             finished = true;
         };
         detach(body(), QStringLiteral("export"));
-        QPointer<QFileDialog> dialog;
-        ASSERT_TRUE(runUntil([&] {
-            dialog = window.findChild<QFileDialog*>(QStringLiteral("exportSaveDialog"));
-            return dialog && dialog->isVisible();
-        }));
+        const QPointer<QFileDialog> dialog = shownDialog(QStringLiteral("exportSaveDialog"));
+        ASSERT_TRUE(dialog);
         // Open without a nested loop: the export waits, it does not block.
         EXPECT_FALSE(finished);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export document"));
@@ -540,11 +547,8 @@ TEST_F(EditorExportTest, TheImportDialogIsTheKitsOpenDialogAndItsChoiceIsImporte
         SCOPED_TRACE(accept);
         bool finished = false;
         auto running = startImport(finished);
-        QPointer<QFileDialog> dialog;
-        ASSERT_TRUE(runUntil([&] {
-            dialog = window.findChild<QFileDialog*>(QStringLiteral("importOpenDialog"));
-            return dialog && dialog->isVisible();
-        }));
+        const QPointer<QFileDialog> dialog = shownDialog(QStringLiteral("importOpenDialog"));
+        ASSERT_TRUE(dialog);
         EXPECT_FALSE(finished);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import document"));
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
