@@ -50,11 +50,14 @@ QCoro::Task<std::optional<QString>> firstChosen(QFileDialog* dialog)
 } // namespace
 
 QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
-                                           QString filter, bool several)
+                                           QString filter, bool several, QString objectName)
 {
-    return runFileDialog(
+    QFileDialog* dialog =
         newFileDialog(anchor, title, folder, filter,
-                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!objectName.isEmpty())
+        dialog->setObjectName(objectName);
+    return runFileDialog(dialog);
 }
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(QWidget* anchor, QString title,
