@@ -144,6 +144,21 @@ TEST_F(SignInPageTest, EmailDialogCreatesAnAccountAndThePageLeavesSignedIn)
     EXPECT_TRUE(auth->isSignedIn());
 }
 
+TEST_F(SignInPageTest, EnterInThePasswordFieldSignsIn)
+{
+    await(auth->signUp(QStringLiteral("eve@example.com"), kPassword));
+    await(auth->signOut());
+    LiquidGlassLoginPage* page = openPage();
+    EmailAuthDialog* dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    type("dialogEmailField", QStringLiteral("eve@example.com"));
+    type("dialogPasswordField", kPassword);
+    QTest::keyClick(find<QLineEdit>("dialogPasswordField"), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([this] { return entered > 0; }));
+    EXPECT_TRUE(auth->isSignedIn());
+    EXPECT_FALSE(pageShows(page));
+}
+
 TEST_F(SignInPageTest, DialogFailuresShowTheirMessageAndEndTheBusyState)
 {
     await(auth->signUp(QStringLiteral("ben@example.com"), kPassword));
