@@ -160,6 +160,9 @@ QWidget* buildAiAnswerExtras(SessionAiHelp& help, const QString& typedAnswer, bo
                     .arg(QLatin1String(kAiTipColour), state.explanation->memoryTip.toHtmlEscaped());
         column->addWidget(boxLabel(html, AiHelpText::explanation, dark, panel));
     }
+    if (state.explainFailure)
+        column->addWidget(
+            boxLabel(state.explainFailure->toHtmlEscaped(), AiHelpText::small, dark, panel));
     auto* explain = textButton(state.explanation ? QStringLiteral("✨ Re-explain")
                                                  : QStringLiteral("✨ Explain this"),
                                state.explaining, dark, panel);

@@ -33,6 +33,8 @@ public:
         std::optional<GradeResult> grade;
         bool grading = false;
         std::optional<ExplainResult> explanation;
+        // Why the last explanation did not come (AI switched off, no model on the server).
+        std::optional<QString> explainFailure;
         bool explaining = false;
     };
 
