@@ -86,6 +86,9 @@ QWidget* buildHintPanel(SessionAiHelp& help, bool scrollLook, bool dark,
     row->addWidget(mnemonicButton);
     row->addStretch();
     column->addLayout(row);
+    if (state.mnemonicFailure)
+        column->addWidget(
+            boxLabel(state.mnemonicFailure->toHtmlEscaped(), AiHelpText::small, dark, panel));
     if (state.mnemonic) {
         const MnemonicResult& m = *state.mnemonic;
         auto* box = new QWidget(panel);

@@ -111,6 +111,7 @@ QCoro::Task<> SessionAiHelp::requestMnemonic()
     auto mnemonic = co_await std::move(finding);
     if (!self || !isCurrent(showing))
         co_return;
+    m_state.mnemonicFailure = mnemonic ? std::nullopt : m_ai.lastError();
     m_state.mnemonic = mnemonic;
     m_state.mnemonicLoading = false;
     m_state.imageUrl.reset();

@@ -27,6 +27,7 @@ public:
         int hintLevel = 1;
         bool savedHintsExpanded = false;
         std::optional<MnemonicResult> mnemonic;
+        std::optional<QString> mnemonicFailure;
         bool mnemonicLoading = false;
         std::optional<QString> imageUrl;
         bool imageGenerating = false;

@@ -82,7 +82,7 @@ TEST_F(SessionAiHelpTest, HintLevelsAndEmptyReplies)
     EXPECT_EQ(lastRequest().value("hint_level", std::string()), "1");
 }
 
-TEST_F(SessionAiHelpTest, AFailedHintOrExplanationSaysWhy)
+TEST_F(SessionAiHelpTest, AFailedHintExplanationOrMnemonicSaysWhy)
 {
     help->showCard(first);
     function.replyJson(Json{{"error", "AI is not configured on this server"}});
@@ -92,6 +92,9 @@ TEST_F(SessionAiHelpTest, AFailedHintOrExplanationSaysWhy)
     await(help->requestExplain(QStringLiteral("Paris")));
     EXPECT_FALSE(help->state().explanation);
     EXPECT_EQ(help->state().explainFailure, notSetUp);
+    await(help->requestMnemonic());
+    EXPECT_FALSE(help->state().mnemonic);
+    EXPECT_EQ(help->state().mnemonicFailure, notSetUp);
 
     // Switched off, nothing is sent and the user reads where to switch it on.
     await(consent->decline());
@@ -105,6 +108,8 @@ TEST_F(SessionAiHelpTest, AFailedHintOrExplanationSaysWhy)
     await(help->requestExplain(QString()));
     ASSERT_TRUE(help->state().explanation);
     EXPECT_FALSE(help->state().explainFailure);
+    help->showCard(second);
+    EXPECT_FALSE(help->state().mnemonicFailure);
 }
 
 TEST_F(SessionAiHelpTest, SavedHintsAccumulateInTheSessionCopy)
