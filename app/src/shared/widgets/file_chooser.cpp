@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <qcoro/qcorosignal.h>
+
+#include "src/shared/widgets/dialog_answer.h"
 
 namespace tavora {
 
@@ -35,8 +36,7 @@ QString existingFolder(const QString& folder)
 QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& folder,
                            const QString& filter, QFileDialog::FileMode mode)
 {
-    auto* dialog =
-        new QFileDialog(anchor ? anchor->window() : nullptr, title, existingFolder(folder), filter);
+    auto* dialog = new QFileDialog(dialogOwner(anchor), title, existingFolder(folder), filter);
     dialog->setObjectName(QStringLiteral("tavoraFileDialog"));
     dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -48,12 +48,10 @@ QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString&
 QCoro::Task<QStringList> runFileDialog(QFileDialog* dialog)
 {
     const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    auto answer = dialogResult(dialog);
+    const int result = co_await answer;
     if (!guard)
         co_return QStringList{};
-    // Read before the dialog goes: deleted on close, it could be gone by the time this
-    // coroutine resumes.
     const QStringList chosen = guard->selectedFiles();
     guard->deleteLater();
     co_return result == QDialog::Accepted ? chosen : QStringList{};
@@ -70,11 +68,14 @@ QCoro::Task<std::optional<QString>> firstChosen(QFileDialog* dialog)
 } // namespace
 
 QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
-                                           QString filter, bool several)
+                                           QString filter, bool several, QString objectName)
 {
-    return runFileDialog(
+    QFileDialog* dialog =
         newFileDialog(anchor, title, folder, filter,
-                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!objectName.isEmpty())
+        dialog->setObjectName(objectName);
+    return runFileDialog(dialog);
 }
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(QWidget* anchor, QString title,
