@@ -34,13 +34,14 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/big_library.h"
 #include "bench/library_file.h"
 #include "src/app.h"
 #include "src/app_delegate.h"
 #include "src/main_window.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/repository/library_document.h"
+#include "src/shared/data/storage/flash_storage_io.h"
 #include "src/shared/data/storage/home_cache.h"
 
 namespace {
@@ -337,10 +338,10 @@ int main(int argc, char** argv)
     if (!tavora::benchlib::writeBigLibrary(libraryDir.path()))
         return 1;
     const QString library = libraryDir.filePath(QStringLiteral("flash_store.json"));
-    // What the App writes beside the library after a save, written anew for each copy.
-    const HomeCache cache =
-        homecache::of(std::nullopt, tavora::benchlib::buildLibrary(tavora::benchlib::kSets,
-                                                                   tavora::benchlib::kFolders));
+    // What the App writes beside the library once it has read it, written anew for each copy.
+    const LibraryDocument::Loaded loaded =
+        LibraryDocument::parser(std::nullopt)(readFlashFile(library));
+    const HomeCache cache = homecache::of(std::nullopt, loaded.records);
     benchmark::RegisterBenchmark("Start/Tavora", startApp)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
