@@ -220,7 +220,7 @@ void TodayPlanCard::rebuildSoon()
     // Changes until then are all counted by that one rebuild.
     if (std::exchange(m_rebuildSoon, true))
         return;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(m_fromCache ? kRecountAfterCacheMs : 0, this, [this] {
         if (m_rebuildSoon)
             rebuild();
     });
@@ -242,6 +242,7 @@ void TodayPlanCard::rebuild()
                 .plan = {},
                 .today = {}};
     m_day = m_clock.now().date();
+    m_fromCache = m_cache && m_cache->showsFigures();
     if (m_viewMode == 0) {
         shown.due = dueToday();
     } else {

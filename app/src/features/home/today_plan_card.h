@@ -33,6 +33,9 @@ class TodayPlanCard : public QFrame {
 public:
     // The blur of the backdrop behind the frosted card (a Gaussian of sigma 14).
     static constexpr int kFrostBlur = 14;
+    // Figures from the home cache are counted again from the library this long after it
+    // arrives, so that its arrival and the count are not one block of the event loop.
+    static constexpr int kRecountAfterCacheMs = 16;
 
     // `onStartFocus` runs the focus launch; it is offered only while cards are due. Until the
     // library is in, `cache` (may be null) gives the figures it has.
@@ -107,6 +110,7 @@ private:
     QDate m_day; // when the plan was last worked out
     bool m_frostSoon = false;
     bool m_rebuildSoon = false;
+    bool m_fromCache = false; // the body shows the home cache's figures
 };
 
 } // namespace tavora::home
