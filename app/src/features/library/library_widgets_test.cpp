@@ -167,6 +167,29 @@ TEST_F(LibraryWidgetsTest, AnEmptyLibraryShowsItsBoxesAndAddTiles)
     EXPECT_EQ(view->calendarBar()->subtitleLabel()->text(), u"0 sets selected"_s);
 }
 
+// Every set inside a folder leaves the root's set section empty without any search.
+TEST_F(LibraryWidgetsTest, TheEmptySetsBoxSpeaksOfTheSearchOnlyWhileOneIsTyped)
+{
+    const auto bio = home->createFolder({.name = u"Biology"_s});
+    home->createSet(u"Cells"_s, {.folderId = bio->id});
+    makeView();
+    const struct {
+        QString query;
+        QString text;
+    } cases[] = {
+        {u""_s, u"No sets yet. Create one to see it here."_s},
+        {u"  "_s, u"No sets yet. Create one to see it here."_s},
+        {u"cells"_s, u"No sets match your search."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        view->searchField()->setText(c.query);
+        drainEvents();
+        EXPECT_FALSE(view->emptySetsLabel()->isHidden());
+        EXPECT_EQ(view->emptySetsLabel()->text(), c.text);
+    }
+}
+
 // The folder tiles' chips count the sets and what the kinds count, and follow the kinds'
 // changes.
 TEST_F(LibraryWidgetsTest, FolderTilesCountTheKindsItemsAndFollowTheirChanges)
