@@ -2,6 +2,7 @@
 
 #include "src/core/text.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <utility>
@@ -145,6 +146,17 @@ ReadResult read(QByteArrayView bytes, std::optional<QChar> delimiter)
     result.delimiter = delimiter.value_or(detectDelimiter(*text));
     result.rows = parse(*text, result.delimiter, &result.openQuote);
     return result;
+}
+
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 QString quoteField(QStringView field, QChar delimiter)

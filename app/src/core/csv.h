@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
 #include <QList>
@@ -33,6 +34,12 @@ struct ReadResult {
     bool openQuote = false;
     bool ok() const { return error == ReadError::None; }
 };
+
+// The largest delimited file an import reads: far beyond any card list, well inside memory.
+inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
+// The bytes of the file at `path`; none when it cannot be opened or holds more than `maxBytes`.
+// Reads one byte past the limit at most: a special file's size says nothing.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
 
 // Decodes strictly (a file that is not UTF-8 is refused rather than read as mojibake), then
 // parses with `delimiter` or the detected one.

@@ -1,5 +1,7 @@
 #include "src/core/csv.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tavora::csv {
@@ -75,6 +77,33 @@ TEST(Csv, FormattedRowsReadBackUnchanged)
     EXPECT_EQ(row, u"plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\rhere\","_qs);
     EXPECT_EQ(parse(row + u"\n"_qs, u','), (Rows{fields}));
     EXPECT_EQ(quoteField(u"a,b", u';'), u"a,b"_qs);
+}
+
+// A file's size can lie (a device, a pipe): the limit holds for the bytes read.
+TEST(Csv, ReadsAFileOnlyWithinTheLimit)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cards.csv"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("front,back\n");
+    written.close();
+    struct Case {
+        const char* what;
+        QString path;
+        qint64 limit;
+        std::optional<QByteArray> bytes;
+    };
+    const Case cases[] = {
+        {"within", file, 64, QByteArray("front,back\n")},
+        {"exactly the limit", file, 11, QByteArray("front,back\n")},
+        {"one byte over", file, 10, std::nullopt},
+        {"endless behind a size of zero", QStringLiteral("/dev/zero"), 1024, std::nullopt},
+        {"missing", dir.filePath(QStringLiteral("gone.csv")), 64, std::nullopt},
+        {"no path", QString(), 64, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readFile(c.path, c.limit), c.bytes) << c.what;
 }
 
 } // namespace

@@ -117,5 +117,25 @@ TEST_F(ConsentPromptTest, APageThatIsGoneAsksNothing)
     EXPECT_EQ(choice(), AiDataConsentChoice::undecided);
 }
 
+// The overlay lies over the window, which outlives the page: the page's question must go with
+// it, whether it was about to open or open already.
+TEST_F(ConsentPromptTest, APagesQuestionGoesWithThePage)
+{
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "open" : "about to open");
+        auto* page = new QWidget(&window);
+        offerAiConsentChoice(page, consent, noteResolved());
+        if (opened)
+            ASSERT_TRUE(test::runUntil([this] { return dialogShown(); }));
+        else
+            test::drainEvents();
+        ASSERT_TRUE(dialog());
+        delete page;
+        EXPECT_TRUE(test::runUntil([this] { return !dialog(); }));
+        EXPECT_TRUE(resolvedWith.isEmpty());
+        EXPECT_EQ(choice(), AiDataConsentChoice::undecided);
+    }
+}
+
 } // namespace
 } // namespace tavora::ai

@@ -32,10 +32,15 @@ askWithConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl, bool
         openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* dialog = new AiDataConsentDialog(anchor, allowDismiss, std::move(openUrl));
     if (openLater) {
+        // The page's own question goes with the page, in a turn of its own: an answer would
+        // find nobody to take it.
+        QObject::connect(
+            anchor, &QObject::destroyed, dialog, [dialog] { dialog->dismiss(); },
+            Qt::QueuedConnection);
         const QPointer<AiDataConsentDialog> made(dialog);
         co_await QCoro::sleepFor(kOpenAfterLayout);
-        // Gone with its window: never answered.
-        if (!made)
+        // Gone with its window or its page: never answered.
+        if (!made || made->isDone())
             co_return std::nullopt;
     }
     dialog->open();

@@ -13,11 +13,11 @@
 
 #include "audio_attachment_tile.h"
 #include "cards_look.h"
-#include "dialog_answer.h"
 #include "media_image_view.h"
 #include "media_source.h"
 #include "src/core/async.h"
 #include "src/shared/models/attachment_kinds.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 

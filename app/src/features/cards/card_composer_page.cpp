@@ -16,7 +16,6 @@
 #include "composer_csv.h"
 #include "diagram.h"
 #include "diagram_creator_sheet.h"
-#include "dialog_answer.h"
 #include "drawing_canvas_page.h"
 #include "page_bar.h"
 #include "src/core/async.h"
@@ -26,6 +25,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_button.h"
@@ -406,11 +406,9 @@ QCoro::Task<> CardComposerPage::importCsvFile(QString path)
         co_return;
     QPointer<CardComposerPage> self(this);
     std::optional<QString> text;
-    if (QFile file(path); !path.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (csv::read(bytes).ok())
-            text = decodeUtf8Strict(bytes);
-    }
+    if (const std::optional<QByteArray> bytes = csv::readFile(path);
+        bytes && csv::read(*bytes).ok())
+        text = decodeUtf8Strict(*bytes);
     if (!text || text->trimmed().isEmpty()) {
         message(QStringLiteral("No CSV selected."));
         co_return;

@@ -20,10 +20,10 @@
 #include <utility>
 
 #include "cards_look.h"
-#include "dialog_answer.h"
 #include "page_bar.h"
 #include "src/core/async.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 

@@ -18,11 +18,12 @@
 #include <QVBoxLayout>
 
 #include "cards_look.h"
-#include "dialog_answer.h"
 #include "page_bar.h"
 #include "src/core/async.h"
+#include "src/core/csv.h"
 #include "src/core/text.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
@@ -287,7 +288,13 @@ QCoro::Task<> TableEditorPage::importCsv()
             message(QStringLiteral("Error importing CSV: ") + file.errorString());
             co_return;
         }
-        const auto decoded = decodeUtf8Strict(file.readAll());
+        file.close();
+        const std::optional<QByteArray> bytes = csv::readFile(chosen.first());
+        if (!bytes) {
+            message(QStringLiteral("Error importing CSV: the file is too large."));
+            co_return;
+        }
+        const auto decoded = decodeUtf8Strict(*bytes);
         if (!decoded) {
             message(QStringLiteral("Error importing CSV: the file is not UTF-8 text."));
             co_return;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "multiplayer_service.h"
+#include "src/core/async.h"
 
 namespace tavora::quiz::test {
 
@@ -20,6 +21,8 @@ public:
     bool failNext = false;
     QStringList calls;
     GameAnswer submitted;
+    // When set, ending a game stays under way until the test completes it.
+    std::optional<Completer<bool>> endArrives;
 
     void fail()
     {
@@ -90,7 +93,8 @@ public:
     QCoro::Task<> endGame(QString) override
     {
         calls << QStringLiteral("end");
-        co_return;
+        if (endArrives)
+            co_await endArrives->wait();
     }
     QCoro::Task<> deleteSession(QString id) override
     {

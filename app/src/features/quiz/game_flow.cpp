@@ -1,8 +1,5 @@
 #include "game_flow.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -15,8 +12,6 @@ namespace tavora::quiz {
 namespace {
 
 constexpr auto kSecond = std::chrono::seconds(1);
-// How long a quitting program waits for the game's end to reach the backend.
-constexpr qint64 kQuitWaitMs = 2000;
 
 QString folded(const QString& text)
 {
@@ -30,10 +25,6 @@ GameFlow::GameFlow(MultiplayerService& service, Clock& clock, GameSession sessio
     : QObject(parent), m_service(service), m_clock(clock), m_session(std::move(session)),
       m_me(std::move(me)), m_isHost(isHost), m_totalQuestions(totalQuestions)
 {
-    // When the program quits, the game's end must leave before the event loop stops.
-    if (m_isHost && QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                [this] { endBeforeQuit(); });
 }
 
 bool GameFlow::isRunning() const
@@ -41,40 +32,21 @@ bool GameFlow::isRunning() const
     return m_isHost && !m_sessionGone && m_session.status != GameStatus::ended;
 }
 
-void GameFlow::endBeforeQuit()
-{
-    if (!isRunning())
-        return;
-    m_session.status = GameStatus::ended;
-    auto done = std::make_shared<bool>(false);
-    auto ending = [](MultiplayerService& service, QString id,
-                     std::shared_ptr<bool> finished) -> QCoro::Task<> {
-        try {
-            auto sent = service.endGame(id);
-            co_await sent;
-        } catch (...) {
-        }
-        *finished = true;
-    };
-    detach(ending(m_service, m_session.id, done), QStringLiteral("ending the quiz at quit"));
-    QEventLoop wait;
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (*done || waited.elapsed() > kQuitWaitMs)
-            wait.quit();
-    });
-    poll.start(10);
-    wait.exec();
-}
-
 GameFlow::~GameFlow()
 {
     stopCountdown();
     m_service.unsubscribe();
-    if (isRunning())
-        detach(m_service.endGame(m_session.id), QStringLiteral("ending the quiz its host left"));
+    if (!isRunning())
+        return;
+    // Counted while under way, so that a quit that closed this page waits for it a moment.
+    auto ending = [](MultiplayerService& service, QString id,
+                     QPointer<WritesInFlight> writes) -> QCoro::Task<> {
+        const WritesInFlight::Hold holding(writes);
+        auto sent = service.endGame(std::move(id));
+        co_await sent;
+    };
+    detach(ending(m_service, m_session.id, m_writes),
+           QStringLiteral("ending the quiz its host left"));
 }
 
 QCoro::Task<> GameFlow::open()

@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "quiz_records.h"
 #include "src/core/clock.h"
+#include "src/core/writes_in_flight.h"
 
 namespace tavora::quiz {
 
@@ -43,6 +45,9 @@ public:
              bool isHost, int totalQuestions, QObject* parent = nullptr);
     // Leaves the channel; a host who closes a running game ends it for everyone.
     ~GameFlow() override;
+    // Where the engine counts the backend writes under way: quitting gives a host's closing
+    // of the game a moment to reach the backend.
+    void setWritesInFlight(WritesInFlight* writes) { m_writes = writes; }
 
     // Follows the session and loads what is there already.
     QCoro::Task<> open();
@@ -130,7 +135,6 @@ signals:
 private:
     // The host's game has not ended yet.
     bool isRunning() const;
-    void endBeforeQuit();
     QCoro::Task<> subscribe();
     QCoro::Task<> loadInitialState();
     QCoro::Task<> loadQuestion(int index);
@@ -140,6 +144,7 @@ private:
     QCoro::Task<> hostAction(int which);
 
     MultiplayerService& m_service;
+    QPointer<WritesInFlight> m_writes;
     Clock& m_clock;
     GameSession m_session;
     GamePlayer m_me;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_multiplayer_service.h"
+#include "src/core/writes_in_flight.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::quiz {
@@ -313,6 +314,33 @@ TEST_F(GameFlowTest, AClosedLobbyLetsThePlayersLeave)
     EXPECT_TRUE(flow->canLeave());
     flow->handleSessionDeleted();
     EXPECT_EQ(flow->view(), GameFlow::View::closed);
+}
+
+// A quit closes the host's page first and then waits for the writes under way: the game's end
+// has to be one of them until the backend has it, and only a running game sends one.
+TEST_F(GameFlowTest, AHostClosingARunningGameCountsItsEndUntilItArrives)
+{
+    struct Case {
+        GameStatus status;
+        bool host;
+        bool ends;
+    };
+    for (const Case& c :
+         {Case{GameStatus::question, true, true}, Case{GameStatus::leaderboard, true, true},
+          Case{GameStatus::ended, true, false}, Case{GameStatus::question, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " status " << int(c.status));
+        service.calls.clear();
+        service.endArrives.emplace();
+        WritesInFlight writes;
+        auto flow = open(sessionAt(c.status, 0), c.host);
+        flow->setWritesInFlight(&writes);
+        flow.reset();
+        EXPECT_EQ(service.calls.contains(QStringLiteral("end")), c.ends);
+        EXPECT_EQ(writes.isIdle(), !c.ends) << "under way until it arrives";
+        service.endArrives->complete(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(writes.isIdle());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "multiplayer_service.h"
 #include "quiz_pages.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/features/learn/learn_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
@@ -21,6 +22,12 @@ MultiplayerService* serviceOf(WindowTree& window)
     return window.states().find<MultiplayerService>();
 }
 
+QuizServices servicesOf(WindowTree& window, MultiplayerService& service)
+{
+    EngineContext& engine = window.engine();
+    return QuizServices{service, engine.clock(), &engine.service<WritesInFlight>()};
+}
+
 QString signedInName(BackendClient& client)
 {
     const std::optional<AuthUser> user = client.currentUser();
@@ -36,8 +43,8 @@ QWidget* makeJoinPage(WindowTree& window, const ScreenRequest& request)
     std::optional<QString> code;
     if (request.has(QStringLiteral("code")) && !request.text(QStringLiteral("code")).isEmpty())
         code = request.text(QStringLiteral("code"));
-    return new PlayerJoinPage(QuizServices{*service, window.engine().clock()}, code,
-                              signedInName(*client), request.onBack);
+    return new PlayerJoinPage(servicesOf(window, *service), code, signedInName(*client),
+                              request.onBack);
 }
 
 QWidget* makeLobby(WindowTree& window, const ScreenRequest& request)
@@ -55,9 +62,8 @@ QWidget* makeLobby(WindowTree& window, const ScreenRequest& request)
     const int seconds = request.has(QStringLiteral("secondsPerQuestion"))
                             ? request.args.value(QStringLiteral("secondsPerQuestion")).toInt()
                             : kDefaultSeconds;
-    return new HostLobbyPage(QuizServices{*service, window.engine().clock()}, std::move(set),
-                             seconds, signedInName(*client), client->settings().siteUrl,
-                             request.onBack);
+    return new HostLobbyPage(servicesOf(window, *service), std::move(set), seconds,
+                             signedInName(*client), client->settings().siteUrl, request.onBack);
 }
 
 } // namespace

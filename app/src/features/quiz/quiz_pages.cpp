@@ -284,8 +284,10 @@ QCoro::Task<> PlayerJoinPage::joinTask(QString code, QString name)
         const int count = co_await counting;
         if (!alive)
             co_return;
-        replacePage(this, new GamePage(m_services.service, m_services.clock, *session, player,
-                                       false, count));
+        auto* game =
+            new GamePage(m_services.service, m_services.clock, *session, player, false, count);
+        game->flow().setWritesInFlight(m_services.writes);
+        replacePage(this, game);
     } catch (...) {
         if (!alive)
             co_return;
@@ -632,8 +634,10 @@ QCoro::Task<> HostLobbyPage::startGame()
             co_return;
         GameSession session = started.value_or(*m_session);
         m_started = true;
-        replacePage(this, new GamePage(m_services.service, m_services.clock, session, host, true,
-                                       int(m_set.cards.size())));
+        auto* game = new GamePage(m_services.service, m_services.clock, session, host, true,
+                                  int(m_set.cards.size()));
+        game->flow().setWritesInFlight(m_services.writes);
+        replacePage(this, game);
     } catch (...) {
         if (!alive)
             co_return;

@@ -23,7 +23,8 @@ class QVBoxLayout;
 
 namespace tavora {
 class Clock;
-}
+class WritesInFlight;
+} // namespace tavora
 
 namespace tavora::quiz {
 
@@ -45,6 +46,8 @@ QString joinLink(const QUrl& site, const QString& code);
 struct QuizServices {
     MultiplayerService& service;
     Clock& clock;
+    // Counts the game's closing at quit; none in tests that do not need it.
+    WritesInFlight* writes = nullptr;
 };
 
 // Joining a game by its code and a display name; a join puts the game page in its place.

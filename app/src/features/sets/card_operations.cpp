@@ -1,11 +1,11 @@
 #include "card_operations.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "card_selection.h"
 #include "csv_card_import.h"
 #include "set_page_rules.h"
+#include "src/core/csv.h"
 #include "src/core/log.h"
 #include "src/features/library/finder_move_dialog.h"
 #include "src/shared/data/flash_repository.h"
@@ -17,13 +17,6 @@
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::sets {
-
-namespace {
-
-// A CSV file bigger than this is not a card list.
-constexpr qint64 kMaxCsvBytes = 64LL * 1024 * 1024;
-
-} // namespace
 
 CardOperations::CardOperations(QWidget* anchor, FlashRepository& repository, SupabaseSync* sync,
                                FileChooser& picker, CardSelection& selection, QString setId)
@@ -196,12 +189,12 @@ QCoro::Task<> CardOperations::importCardsFromCsv()
 QCoro::Task<> CardOperations::importFile(QString path)
 {
     const QPointer<CardOperations> self(this);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCsvBytes) {
+    const std::optional<QByteArray> read = csv::readFile(path);
+    if (!read) {
         showMessage(QStringLiteral("No CSV selected."));
         co_return;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     QByteArray blank = bytes;
     if (blank.startsWith("\xEF\xBB\xBF"))
         blank.remove(0, 3);

@@ -3,7 +3,8 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
-#include <qcoro/qcorosignal.h>
+
+#include "src/shared/widgets/dialog_answer.h"
 
 namespace tavora {
 
@@ -17,7 +18,7 @@ QString homeFolder()
 QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& folder,
                            const QString& filter, QFileDialog::FileMode mode)
 {
-    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr, title, folder, filter);
+    auto* dialog = new QFileDialog(dialogOwner(anchor), title, folder, filter);
     dialog->setObjectName(QStringLiteral("tavoraFileDialog"));
     dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -29,12 +30,10 @@ QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString&
 QCoro::Task<QStringList> runFileDialog(QFileDialog* dialog)
 {
     const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    auto answer = dialogResult(dialog);
+    const int result = co_await answer;
     if (!guard)
         co_return QStringList{};
-    // Read before the dialog goes: deleted on close, it could be gone by the time this
-    // coroutine resumes.
     const QStringList chosen = guard->selectedFiles();
     guard->deleteLater();
     co_return result == QDialog::Accepted ? chosen : QStringList{};

@@ -27,11 +27,12 @@ public:
 
 // Qt's own open dialog for one file or several, window-modal over the anchor's window, which
 // it belongs to, and starting in `folder`; awaited without a nested event loop. Empty when
-// cancelled.
+// cancelled or gone with its window.
 QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
                                            QString filter, bool several);
 
-// Qt's own dialog, opened window-modal over the anchor's window.
+// Qt's own dialog, opened window-modal over the anchor's window. Nothing is chosen when the
+// window closes under it.
 class DialogFileChooser : public FileChooser {
 public:
     QCoro::Task<std::optional<QString>> chooseFile(QWidget* anchor, QString title,

@@ -66,5 +66,20 @@ TEST(DialogFileChooser, GivesTheChosenFolderUnderItsAcceptLabel)
     EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
 }
 
+TEST(DialogFileChooser, AWindowClosedUnderTheDialogChoosesNothing)
+{
+    DialogFileChooser chooser;
+    auto* window = new QWidget;
+    window->show();
+    auto picking = chooser.chooseFile(window, QStringLiteral("CSV"), QStringLiteral("*.csv"));
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        auto* dialog = window->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    delete window;
+    ASSERT_TRUE(tavora::test::runUntil([&] { return picking.isReady(); }));
+    EXPECT_FALSE(tavora::test::await(std::move(picking)).has_value());
+}
+
 } // namespace
 } // namespace tavora

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
-#include <qcoro/qcorosignal.h>
 
 #include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::assistant {
@@ -212,15 +212,15 @@ QCoro::Task<std::optional<QString>> runAttachmentOpenDialog(QPointer<QWidget> an
         patterns << QStringLiteral("*.") + kind << QStringLiteral("*.") + kind.toUpper();
     const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     auto* dialog =
-        new QFileDialog(anchor ? anchor->window() : nullptr, QStringLiteral("Attach a file"), start,
+        new QFileDialog(dialogOwner(anchor), QStringLiteral("Attach a file"), start,
                         QStringLiteral("Documents and photos (") + patterns.join(u' ') + u')');
     dialog->setObjectName(QStringLiteral("attachmentOpenDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    auto answer = dialogResult(dialog);
+    const int result = co_await answer;
     if (!guard)
         co_return std::nullopt;
     const QStringList chosen = guard->selectedFiles();
