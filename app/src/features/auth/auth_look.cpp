@@ -167,7 +167,8 @@ QColor deleteAccent()
 
 QColor emailDialogGround()
 {
-    return QColor(0x14, 0x22, 0x52, 240);
+    // Opaque: without a blur, any light behind the card shows its buttons' labels through it.
+    return QColor(0x14, 0x22, 0x52);
 }
 
 QColor backdropTop()

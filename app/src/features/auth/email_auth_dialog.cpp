@@ -87,6 +87,8 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
     column->addWidget(m_mode);
 
     connect(m_submit, &QPushButton::clicked, this, &EmailAuthDialog::submit);
+    // Enter in the password field, where a user ends typing, does what the button does.
+    connect(m_password->edit(), &QLineEdit::returnPressed, this, &EmailAuthDialog::submit);
     connect(m_forgot, &QPushButton::clicked, this, &EmailAuthDialog::forgotPassword);
     connect(m_mode, &QPushButton::clicked, this, &EmailAuthDialog::toggleMode);
     applyMode();

@@ -1,5 +1,6 @@
 #include "liquid_glass_login_page.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -141,6 +142,21 @@ TEST_F(SignInPageTest, EmailDialogCreatesAnAccountAndThePageLeavesSignedIn)
     await(auth->signOut());
     await(auth->signIn(QStringLiteral("ana@example.com"), QStringLiteral(" two words ")));
     EXPECT_TRUE(auth->isSignedIn());
+}
+
+TEST_F(SignInPageTest, EnterInThePasswordFieldSignsIn)
+{
+    await(auth->signUp(QStringLiteral("eve@example.com"), kPassword));
+    await(auth->signOut());
+    LiquidGlassLoginPage* page = openPage();
+    EmailAuthDialog* dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    type("dialogEmailField", QStringLiteral("eve@example.com"));
+    type("dialogPasswordField", kPassword);
+    QTest::keyClick(find<QLineEdit>("dialogPasswordField"), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([this] { return entered > 0; }));
+    EXPECT_TRUE(auth->isSignedIn());
+    EXPECT_FALSE(pageShows(page));
 }
 
 TEST_F(SignInPageTest, DialogFailuresShowTheirMessageAndEndTheBusyState)
@@ -347,6 +363,31 @@ TEST_F(SignInPageTest, TheEmailDialogScrollsInALowWindowInsteadOfSqueezingItsFie
     EXPECT_GT(shown->verticalScrollBar()->maximum(), 0);
     for (const char* name : {"dialogEmailField", "dialogPasswordField"})
         EXPECT_GE(find<QLineEdit>(name)->height(), 44) << name;
+}
+
+TEST_F(SignInPageTest, TheEmailDialogCardHidesThePanelBehindIt)
+{
+    // Nothing blurs what lies under the card, so the panel's buttons must not show through it:
+    // the card looks the same over a white button as over the dark backdrop.
+    LiquidGlassLoginPage* page = openPage();
+    ASSERT_TRUE(openDialog(page));
+    drainEvents();
+    auto* card = find<QWidget>("emailAuthCard");
+    ASSERT_TRUE(card);
+    const auto over = [card](QColor behind) {
+        QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(behind);
+        card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage onWhite = over(Qt::white);
+    const QImage onBlack = over(Qt::black);
+    // Inside the card's margin, where no field or label lies.
+    for (const QPoint at : {QPoint(16, card->height() / 2), QPoint(card->width() / 2, 16),
+                            QPoint(card->width() - 16, card->height() - 40)})
+        EXPECT_EQ(onWhite.pixelColor(at).name(QColor::HexArgb).toStdString(),
+                  onBlack.pixelColor(at).name(QColor::HexArgb).toStdString())
+            << at.x() << "," << at.y();
 }
 
 TEST_F(SignInPageTest, TheEmailDialogGoesWithThePage)

@@ -85,7 +85,7 @@ TEST_F(DocumentImportBackendTest, WithoutAProviderDocumentsAreReadButNoCardsAreM
         EXPECT_EQ(state->documentText()->trimmed(), row.text);
         await(state->generate());
         EXPECT_EQ(state->step(), ImportStep::options);
-        EXPECT_EQ(state->error(), u"Generation failed. Check your connection and try again."_s);
+        EXPECT_EQ(state->error(), u"AI isn't set up on this server yet."_s);
     }
     EXPECT_TRUE(device->repo().getSetById(set->id)->cards.isEmpty());
 }

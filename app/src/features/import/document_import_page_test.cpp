@@ -168,8 +168,7 @@ TEST_F(DocumentImportPageTest, AFailureShowsOnTheOptionsStepAndTheCloseButtonSay
     ASSERT_TRUE(runUntil([&] { return !page->state().isRunning(); }));
     EXPECT_EQ(page->state().step(), ImportStep::options);
     EXPECT_TRUE(page->optionsView()->errorLabel()->isVisibleTo(page));
-    EXPECT_EQ(page->optionsView()->errorLabel()->text(),
-              u"Generation failed. Check your connection and try again."_s);
+    EXPECT_EQ(page->optionsView()->errorLabel()->text(), u"AI isn't set up on this server yet."_s);
     auto* close = page->findChild<QAbstractButton*>(u"documentImportClose"_s);
     ASSERT_NE(close, nullptr);
     close->click();

@@ -328,7 +328,9 @@ QCoro::Task<> DocumentImportState::generate()
     if (!alive)
         co_return;
     if (!result || result->cards.isEmpty()) {
-        stop(kGenerationFailed);
+        // A request that failed says why (AI switched off, no model on the server); only a
+        // reply without cards gets the general text.
+        stop(result ? kGenerationFailed : m_ai.lastError().value_or(kGenerationFailed));
         co_return;
     }
     m_cards = std::move(result->cards);

@@ -201,6 +201,8 @@ TEST_F(DocumentImportTest, FailuresReturnToTheOptionsWithTheirText)
          u"Transcription failed or timed out. Try a shorter recording."_s},
         {u"a.txt"_s, "text", Json{{"cards", Json::array()}}, std::nullopt,
          u"Generation failed. Check your connection and try again."_s},
+        {u"a.txt"_s, "text", Json{{"error", "AI is not configured on this server"}}, std::nullopt,
+         u"AI isn't set up on this server yet."_s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error.toStdString());

@@ -86,6 +86,9 @@ QWidget* buildHintPanel(SessionAiHelp& help, bool scrollLook, bool dark,
     row->addWidget(mnemonicButton);
     row->addStretch();
     column->addLayout(row);
+    if (state.mnemonicFailure)
+        column->addWidget(
+            boxLabel(state.mnemonicFailure->toHtmlEscaped(), AiHelpText::small, dark, panel));
     if (state.mnemonic) {
         const MnemonicResult& m = *state.mnemonic;
         auto* box = new QWidget(panel);
@@ -160,6 +163,9 @@ QWidget* buildAiAnswerExtras(SessionAiHelp& help, const QString& typedAnswer, bo
                     .arg(QLatin1String(kAiTipColour), state.explanation->memoryTip.toHtmlEscaped());
         column->addWidget(boxLabel(html, AiHelpText::explanation, dark, panel));
     }
+    if (state.explainFailure)
+        column->addWidget(
+            boxLabel(state.explainFailure->toHtmlEscaped(), AiHelpText::small, dark, panel));
     auto* explain = textButton(state.explanation ? QStringLiteral("✨ Re-explain")
                                                  : QStringLiteral("✨ Explain this"),
                                state.explaining, dark, panel);

@@ -296,6 +296,9 @@ void DueCardPage::rebuild()
                                  ai.explanation->memoryTip.toHtmlEscaped());
             column->addWidget(wrapped(html, DueText::aiBox, m_panelContent));
         }
+        if (ai.explainFailure)
+            column->addWidget(
+                wrapped(ai.explainFailure->toHtmlEscaped(), DueText::aiBox, m_panelContent));
         auto* explain = aiButton(ai.explanation ? QStringLiteral("✨ Re-explain")
                                                 : QStringLiteral("✨ Explain this"),
                                  ai.explaining);

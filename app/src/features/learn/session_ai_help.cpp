@@ -63,6 +63,7 @@ QCoro::Task<> SessionAiHelp::requestExplain(QString typedAnswer)
     auto explanation = co_await std::move(explaining);
     if (!self || !isCurrent(showing))
         co_return;
+    m_state.explainFailure = explanation ? std::nullopt : m_ai.lastError();
     m_state.explanation = std::move(explanation);
     m_state.explaining = false;
     emit changed();
@@ -82,7 +83,11 @@ QCoro::Task<> SessionAiHelp::requestHint()
     const auto hint = co_await std::move(asking);
     if (!self || !isCurrent(showing))
         co_return;
-    m_state.hint = hint && !hint->isEmpty() ? *hint : QStringLiteral("No hint available.");
+    // An empty reply is no failure; a failed request says why rather than that there is none.
+    if (hint && !hint->isEmpty())
+        m_state.hint = *hint;
+    else
+        m_state.hint = m_ai.lastError().value_or(QStringLiteral("No hint available."));
     m_state.hintLoading = false;
     if (m_state.hintLevel < 2)
         ++m_state.hintLevel;
@@ -106,6 +111,7 @@ QCoro::Task<> SessionAiHelp::requestMnemonic()
     auto mnemonic = co_await std::move(finding);
     if (!self || !isCurrent(showing))
         co_return;
+    m_state.mnemonicFailure = mnemonic ? std::nullopt : m_ai.lastError();
     m_state.mnemonic = mnemonic;
     m_state.mnemonicLoading = false;
     m_state.imageUrl.reset();

@@ -27,12 +27,15 @@ public:
         int hintLevel = 1;
         bool savedHintsExpanded = false;
         std::optional<MnemonicResult> mnemonic;
+        std::optional<QString> mnemonicFailure;
         bool mnemonicLoading = false;
         std::optional<QString> imageUrl;
         bool imageGenerating = false;
         std::optional<GradeResult> grade;
         bool grading = false;
         std::optional<ExplainResult> explanation;
+        // Why the last explanation did not come (AI switched off, no model on the server).
+        std::optional<QString> explainFailure;
         bool explaining = false;
     };
 

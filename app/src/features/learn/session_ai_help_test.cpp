@@ -82,6 +82,36 @@ TEST_F(SessionAiHelpTest, HintLevelsAndEmptyReplies)
     EXPECT_EQ(lastRequest().value("hint_level", std::string()), "1");
 }
 
+TEST_F(SessionAiHelpTest, AFailedHintExplanationOrMnemonicSaysWhy)
+{
+    help->showCard(first);
+    function.replyJson(Json{{"error", "AI is not configured on this server"}});
+    const QString notSetUp = QStringLiteral("AI isn't set up on this server yet.");
+    await(help->requestHint());
+    EXPECT_EQ(help->state().hint, notSetUp);
+    await(help->requestExplain(QStringLiteral("Paris")));
+    EXPECT_FALSE(help->state().explanation);
+    EXPECT_EQ(help->state().explainFailure, notSetUp);
+    await(help->requestMnemonic());
+    EXPECT_FALSE(help->state().mnemonic);
+    EXPECT_EQ(help->state().mnemonicFailure, notSetUp);
+
+    // Switched off, nothing is sent and the user reads where to switch it on.
+    await(consent->decline());
+    await(help->requestExplain(QString()));
+    EXPECT_EQ(help->state().explainFailure,
+              QStringLiteral("AI data sharing is disabled in Settings."));
+
+    // An explanation that comes clears the failure; so does the next card.
+    await(consent->allow());
+    function.replyJson(Json{{"explanation", "Capital since 508"}});
+    await(help->requestExplain(QString()));
+    ASSERT_TRUE(help->state().explanation);
+    EXPECT_FALSE(help->state().explainFailure);
+    help->showCard(second);
+    EXPECT_FALSE(help->state().mnemonicFailure);
+}
+
 TEST_F(SessionAiHelpTest, SavedHintsAccumulateInTheSessionCopy)
 {
     help->showCard(first);

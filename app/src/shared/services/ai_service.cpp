@@ -155,6 +155,9 @@ QString AiService::friendlyError(const QString& failure)
         return QStringLiteral("Your session has expired. Please sign in again.");
     if (containsAny({"429", "rate limit"}))
         return QStringLiteral("Mirel is busy right now. Please wait a moment and try again.");
+    // A server without a model provider says so on every call: trying again cannot help.
+    if (containsAny({"not configured"}))
+        return QStringLiteral("AI isn't set up on this server yet.");
     return QStringLiteral("The AI service is temporarily unavailable. Please try again.");
 }
 

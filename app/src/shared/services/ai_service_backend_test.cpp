@@ -8,6 +8,7 @@ namespace {
 
 const QString kBackendUnavailable =
     QStringLiteral("The AI service is temporarily unavailable. Please try again.");
+const QString kNotSetUpText = QStringLiteral("AI isn't set up on this server yet.");
 const QString kExpiredSessionText =
     QStringLiteral("Your session has expired. Please sign in again.");
 
@@ -36,12 +37,12 @@ TEST_F(AiServiceBackendTest, ASignedInCallReachesTheFunctionAndEndsInTheFailureT
     EXPECT_EQ(consent.choiceKey(), QStringLiteral("ai_data_consent_v1_") + ada->id());
     await(consent.allow());
 
-    // This backend has no model to explain with: whether it says so as a missing function or
-    // as an "error" reply, the user reads the same text. A refused token would read otherwise.
+    // This backend has no model to explain with, and the user is told so rather than asked to
+    // try again. A refused token would read otherwise.
     AiService& ai = ada->context().service<AiService>();
     LogCapture log;
     EXPECT_EQ(await(ai.explainCard("Q", "A", "pro", std::nullopt)), std::nullopt);
-    EXPECT_EQ(ai.lastError(), kBackendUnavailable);
+    EXPECT_EQ(ai.lastError(), kNotSetUpText);
     EXPECT_TRUE(log.contains(QStringLiteral("AiService.explain_card ")));
 }
 

@@ -16,6 +16,7 @@ const QString kNoConnection =
     QStringLiteral("I couldn't reach the server — check your connection.");
 const QString kEmptyResponse =
     QStringLiteral("The AI service returned an empty response. Please try again.");
+const QString kNotSetUp = QStringLiteral("AI isn't set up on this server yet.");
 const QString kConsentRefused = QStringLiteral("AI data sharing is disabled in Settings.");
 
 Json card(int index, const char* prompt, const char* answer)
@@ -384,7 +385,7 @@ TEST_F(AiServiceStubTest, EachFailureEndsInItsOwnText)
         {200, "[1,2]", kUnavailable},
         {200, R"({"error": {"status": 429}})", kBusy},
         {200, R"({"error": "rate limit exceeded"})", kBusy},
-        {200, R"({"error": "AI is not configured on this server"})", kUnavailable},
+        {200, R"({"error": "AI is not configured on this server"})", kNotSetUp},
         {200, R"({"error": "JWT expired"})", kSessionExpired},
         {200, R"({"error": "connection refused, then 401"})", kNoConnection},
         {429, R"({"error": "Too many requests"})", kBusy},
@@ -440,6 +441,8 @@ TEST(AiFriendlyErrorTest, TheFirstMatchingRuleWins)
         {"invalid JWT: expired", kSessionExpired},
         {"{\"code\":429}", kBusy},
         {"Rate Limit reached", kBusy},
+        {"AI is not configured on this server", kNotSetUp},
+        {"Transcription is not configured on this server", kNotSetUp},
         {"HTTP 500: boom", kUnavailable},
         {"", kUnavailable},
     };

@@ -1,6 +1,8 @@
 #include "src/shared/widgets/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -15,10 +17,26 @@ QString homeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
 }
 
+// Qt takes the last part of a folder that does not exist (no ~/Pictures yet) for the name of
+// the file to open; start in the nearest folder that does.
+QString existingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString path = QDir(folder).absolutePath();
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return homeFolder();
+        path = parent;
+    }
+    return path;
+}
+
 QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& folder,
                            const QString& filter, QFileDialog::FileMode mode)
 {
-    auto* dialog = new QFileDialog(dialogOwner(anchor), title, folder, filter);
+    auto* dialog = new QFileDialog(dialogOwner(anchor), title, existingFolder(folder), filter);
     dialog->setObjectName(QStringLiteral("tavoraFileDialog"));
     dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -50,11 +68,14 @@ QCoro::Task<std::optional<QString>> firstChosen(QFileDialog* dialog)
 } // namespace
 
 QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
-                                           QString filter, bool several)
+                                           QString filter, bool several, QString objectName)
 {
-    return runFileDialog(
+    QFileDialog* dialog =
         newFileDialog(anchor, title, folder, filter,
-                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+                      several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!objectName.isEmpty())
+        dialog->setObjectName(objectName);
+    return runFileDialog(dialog);
 }
 
 QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(QWidget* anchor, QString title,

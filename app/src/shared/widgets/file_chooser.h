@@ -27,9 +27,10 @@ public:
 
 // Qt's own open dialog for one file or several, window-modal over the anchor's window, which
 // it belongs to, and starting in `folder`; awaited without a nested event loop. Empty when
-// cancelled or gone with its window.
+// cancelled or gone with its window. `objectName` names the dialog for a caller's tests.
 QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QString folder,
-                                           QString filter, bool several);
+                                           QString filter, bool several,
+                                           QString objectName = QString());
 
 // Qt's own dialog, opened window-modal over the anchor's window. Nothing is chosen when the
 // window closes under it.

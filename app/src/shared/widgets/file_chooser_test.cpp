@@ -1,7 +1,9 @@
 #include "src/shared/widgets/file_chooser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,6 +66,27 @@ TEST(DialogFileChooser, GivesTheChosenFolderUnderItsAcceptLabel)
     const std::optional<QString> chosen = tavora::test::await(std::move(choosing));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+}
+
+TEST(DialogFileChooser, AMissingStartFolderOpensInItsNearestParentWithNoNameFilledIn)
+{
+    QTemporaryDir dir;
+    QWidget window;
+    window.show();
+    auto picking = chooseFilesToOpen(&window, QStringLiteral("Insert image"),
+                                     dir.filePath(QStringLiteral("Pictures/Holidays")),
+                                     QStringLiteral("Images (*.png)"), true);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        dialog = window.findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->directory().canonicalPath(), QDir(dir.path()).canonicalPath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QString());
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_TRUE(tavora::test::await(std::move(picking)).isEmpty());
 }
 
 TEST(DialogFileChooser, AWindowClosedUnderTheDialogChoosesNothing)

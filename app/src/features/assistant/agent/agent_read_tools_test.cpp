@@ -3,6 +3,7 @@
 #include "agent_read_tools.h"
 #include "agent_workspace_fixture.h"
 #include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,6 +83,25 @@ TEST_F(AgentReadToolsTest, LongContentIsCut)
     ASSERT_EQ(full.size(), 40001);
     EXPECT_EQ(read(u"read_note"_s, Json{{"note_name", "N"}}),
               full.left(40000) + u"\n…(truncated)"_s);
+}
+
+// A block a newer build wrote, of a kind this one does not read, gives the reading nothing.
+TEST_F(AgentReadToolsTest, ReadingANoteLeavesOutBlocksOfKindsNotRead)
+{
+    start();
+    notes::DocumentPages written;
+    written.emplace_back(u"p1"_s, QString());
+    written[0].nodes.emplace_back(u"b1"_s,
+                                  std::make_unique<notes::TextContent>(u"b1-t"_s, u"Before"_s));
+    QByteArray text = notes::PersistenceService::encode(written);
+    text.insert(
+        text.indexOf(R"(],"inkStrokes")"),
+        R"(,{"id":"c","type":"comet","content":{"kind":"comet","id":"c-c","label":"Comet tail"}})");
+    const std::optional<notes::DocumentPages> pages = notes::PersistenceService::decode(text);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->front().nodes.size(), 2u);
+    await(library->create(std::nullopt, u"Sky"_s, *pages));
+    EXPECT_EQ(read(u"read_note"_s, Json{{"note_name", "sky"}}), u"NOTE \"Sky\":\nBefore\n"_s);
 }
 
 TEST_F(AgentReadToolsTest, SetsAndMapsByNameAndWhatIsNotFound)

@@ -314,11 +314,16 @@ QString BlockReader::enumName()
 
 Json BlockReader::wholeContent()
 {
+    const std::string_view raw = rawContent();
+    return parseJson(QByteArrayView(raw.data(), qsizetype(raw.size())));
+}
+
+std::string_view BlockReader::rawContent()
+{
     std::string_view key;
     while (m_c.nextKey(key))
         m_c.skip();
-    const std::string_view raw = m_text.substr(m_contentStart, m_c.offset() - m_contentStart);
-    return parseJson(QByteArrayView(raw.data(), qsizetype(raw.size())));
+    return m_text.substr(m_contentStart, m_c.offset() - m_contentStart);
 }
 
 } // namespace tavora::notes

@@ -109,6 +109,9 @@ public:
     // The whole content object as JSON, the rest of it read: for kinds stored as one object
     // that their own parser reads.
     Json wholeContent();
+    // The same text unparsed, as it stands in the document: for a kind that keeps what it
+    // cannot read.
+    std::string_view rawContent();
 
     [[noreturn]] static void typeError(std::string_view key, const char* what);
     static double toDouble(const JsonNumber& n);

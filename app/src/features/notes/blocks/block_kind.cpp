@@ -4,7 +4,7 @@
 
 namespace tavora::notes {
 
-QString BlockKind::storedType(BlockType type) const
+QString BlockKind::storedType(const BlockContent&, BlockType type) const
 {
     return blockTypeName(type);
 }

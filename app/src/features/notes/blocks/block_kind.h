@@ -54,7 +54,7 @@ public:
     // The type a block with this content gets when none is given.
     virtual BlockType blockType(const BlockContent& content) const = 0;
     // The block's stored "type"; the built-in kinds store the name of their BlockType.
-    virtual QString storedType(BlockType type) const;
+    virtual QString storedType(const BlockContent& content, BlockType type) const;
 
     // ---- model and codec
 

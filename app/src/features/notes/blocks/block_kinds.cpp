@@ -17,6 +17,7 @@
 #include "src/features/notes/blocks/spacer/spacer_kind.h"
 #include "src/features/notes/blocks/table/table_kind.h"
 #include "src/features/notes/blocks/text/text_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_kind.h"
 
 namespace tavora::notes {
 
@@ -49,6 +50,8 @@ const BlockKinds& BlockKinds::builtIn()
         &SmartArtKind::get(),
         &SpacerKind::get(),
         &PageBreakKind::get(),
+        // Last: what the other kinds do not read.
+        &UnknownKind::get(),
     });
     return kinds;
 }

@@ -5,6 +5,7 @@
 
 #include "src/core/engine_context.h"
 #include "src/features/notes/blocks/block_kind_registration.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/model/document_model.h"
 #include "src/shell/feature_registry.h"
 
@@ -32,6 +33,8 @@ TEST(BlockKinds, EveryContentClassHasItsKindInTheBuiltInSet)
     contents.push_back(std::make_unique<MindmapContent>("c"));
     contents.push_back(std::make_unique<SmartArtContent>("c"));
     contents.push_back(std::make_unique<SpacerContent>("c"));
+    contents.push_back(std::make_unique<UnknownContent>("c", R"({"kind":"comet","id":"c"})",
+                                                        QStringLiteral("comet")));
     contents.push_back(std::make_unique<PageBreakContent>("c"));
     ASSERT_EQ(kinds.all().size(), contents.size());
     for (const auto& content : contents) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/features/notes/blocks/testing/sticker_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/export/markdown_export.h"
 
 namespace tavora::notes {
@@ -33,13 +34,17 @@ TEST(ExtraKindMarkdown, AStickerIsWrittenWithItsLabelAmongTheOtherBlocks)
                        std::make_unique<StickerContent>("s-c", QStringLiteral("Gold star")));
     nodes.emplace_back(QStringLiteral("k"), std::make_unique<KindlessContent>("k-c"),
                        BlockType::other);
+    nodes.emplace_back(QStringLiteral("u"),
+                       std::make_unique<UnknownContent>(
+                           "u-c", R"({"kind":"comet","id":"u-c","label":"Comet"})", "comet"));
     nodes.push_back(numberedItem("n2", "second"));
     nodes.emplace_back(QStringLiteral("c"), std::make_unique<CodeContent>("c-c", "x", "dart"));
     DocumentPages pages;
     pages.emplace_back(QStringLiteral("p"), QStringLiteral("Page"), std::move(nodes));
 
     // The sticker ends the numbered run like any block that is no list item; the block without
-    // a kind leaves nothing, not even a blank line.
+    // a kind, and the one of a kind this build does not read, leave nothing, not even a blank
+    // line.
     EXPECT_EQ(exporting::MarkdownExportService::buildDocument(pages, QStringLiteral("Board")),
               "# Board\n\n\n1. first\n\nGold star\n\n1. second\n\n```dart\nx\n```\n");
 }

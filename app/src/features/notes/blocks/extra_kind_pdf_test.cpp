@@ -7,6 +7,7 @@
 #include <poppler-qt6.h>
 
 #include "src/features/notes/blocks/testing/sticker_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/export/pdf_export.h"
 #include "src/features/notes/export/pdf_export_steps.h"
 
@@ -92,6 +93,9 @@ TEST_F(ExtraKindPdf, BlocksWithoutAPdfOutputLeaveNoTrace)
         nodes.emplace_back(QStringLiteral("b3"), std::make_unique<KindlessContent>("k"),
                            BlockType::other);
         nodes.emplace_back(QStringLiteral("b4"), nullptr, BlockType::other);
+        nodes.emplace_back(QStringLiteral("b6"),
+                           std::make_unique<UnknownContent>(
+                               "u", R"({"kind":"comet","id":"u","label":"Comet"})", "comet"));
         nodes.emplace_back(QStringLiteral("b5"), std::make_unique<TextContent>("t5", "After"));
         return pageOf(std::move(nodes), freeLayout);
     };

@@ -58,11 +58,14 @@ TEST(ExtraKind, TheCodecWritesAndReadsItThroughTheSetThatHoldsIt)
     EXPECT_EQ(sticker->tilt, 0.5);
     EXPECT_EQ(withoutSavedAt(PersistenceService::encode(*read)), withoutSavedAt(stored));
 
-    // A set without the kind reads the rest of the document and leaves the block out.
+    // A set without the kind keeps the block unread in its place and writes it back as read.
     const std::optional<DocumentPages> without = PersistenceService::decode(stored);
     ASSERT_TRUE(without.has_value());
-    ASSERT_EQ(without->front().nodes.size(), 2u);
-    EXPECT_EQ(without->front().nodes[1].id, "b3");
+    ASSERT_EQ(without->front().nodes.size(), 3u);
+    EXPECT_EQ(without->front().nodes[1].type, BlockType::other);
+    EXPECT_EQ(dynamic_cast<const StickerContent*>(without->front().nodes[1].content.get()),
+              nullptr);
+    EXPECT_EQ(withoutSavedAt(PersistenceService::encode(*without)), withoutSavedAt(stored));
 }
 
 TEST(ExtraKind, AWindowThatRegisteredItReadsIt)

@@ -9,6 +9,7 @@
 
 #include "src/features/notes/blocks/code/code_block_view.h"
 #include "src/features/notes/blocks/testing/sticker_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/canvas/block_chrome.h"
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/canvas/canvas_area.h"
@@ -122,29 +123,43 @@ TEST(ExtraKindView, TheCanvasShowsAStickerThroughItsKindBesideTheBuiltInViews)
 
 TEST(ExtraKindView, ABlockWithoutAViewGetsAPlaceholderAndNeverNone)
 {
+    const QString newer =
+        QStringLiteral("This block was made by a newer version of Tavora and can't be shown here.");
     struct Case {
         const char* name;
         std::unique_ptr<BlockContent> content;
         QString title;
-        bool notAvailable;
+        QStringList texts;
     };
     Case cases[] = {
-        {"kind without a view", std::make_unique<ViewlessContent>("v"), "Pinned note", true},
-        {"content without a kind", std::make_unique<OrphanContent>("o"), "Unknown block type",
-         false},
-        {"no content", nullptr, "Unknown block type", false},
+        {"kind without a view",
+         std::make_unique<ViewlessContent>("v"),
+         "Pinned note",
+         {"Pinned note", "This kind of block is not available yet."}},
+        {"content without a kind",
+         std::make_unique<OrphanContent>("o"),
+         "Unknown block type",
+         {"Unknown block type"}},
+        {"no content", nullptr, "Unknown block type", {"Unknown block type"}},
+        {"a kind this build does not read",
+         std::make_unique<UnknownContent>("u", R"({"kind":"comet","id":"u","label":"Comet"})",
+                                          "comet"),
+         "Unknown block type",
+         {"Unknown block type", newer}},
     };
     for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
         BlockNode block(QStringLiteral("b"), std::move(c.content), BlockType::other);
         std::unique_ptr<QWidget> view(canvas::makeBlockView(block, {}, nullptr));
         auto* placeholder = qobject_cast<canvas::PlaceholderBlockView*>(view.get());
-        ASSERT_NE(placeholder, nullptr) << c.name;
-        EXPECT_EQ(placeholder->title(), c.title) << c.name;
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->title(), c.title);
         QStringList texts;
-        for (const QLabel* label : placeholder->findChildren<QLabel*>())
+        for (const QLabel* label : placeholder->findChildren<QLabel*>()) {
             texts << label->text();
-        EXPECT_EQ(texts.contains("This kind of block is not available yet."), c.notAvailable)
-            << c.name;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+        EXPECT_EQ(texts, c.texts);
     }
 }
 

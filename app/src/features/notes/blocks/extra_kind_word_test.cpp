@@ -7,6 +7,7 @@
 
 #include "src/core/zip_archive.h"
 #include "src/features/notes/blocks/testing/sticker_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/export/word_export.h"
 
 namespace tavora::notes {
@@ -70,14 +71,18 @@ TEST(ExtraKindWord, AStickerWritesItsLabelWhereItStandsAndEndsANumberedList)
                            "1.  Third"}));
 }
 
-TEST(ExtraKindWord, ABlockNoKindOwnsWritesNothing)
+TEST(ExtraKindWord, ABlockNoKindOwnsOrOfAKindNotReadWritesNothing)
 {
     std::vector<BlockNode> nodes;
     nodes.push_back(numbered("a", "First"));
     nodes.emplace_back(QStringLiteral("k"), std::make_unique<KindlessContent>("k-c"),
                        BlockType::other);
     nodes.push_back(numbered("b", "Second"));
-    EXPECT_EQ(exported(std::move(nodes)), (QStringList{"1.  First", "1.  Second"}));
+    nodes.emplace_back(QStringLiteral("u"),
+                       std::make_unique<UnknownContent>(
+                           "u-c", R"({"kind":"comet","id":"u-c","label":"Comet"})", "comet"));
+    nodes.push_back(numbered("c", "Third"));
+    EXPECT_EQ(exported(std::move(nodes)), (QStringList{"1.  First", "1.  Second", "1.  Third"}));
 }
 
 } // namespace

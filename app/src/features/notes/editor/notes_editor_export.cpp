@@ -29,6 +29,7 @@
 #include "src/features/notes/export/word_export.h"
 #include "src/features/notes/import/pdf_import.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/working_indicator.h"
 
@@ -63,21 +64,12 @@ QCoro::Task<std::optional<QString>> runExportSaveDialog(QPointer<QWidget> anchor
 
 QCoro::Task<std::optional<QString>> runImportOpenDialog(QPointer<QWidget> anchor)
 {
-    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr,
-                                   QStringLiteral("Import document"), start);
-    dialog->setObjectName(QStringLiteral("importOpenDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard)
-        co_return std::nullopt;
-    const QStringList chosen = guard->selectedFiles();
-    guard->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+    auto choosing =
+        chooseFilesToOpen(anchor, QStringLiteral("Import document"),
+                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                          QString(), false, QStringLiteral("importOpenDialog"));
+    const QStringList chosen = co_await std::move(choosing);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
 }

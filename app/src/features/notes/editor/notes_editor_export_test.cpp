@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -114,10 +116,11 @@ protected:
                 return answerPrint(print);
             };
         options.exports.downloadsFolder = [this] { return downloads; };
-        options.exports.chooseImportPath = [this] {
-            ++importAsks;
-            return answerPath(importPath);
-        };
+        if (!realImportDialog)
+            options.exports.chooseImportPath = [this] {
+                ++importAsks;
+                return answerPath(importPath);
+            };
         options.exports.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -170,6 +173,16 @@ protected:
         EXPECT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
         return lastSnack();
     }
+    // The window's file dialog of that name once it shows; null when none does.
+    QPointer<QFileDialog> shownDialog(const QString& name)
+    {
+        QPointer<QFileDialog> dialog;
+        runUntil([&] {
+            dialog = window.findChild<QFileDialog*>(name);
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
     QStringList filesIn(const QString& folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -198,6 +211,7 @@ protected:
     int importAsks = 0;
     bool realSaveDialog = false;
     bool realPrintDialog = false;
+    bool realImportDialog = false;
     bool print = true;
     QStringList built;
     QStringList asked;
@@ -498,11 +512,8 @@ TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
             finished = true;
         };
         detach(body(), QStringLiteral("export"));
-        QPointer<QFileDialog> dialog;
-        ASSERT_TRUE(runUntil([&] {
-            dialog = window.findChild<QFileDialog*>(QStringLiteral("exportSaveDialog"));
-            return dialog && dialog->isVisible();
-        }));
+        const QPointer<QFileDialog> dialog = shownDialog(QStringLiteral("exportSaveDialog"));
+        ASSERT_TRUE(dialog);
         // Open without a nested loop: the export waits, it does not block.
         EXPECT_FALSE(finished);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export document"));
@@ -525,6 +536,39 @@ TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
     }
     EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("lecture.pdf")});
     EXPECT_EQ(snack(), QStringLiteral("Saved to ") + out + QStringLiteral("/lecture.pdf"));
+}
+
+TEST_F(EditorExportTest, TheImportDialogIsTheKitsOpenDialogAndItsChoiceIsImported)
+{
+    realImportDialog = true;
+    open(QStringLiteral("Biology"));
+    const QString path = writeFile(QStringLiteral("Lecture 4.pdf"), onePagePdf());
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        bool finished = false;
+        auto running = startImport(finished);
+        const QPointer<QFileDialog> dialog = shownDialog(QStringLiteral("importOpenDialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import document"));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                  QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                      .canonicalFilePath());
+        if (accept) {
+            dialog->setDirectory(out);
+            dialog->selectFile(QFileInfo(path).fileName());
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
+        EXPECT_EQ(lastSnack(), accept ? QStringLiteral("Imported “Lecture 4”.") : QString());
+    }
+    EXPECT_EQ(page->state().document().currentDocName(), QStringLiteral("Lecture 4"));
 }
 
 TEST_F(EditorExportTest, ThePrintDialogIsAwaitedAndCancellingItPrintsNothing)

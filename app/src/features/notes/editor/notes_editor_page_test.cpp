@@ -21,8 +21,11 @@
 #include "src/core/engine_context.h"
 #include "src/features/notes/blocks/block_kind_registration.h"
 #include "src/features/notes/blocks/testing/sticker_kind.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
+#include "src/features/notes/export/markdown_export.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shell/feature_registry.h"
@@ -598,20 +601,87 @@ TEST_F(WindowKindsPageTest, AWindowThatRegisteredAKindShowsSearchesAndSavesItsBl
     EXPECT_TRUE(saved.contains(kStored)) << saved.constData();
 }
 
-TEST_F(WindowKindsPageTest, AWindowWithoutTheKindLeavesItsBlockInTheFile)
+TEST_F(WindowKindsPageTest, AWindowWithoutTheKindKeepsItsBlockWhenItsPageIsSaved)
 {
     registerBlockKinds(registry);
-    auto page = openWith(makeNote(1), registeredBlockKinds(registry));
+    auto page = openWith(makeNote(0), registeredBlockKinds(registry));
     NotesEditorState& state = page->state();
-    // Read as the codec reads a kind it does not know: the rest of the page, without it.
+    // Kept unread in its place, shown as a placeholder instead of the sticker.
     ASSERT_EQ(state.pages().size(), 2u);
-    ASSERT_EQ(state.pages()[1].nodes.size(), 1u);
+    ASSERT_EQ(state.pages()[0].nodes.size(), 2u);
+    EXPECT_NE(UnknownContent::of(state.pages()[0].nodes[1].content.get()), nullptr);
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("sticker")), nullptr);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("unknown-block")), nullptr);
 
-    // An edit of another page keeps the sticker's page as it was read.
+    // An edit of its own page writes it back as it was read.
     const QByteArray saved = typeAndSave(*page);
     EXPECT_TRUE(saved.contains("Text 0 more")) << saved.constData();
     EXPECT_TRUE(saved.contains(kStored)) << saved.constData();
+}
+
+// A note a newer build wrote: a comet block between two texts.
+TEST_F(WindowKindsPageTest, ABlockOfANewerBuildSurvivesEditsUndoCopiesAndExports)
+{
+    static constexpr const char* kComet =
+        R"({"id":"comet","type":"comet","content":{"kind":"comet","id":"comet-c","tail":[1,2.50,1e5],"label":"Halley"}})";
+    const auto textBlock = [](const char* id, const char* text) {
+        return BlockNode(QString::fromLatin1(id),
+                         std::make_unique<TextContent>(QString::fromLatin1(id) + "-c",
+                                                       QString::fromLatin1(text)));
+    };
+    DocumentPages written;
+    written.emplace_back(QStringLiteral("p0"), QStringLiteral("Sky"));
+    written[0].nodes.push_back(textBlock("before", "Before"));
+    written[0].nodes.push_back(textBlock("after", "After"));
+    const QByteArray withoutComet = PersistenceService::encode(written);
+    QByteArray text = withoutComet;
+    text.insert(text.indexOf(R"({"id":"after")"), QByteArray(kComet) + ',');
+    std::optional<DocumentPages> read = PersistenceService::decode(text);
+    ASSERT_TRUE(read);
+    const QString id = await(library.create(std::nullopt, QStringLiteral("Sky"), *read)).id;
+
+    registerBlockKinds(registry);
+    auto page = openWith(id, registeredBlockKinds(registry));
+    NotesEditorState& state = page->state();
+    const auto cometsIn = [](const QByteArray& saved) { return saved.count(kComet); };
+    const QByteArray saved = typeAndSave(*page);
+    EXPECT_EQ(cometsIn(saved), 1) << saved.constData();
+    const qsizetype before = saved.indexOf("Before more");
+    const qsizetype comet = saved.indexOf(kComet);
+    EXPECT_TRUE(before >= 0 && before < comet && comet < saved.indexOf("After"))
+        << saved.constData();
+
+    // Undone, the page is as read, the comet in its place.
+    ASSERT_TRUE(state.document().canUndo());
+    state.document().triggerUndo();
+    ASSERT_EQ(state.pages()[0].nodes.size(), 3u);
+    EXPECT_EQ(cometsIn(state.document().encodedDocument()), 1);
+    EXPECT_NE(UnknownContent::of(state.pages()[0].nodes[1].content.get()), nullptr);
+
+    // A copy stands after it, with its own ids and the rest as read.
+    state.blocks().duplicateBlock(QStringLiteral("comet"));
+    ASSERT_EQ(state.pages()[0].nodes.size(), 4u);
+    const UnknownContent* copy = UnknownContent::of(state.pages()[0].nodes[2].content.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->json().contains(R"("tail":[1,2.50,1e5],"label":"Halley")"));
+    EXPECT_FALSE(copy->json().contains(R"("comet-c")"));
+    EXPECT_EQ(cometsIn(state.document().encodedDocument()), 1);
+
+    // Exports leave both out, as if they were not there.
+    EXPECT_EQ(exporting::MarkdownExportService::buildDocument(state.pages(), QStringLiteral("Sky")),
+              exporting::MarkdownExportService::buildDocument(
+                  *PersistenceService::decode(withoutComet), QStringLiteral("Sky")));
+
+    // Deleted as any block, both are gone from the file.
+    const QString copyId = state.pages()[0].nodes[2].id;
+    state.blocks().deleteBlock(copyId);
+    state.blocks().deleteBlock(QStringLiteral("comet"));
+    ASSERT_EQ(state.pages()[0].nodes.size(), 2u);
+    await(state.document().saveNow());
+    const QByteArray afterDelete =
+        await(library.loadEncoded(std::nullopt, id)).value_or(QByteArray());
+    EXPECT_TRUE(afterDelete.contains("After")) << afterDelete.constData();
+    EXPECT_FALSE(afterDelete.contains(R"("kind":"comet")")) << afterDelete.constData();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "src/core/clock.h"
 #include "src/core/zip_writer.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
 #include "src/features/notes/import/docx_import_service.h"
 #include "src/features/notes/import/markdown_to_blocks.h"
 #include "src/features/notes/import/pages_import.h"
@@ -514,6 +515,34 @@ DocumentPages freeLayoutDocument()
     return pagesOf(std::move(page));
 }
 
+// Blocks of kinds a newer build wrote, between texts: written back as they were read, with
+// the pages' own order, and the free page's places of its blocks.
+DocumentPages unknownKindsDocument()
+{
+    DocumentPages pages;
+    DocumentPageData page(QStringLiteral("sky"), QStringLiteral("Written by a newer build"));
+    page.nodes.push_back(plainBlock(QStringLiteral("before"), QStringLiteral("Before the comet")));
+    page.nodes.emplace_back(
+        QStringLiteral("comet"),
+        std::make_unique<UnknownContent>(
+            "comet-c",
+            R"({"kind":"comet","id":"comet-c","tail":[1,2.50,-0.0,1e5,12345678901234567890],"glow":{"colour":"blue","on":true,"none":null,"deep":[[[{"a":[]}]]]},"label":"Halley \u00e9 \"quoted\" \ud83c\udf20"})",
+            QStringLiteral("comet")));
+    page.nodes.push_back(plainBlock(QStringLiteral("after"), QStringLiteral("After the comet")));
+    pages.push_back(std::move(page));
+    DocumentPageData board(QStringLiteral("board"), QStringLiteral("Board"));
+    board.freeLayout = true;
+    board.nodes.emplace_back(QStringLiteral("nebula"),
+                             std::make_unique<UnknownContent>(
+                                 "nebula-c",
+                                 R"({ "id" : "nebula-c", "kind" : "nebula", "clouds" : [ ] })",
+                                 QStringLiteral("cloud")));
+    board.nodes.back().position = Point{30.5, 12};
+    board.nodes.back().freeWidth = 240;
+    pages.push_back(std::move(board));
+    return pages;
+}
+
 // A document shown as a study site: its design with every widget kind and page layouts.
 DocumentPages studySiteDocument()
 {
@@ -686,6 +715,7 @@ const std::vector<CorpusEntry>& corpus()
         {"sub_pages.json", subPagesDocument},
         {"ink_and_pictures.json", inkAndPicturesDocument},
         {"free_layout.json", freeLayoutDocument},
+        {"unknown_kinds.json", unknownKindsDocument},
         {"study_site.json", studySiteDocument},
         {"numbers.json", numbersDocument},
         {"editor_media_sample.json", samples::mediaSamplePages},

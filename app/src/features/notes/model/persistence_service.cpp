@@ -24,6 +24,8 @@
 #include "src/core/timestamp.h"
 #include "src/features/notes/blocks/block_codec.h"
 #include "src/features/notes/blocks/block_kinds.h"
+#include "src/features/notes/blocks/unknown/unknown_content.h"
+#include "src/features/notes/blocks/unknown/unknown_kind.h"
 
 namespace tavora::notes {
 
@@ -168,7 +170,7 @@ private:
         m_out.string(node.id);
         m_out.raw(R"(,"type":)");
         const BlockKind* kind = node.content->kind();
-        m_out.string(kind ? kind->storedType(node.type) : blockTypeName(node.type));
+        m_out.string(kind ? kind->storedType(*node.content, node.type) : blockTypeName(node.type));
         if (node.position) {
             m_out.raw(R"(,"posX":)");
             real(node.position->x);
@@ -386,10 +388,13 @@ private:
         std::optional<JsonCursor> deferredContent; // content met before the id
         std::unique_ptr<BlockContent> content;
         std::optional<double> posX, posY, freeWidth;
+        std::string_view storedType; // as written, for a kind kept unread
         m_c.enterObject();
         std::string_view key;
         while (m_c.nextKey(key)) {
-            if (key == "id") {
+            if (key == "type") {
+                storedType = m_c.skip();
+            } else if (key == "id") {
                 id = text("id");
                 if (!id)
                     typeError("id", "a text");
@@ -427,6 +432,11 @@ private:
         }
         if (!content)
             return std::nullopt;
+        if (UnknownContent* unknown = UnknownContent::of(content.get());
+            unknown && storedType.starts_with('"')) {
+            JsonCursor type(storedType);
+            unknown->setStoredType(fromUtf8(type.string()));
+        }
         BlockNode node(std::move(*id), std::move(content));
         if (posX && posY)
             node.position = Point{*posX, *posY};
@@ -461,6 +471,9 @@ private:
         m_contentStart = start;
         if (const BlockKind* found = m_kinds.find(kind))
             return found->decode(*this, blockId);
+        // A kind this window does not read is kept as written, so that a save never drops it.
+        if (!kind.empty())
+            return UnknownKind::get().decode(*this, blockId);
         while (m_c.nextKey(key))
             m_c.skip();
         return nullptr;

@@ -21,7 +21,8 @@ namespace PersistenceService {
 // fails.
 QByteArray encode(const DocumentPages& pages);
 // New pages, or none (after one "[Persistence] Decode error: " log line) when the text cannot be
-// read. A content whose kind is not in `kinds` is left out with its block.
+// read. A content whose kind is not in `kinds` is kept unread (UnknownContent) and written back
+// as it was; one that names no kind is left out with its block.
 std::optional<DocumentPages> decode(QByteArrayView utf8,
                                     const BlockKinds& kinds = BlockKinds::builtIn());
 // The same, with each page's text as it stands in `utf8` (for a text encode() wrote, what

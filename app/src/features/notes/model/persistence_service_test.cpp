@@ -267,11 +267,14 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
         {"background colour via real drops the fraction",
          doc(R"("backgroundColor":4278190335.7,"nodes":[])"),
          [](const DocumentPages& p) { EXPECT_EQ(p[0].backgroundColor, 0xFF0000FFu); }},
-        {"blocks without content, with null content or an unknown kind are skipped",
+        {"blocks without content or naming no kind are skipped, unknown kinds kept",
          doc(R"("nodes":[{"id":"a"},{"id":"b","content":null},{"id":"c","content":{"kind":"unknown","id":"x"}},{"id":"d","content":{"kind":"video","id":"x"}},{"id":"e","content":{}},{"id":"f","content":{"kind":"divider","id":"y"}}])"),
          [](const DocumentPages& p) {
-             ASSERT_EQ(p[0].nodes.size(), 1u);
-             EXPECT_EQ(p[0].nodes[0].id, QStringLiteral("f"));
+             ASSERT_EQ(p[0].nodes.size(), 3u);
+             EXPECT_EQ(p[0].nodes[0].id, QStringLiteral("c"));
+             EXPECT_EQ(p[0].nodes[1].id, QStringLiteral("d"));
+             EXPECT_EQ(p[0].nodes[1].type, BlockType::other);
+             EXPECT_EQ(p[0].nodes[2].id, QStringLiteral("f"));
          }},
         {"kind wins over type",
          withContent(R"({"kind":"table","id":"t","rows":1,"columns":1})", R"(,"type":"text")"),
@@ -514,6 +517,10 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         {"SmartArt without id", withContent(R"({"kind":"smartart","layout":"basicCycle"})")},
         {"SmartArt nodes not a list", withContent(R"({"kind":"smartart","id":"s","nodes":4})")},
         {"number beyond a double", withContent(R"({"kind":"spacer","id":"s","height":1e999})")},
+        {"unknown kind nested past the reader's depth",
+         withContent(R"({"kind":"comet","id":"c","tail":)" + std::string(600, '[') +
+                     std::string(600, ']') + "}")},
+        {"unknown kind that is no JSON", withContent(R"({"kind":"comet","id":"c","tail":[1,]})")},
     };
     // Each fault of a page also fails a large document, read in parts, whose last page it is.
     QByteArray fillers;

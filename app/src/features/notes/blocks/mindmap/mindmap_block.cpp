@@ -110,13 +110,13 @@ MindmapBlock::MindmapBlock(MindmapContent* content, Inputs inputs, QWidget* pare
     m_service = std::make_shared<mindmap::MindMapService>(m_content->mapData);
     // Only a block the editor has just inserted gets the starter branches: a stored map whose
     // branches were deleted on purpose stays as it is.
-    if (m_content->seedOnFirstShow && m_content->mode == MindmapMode::diagram &&
-        m_service->data().rootNode().childrenIds.isEmpty())
-        seedDiagramTemplate(*m_service);
+    const bool seed = m_content->seedOnFirstShow && m_content->mode == MindmapMode::diagram &&
+                      m_service->data().rootNode().childrenIds.isEmpty();
     m_content->seedOnFirstShow = false;
-    // The seeded map (and the root placed at the origin) belongs in the page at once; the
-    // insertion's own save stores it.
-    m_content->mapData = m_service->data();
+    if (seed)
+        seedDiagramTemplate(*m_service);
+    // Until an edit the content stays as read; the seed is an edit, reported as one below so
+    // that the page is saved and the history records it.
     m_reportedRevision = m_service->revision();
     m_selectedNodeId = m_service->data().rootNode().id;
     // Every edit, from the inline canvas or the full editor, reaches the document.
@@ -129,6 +129,8 @@ MindmapBlock::MindmapBlock(MindmapContent* content, Inputs inputs, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     build();
+    if (seed)
+        notifyChanged();
 }
 
 MindmapBlock::~MindmapBlock()

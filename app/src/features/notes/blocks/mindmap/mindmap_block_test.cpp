@@ -49,6 +49,18 @@ std::unique_ptr<MindmapContent> storedContent(const mindmap::MindMapData& map, M
     return std::unique_ptr<MindmapContent>(read);
 }
 
+// The block's content as a save writes it.
+QByteArray encodedContent(const MindmapContent& content)
+{
+    DocumentPages pages;
+    pages.emplace_back(u"p1"_s, u"Page"_s, std::vector<BlockNode>{});
+    auto copy = std::make_unique<MindmapContent>(content.id(), content.mapData);
+    copy->mode = content.mode;
+    copy->heightOverride = content.heightOverride;
+    pages.back().nodes.emplace_back(u"b1"_s, std::move(copy), BlockType::mindmap);
+    return PersistenceService::encodePage(pages.back());
+}
+
 class MindmapBlockTest : public ::testing::Test {
 protected:
     void make(MindmapContent* c)
@@ -134,14 +146,21 @@ TEST_F(MindmapBlockTest, SeedsOnlyADiagramBlockThatWasJustInserted)
         content = storedContent(mindmap::MindMapData::withTitle(u"Mind Map"_s), c.mode);
         ASSERT_TRUE(content);
         content->seedOnFirstShow = c.justInserted;
+        const QByteArray asRead = encodedContent(*content);
         reports.clear();
         make(content.get());
         const mindmap::MindMapNode& root = content->mapData.rootNode();
         EXPECT_EQ(root.childrenIds.size(), c.branches);
-        EXPECT_EQ(block->service().data(), content->mapData);
         EXPECT_FALSE(content->seedOnFirstShow);
-        // Seeding is no change report.
-        EXPECT_TRUE(reports.isEmpty());
+        // The seed is an edit, written and reported once; a view of a map it does not seed
+        // leaves the content as it was read.
+        if (c.branches > 0) {
+            EXPECT_EQ(block->service().data(), content->mapData);
+            EXPECT_EQ(reports, (QList<Report>{{u"b1"_s, QString()}}));
+        } else {
+            EXPECT_EQ(encodedContent(*content), asRead);
+            EXPECT_TRUE(reports.isEmpty());
+        }
         if (c.branches == 10) {
             int right = 0, left = 0, top = 0, bottom = 0;
             for (const QString& id : root.childrenIds) {

@@ -33,7 +33,10 @@ public:
     std::string_view storedKind() const override { return "sticker"; }
     QString title() const override { return QStringLiteral("Sticker"); }
     BlockType blockType(const BlockContent&) const override { return BlockType::other; }
-    QString storedType(BlockType) const override { return QStringLiteral("sticker"); }
+    QString storedType(const BlockContent&, BlockType) const override
+    {
+        return QStringLiteral("sticker");
+    }
 
     void encode(const BlockContent& content, BlockWriter& out) const override
     {
