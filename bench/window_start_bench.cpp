@@ -8,13 +8,16 @@
 // point) until the App's root widget has painted: signed out, the welcome story. Its reference
 // is a QApplication and one window with a label until the label has painted.
 // Start/Home: the start of a user who went on without an account ("Continue without log in")
-// with the benchmark library of 2,000 sets and 100,000 cards in the data folder, until the
-// home's carousel has painted; its reference is the same start with no library.
-// Counters: *_ms the median of the runs, ratio the median of the per-pair ratios; for the home,
-// block_ms the longest time the window's event loop was kept from a 1 ms timer from when the
-// library is in the window's home state until a second after the paint (median of the runs, and
-// the longest of all as block_max_ms).
+// with the benchmark library of 2,000 sets and 100,000 cards in the data folder, and the home
+// cache an earlier start wrote beside it, until the home's carousel has painted the user's sets
+// (from the cache or the library, whichever is first); its reference is the same start with no
+// library. Counters: *_ms the median of the runs, ratio the median of the per-pair ratios; for
+// the home, block_ms the longest time the window's event loop was kept from a 1 ms timer from
+// when the library is in the window's home state until a second after both that and the paint
+// (median of the runs, and the longest of all as block_max_ms), library_ms when the library was
+// in (median).
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +40,9 @@
 #include "src/main_window.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/repository/library_document.h"
+#include "src/shared/data/storage/flash_storage_io.h"
+#include "src/shared/data/storage/home_cache.h"
 
 namespace {
 
@@ -138,29 +144,54 @@ int runApp(QApplication& app)
 }
 
 // Goes on without an account as soon as the window's tree is there, then reports the home's
-// carousel painted over the home state's sets and, a second later, the longest block.
+// carousel painted over the user's sets and, a second after that and the library's arrival in
+// the home state, the longest block.
 int runHome(QApplication& app, const QString& library)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const AppPaths paths = AppPaths::standard();
     paths.ensureExist();
-    if (!library.isEmpty() &&
-        !QFile::rename(library, paths.appSupport + QStringLiteral("/flash_store.json")))
+    const QString libraryFile = paths.appSupport + QStringLiteral("/flash_store.json");
+    if (!library.isEmpty() && !QFile::rename(library, libraryFile))
+        return 2;
+    // Moved, not copied, so that it still matches the library file's state.
+    const QString cache = homecache::pathFor(library);
+    if (!library.isEmpty() && QFile::exists(cache) &&
+        !QFile::rename(cache, homecache::pathFor(libraryFile)))
         return 2;
     QPointer<WindowTree> tree;
     const auto ready = [&tree] { return tree && tree->homeState().isReady(); };
-    BlockProbe probe(ready);
+    double libraryMs = -1;
+    BlockProbe probe([&] {
+        if (!ready())
+            return false;
+        if (libraryMs < 0)
+            libraryMs = double(sinceStart.nsecsElapsed()) / 1e6;
+        return true;
+    });
+    QTimer arrival;
     FirstPaint watcher(
         [&ready](const QWidget* w) {
-            const QWidget* parent = w->parentWidget();
-            return ready() && parent && parent->inherits("tavora::home::DeckCarousel");
+            const auto* carousel = qobject_cast<const QAbstractItemView*>(w->parentWidget());
+            // The user's sets, or the placeholder of a library that has none.
+            return carousel && carousel->parentWidget() &&
+                   carousel->inherits("tavora::home::DeckCarousel") && carousel->model() &&
+                   (carousel->model()->rowCount() > 1 || ready());
         },
-        [&probe] {
-            QTimer::singleShot(1000, [&probe] {
-                std::printf("block %.3f\n", probe.longest());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
+        [&] {
+            QObject::connect(&arrival, &QTimer::timeout, [&] {
+                if (!ready())
+                    return;
+                arrival.stop();
+                QTimer::singleShot(1000, [&] {
+                    std::printf("block %.3f\nlibrary %.3f\n", probe.longest(), libraryMs);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
             });
+            arrival.start(5);
         });
     app.installEventFilter(&watcher);
     runner::AppDelegate delegate(runner::AppDelegate::Options{paths});
@@ -191,6 +222,7 @@ int runChild(int argc, char** argv, const char* kind)
 struct Run {
     double ms = -1; // until painted; negative when the child never painted
     double blockMs = 0;
+    double libraryMs = 0;
 };
 
 Run startChild(const QStringList& arguments)
@@ -217,9 +249,16 @@ Run startChild(const QStringList& arguments)
     if (!out.contains("painted"))
         return run;
     run.ms = std::chrono::duration<double, std::milli>(end - begin).count();
-    const qsizetype at = out.indexOf("block ");
-    if (at >= 0)
-        run.blockMs = out.mid(at + 6).trimmed().toDouble();
+    const auto figure = [&out](const char* name) {
+        const QByteArray key = QByteArray(name) + ' ';
+        const qsizetype at = out.indexOf(key);
+        if (at < 0)
+            return 0.0;
+        const qsizetype end = out.indexOf('\n', at);
+        return out.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()).trimmed().toDouble();
+    };
+    run.blockMs = figure("block");
+    run.libraryMs = figure("library");
     return run;
 }
 
@@ -234,7 +273,7 @@ double median(std::vector<double> values)
 template <typename Start>
 void pairs(benchmark::State& state, Start start, bool blocks)
 {
-    std::vector<double> subject, reference, ratios, subjectBlocks, referenceBlocks;
+    std::vector<double> subject, reference, ratios, subjectBlocks, referenceBlocks, arrivals;
     for (auto _ : state) {
         const Run before = start(false);
         const Run run = start(true);
@@ -248,6 +287,7 @@ void pairs(benchmark::State& state, Start start, bool blocks)
         ratios.push_back(run.ms / before.ms);
         subjectBlocks.push_back(run.blockMs);
         referenceBlocks.push_back(before.blockMs);
+        arrivals.push_back(run.libraryMs);
     }
     state.counters["ms"] = median(subject);
     state.counters["reference_ms"] = median(reference);
@@ -257,6 +297,7 @@ void pairs(benchmark::State& state, Start start, bool blocks)
         state.counters["block_max_ms"] =
             *std::max_element(subjectBlocks.begin(), subjectBlocks.end());
         state.counters["reference_block_ms"] = median(referenceBlocks);
+        state.counters["library_ms"] = median(arrivals);
     }
 }
 
@@ -268,7 +309,7 @@ void startApp(benchmark::State& state)
         false);
 }
 
-void startHome(benchmark::State& state, const QString& library)
+void startHome(benchmark::State& state, const QString& library, const HomeCache& cache)
 {
     QTemporaryDir scratch;
     pairs(
@@ -279,7 +320,7 @@ void startHome(benchmark::State& state, const QString& library)
             // A fresh copy each time, on the child's file system, which the child moves in.
             const QString copy = scratch.filePath(QStringLiteral("flash_store.json"));
             QFile::remove(copy);
-            if (!QFile::copy(library, copy))
+            if (!QFile::copy(library, copy) || !homecache::write(copy, cache))
                 return Run{};
             return startChild({QStringLiteral("home"), copy});
         },
@@ -297,12 +338,17 @@ int main(int argc, char** argv)
     if (!tavora::benchlib::writeBigLibrary(libraryDir.path()))
         return 1;
     const QString library = libraryDir.filePath(QStringLiteral("flash_store.json"));
+    // What the App writes beside the library once it has read it, written anew for each copy.
+    const LibraryDocument::Loaded loaded =
+        LibraryDocument::parser(std::nullopt)(readFlashFile(library));
+    const HomeCache cache = homecache::of(std::nullopt, loaded.records);
     benchmark::RegisterBenchmark("Start/Tavora", startApp)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kPairs);
-    benchmark::RegisterBenchmark("Start/Home",
-                                 [&library](benchmark::State& state) { startHome(state, library); })
+    benchmark::RegisterBenchmark(
+        "Start/Home",
+        [&library, &cache](benchmark::State& state) { startHome(state, library, cache); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kPairs);

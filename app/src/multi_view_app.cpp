@@ -1,5 +1,7 @@
 #include "multi_view_app.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "src/app.h"
@@ -8,12 +10,43 @@
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/profile_service.h"
+#include "src/shared/data/qt_connectivity_monitor.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
 
 namespace tavora {
+
+namespace {
+
+// Runs `then` in a turn of its own after `view`'s first paint, unless `owner` went first.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* view, QObject* owner, std::function<void()> then)
+        : QObject(owner), m_then(std::move(then))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_then();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 WindowTree::WindowTree(EngineContext& engine, const FeatureRegistry& features, HomeState& homeState,
                        WindowStates& states, QWidget* parent)
@@ -110,6 +143,13 @@ void TavoraMultiViewRoot::addView(QWidget* view, bool atStart)
     }
     view->layout()->addWidget(tree);
     tree->show();
+    // The connectivity monitor's network plug-ins are needed by nothing on the first screen.
+    EngineContext& engine = m_engine;
+    new AfterFirstPaint(view, tree, [&engine] {
+        if (auto* monitor =
+                qobject_cast<QtConnectivityMonitor*>(engine.findService<ConnectivityMonitor>()))
+            monitor->start();
+    });
     state.tree = tree;
     connect(
         view, &QObject::destroyed, this, [this] { onViewsChanged(); }, Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 #include "src/shared/data/flash_repository_fixture.h"
 #include "table_editor_page.h"
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora::cards {
 namespace {
@@ -58,9 +59,7 @@ QFileDialog* folderDialog(QWidget& window)
 
 void choose(QFileDialog* dialog, const QString& path)
 {
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, path);
 }
 
 QPushButton* buttonTexted(QWidget* dialog, const QString& text)

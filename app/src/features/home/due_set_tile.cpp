@@ -23,6 +23,7 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     row->setSpacing(12);
 
     auto* emoji = new QLabel(entry.emoji, this);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setFixedSize(40, 40);
     emoji->setAlignment(Qt::AlignCenter);
     QFont emojiFont = emoji->font();
@@ -36,6 +37,7 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     const Theme& theme = Theme::of(this);
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("dueSetName"));
+    name->setTextFormat(Qt::PlainText);
     name->setFont(theme.font(TextRole::Body, QFont::DemiBold));
     name->setText(fontMetrics().elidedText(entry.name, Qt::ElideRight, 260));
     name->setToolTip(entry.name);

@@ -8,6 +8,7 @@
 
 #include "design_check_in.h"
 #include "font_warmup.h"
+#include "home_cache_view.h"
 #include "home_page_content.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
@@ -38,12 +39,13 @@ DesignCheckIn& checkInOf(WindowTree& window)
         window.homeState(), window.engine().service<DesignPreferenceService>()));
 }
 
-QWidget* makeSpinner(QWidget* parent)
+// Opaque for the page made, shown and laid out under it while the library loads; clear over
+// a page that waits for the library.
+QWidget* makeSpinner(QWidget* parent, const QString& name, bool opaque)
 {
     auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("homeSpinner"));
-    // Opaque: the page is made, shown and laid out under it while the library loads.
-    page->setAutoFillBackground(true);
+    page->setObjectName(name);
+    page->setAutoFillBackground(opaque);
     auto* column = new QVBoxLayout(page);
     auto* busy = new QProgressBar(page);
     busy->setRange(0, 0);
@@ -57,8 +59,9 @@ QWidget* makeSpinner(QWidget* parent)
 
 HomePage::HomePage(WindowTree& window, QWidget* parent)
     : QWidget(parent), m_window(window), m_home(window.homeState()), m_checkIn(checkInOf(window)),
-      m_consent(window.engine().service<AiDataConsentService>()),
-      m_layers(new QStackedLayout(this)), m_spinner(makeSpinner(this))
+      m_consent(window.engine().service<AiDataConsentService>()), m_cache(homeCacheOf(window)),
+      m_layers(new QStackedLayout(this)),
+      m_spinner(makeSpinner(this, QStringLiteral("homeSpinner"), true))
 {
     setObjectName(QStringLiteral("homePage"));
     setFocusPolicy(Qt::StrongFocus);
@@ -66,6 +69,10 @@ HomePage::HomePage(WindowTree& window, QWidget* parent)
     m_layers->addWidget(m_spinner);
     connect(&m_home, &HomeState::changed, this, &HomePage::follow);
     connect(&m_checkIn, &DesignCheckIn::finished, this, &HomePage::offerTour);
+    if (m_cache) {
+        connect(m_cache, &HomeCacheView::figuresArrived, this, &HomePage::follow);
+        connect(m_cache, &HomeCacheView::waitingChanged, this, &HomePage::showWaiting);
+    }
     follow();
     // While the library loads on its thread the window's thread is free to make the page and
     // to load the fonts it will draw with.
@@ -100,7 +107,11 @@ bool HomePage::showsSpinner() const
 
 void HomePage::follow()
 {
-    if (m_content || m_revealing || !m_home.isReady())
+    if (m_content && m_home.isReady())
+        takeKeys();
+    if (m_content || m_revealing)
+        return;
+    if (!m_home.isReady() && !(m_cache && m_cache->showsFigures()))
         return;
     if (m_warmup)
         m_warmup->stop();
@@ -132,7 +143,8 @@ void HomePage::reveal()
     m_layers->removeWidget(m_spinner);
     m_spinner->deleteLater();
     m_spinner = nullptr;
-    takeKeys();
+    if (m_home.isReady())
+        takeKeys();
     if (isVisible()) {
         setFocus();
         startPromptsOnce();
@@ -146,6 +158,31 @@ void HomePage::showEvent(QShowEvent* event)
         setFocus();
         startPromptsOnce();
     }
+}
+
+void HomePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_waiting)
+        m_waiting->setGeometry(rect());
+}
+
+void HomePage::showWaiting(bool waiting)
+{
+    if (!waiting) {
+        if (m_waiting)
+            m_waiting->deleteLater();
+        m_waiting = nullptr;
+        return;
+    }
+    if (m_waiting)
+        return;
+    // Over the page, taking its clicks until the action goes on.
+    QWidget* layer = makeSpinner(this, QStringLiteral("homeWaiting"), false);
+    layer->setGeometry(rect());
+    layer->show();
+    layer->raise();
+    m_waiting = layer;
 }
 
 void HomePage::startPromptsOnce()
@@ -204,6 +241,8 @@ void HomePage::offerTour()
 
 void HomePage::takeKeys()
 {
+    if (std::exchange(m_keysTaken, true))
+        return;
     if (ZendroApp* app = m_window.app())
         addActions(app->windowActions().actions(KeyScope::home));
     // Ctrl+N alone is the new window's.

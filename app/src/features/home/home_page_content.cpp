@@ -11,6 +11,7 @@
 #include "assistant_chat_button.h"
 #include "cloud_timeout_banner.h"
 #include "home_bolt_button.h"
+#include "home_cache_view.h"
 #include "home_look.h"
 #include "home_tabs.h"
 #include "src/app.h"
@@ -56,7 +57,8 @@ QFrame* makePlaceholderCard(QWidget* parent)
 
 HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialService* tour,
                                  QWidget* parent)
-    : QWidget(parent), m_window(window), m_home(window.homeState()), m_tour(tour)
+    : QWidget(parent), m_window(window), m_home(window.homeState()), m_cache(homeCacheOf(window)),
+      m_tour(tour)
 {
     setObjectName(QStringLiteral("homePageContent"));
     const bool light = m_home.prefersLightForeground();
@@ -123,13 +125,19 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
     bar->addSpacing(8);
     bar->addWidget(m_bolt);
     const QPointer<WindowTree> tree(&window);
-    connect(m_bolt, &QAbstractButton::clicked, this, [tree] {
-        if (tree && tree->app())
-            tree->app()->openPalette();
+    connect(m_bolt, &QAbstractButton::clicked, this, [this, tree] {
+        once([tree] {
+            if (tree && tree->app())
+                tree->app()->openPalette();
+        });
     });
     if (m_tour) {
-        connect(m_tutorial, &QAbstractButton::clicked, m_tour.data(),
-                &onboarding::ZendroTutorialService::start);
+        connect(m_tutorial, &QAbstractButton::clicked, this, [this] {
+            once([tour = m_tour] {
+                if (tour)
+                    tour->start();
+            });
+        });
         m_tour->setTarget(QString::fromLatin1(targets::kNavMenu), m_navToggle);
         m_tour->setTarget(QString::fromLatin1(targets::kCommandPalette), m_bolt);
     } else {
@@ -138,13 +146,23 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
 
     m_chat = new AssistantChatButton(m_stage);
     connect(m_chat, &QAbstractButton::clicked, this, [this] {
-        openScreen(screenRequest(QString::fromLatin1(screens::kAssistant),
-                                 QStringLiteral("Ask Mirel"),
-                                 {{QStringLiteral("scope"), QStringLiteral("everything")}}));
+        once([self = QPointer(this)] {
+            if (self)
+                self->openScreen(screenRequest(
+                    QString::fromLatin1(screens::kAssistant), QStringLiteral("Ask Mirel"),
+                    {{QStringLiteral("scope"), QStringLiteral("everything")}}));
+        });
     });
 
     m_navigation = new AdaptiveNavigationOverlay(
-        m_home.selectedTab(), light, [this](int index) { m_home.selectTab(index); }, m_stage, this);
+        m_home.selectedTab(), light,
+        [this](int index) {
+            once([self = QPointer(this), index] {
+                if (self)
+                    self->m_home.selectTab(index);
+            });
+        },
+        m_stage, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigation);
@@ -276,6 +294,11 @@ void HomePageContent::relayout()
                  area.height() - m_chat->height() - kChatMargin);
     m_topBar->raise();
     m_chat->raise();
+}
+
+void HomePageContent::once(std::function<void()> action)
+{
+    whenLibraryReady(m_cache, std::move(action));
 }
 
 void HomePageContent::openScreen(ScreenRequest request)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "app_backdrop.h"
 #include "home_layout.h"
@@ -26,6 +27,7 @@ namespace tavora::home {
 class AssistantChatButton;
 class CloudTimeoutBanner;
 class HomeBoltButton;
+class HomeCacheView;
 class TodayDashboard;
 class TutorialButton;
 
@@ -71,9 +73,12 @@ private:
     QWidget* makeComingSoon(int tab);
     void relayout();
     void openScreen(ScreenRequest request);
+    // Now, or once the library is in while the page shows the home cache's figures.
+    void once(std::function<void()> action);
 
     WindowTree& m_window;
     HomeState& m_home;
+    QPointer<HomeCacheView> m_cache;
     QPointer<onboarding::ZendroTutorialService> m_tour;
 
     AdaptiveNavigationOverlay* m_navigation = nullptr;

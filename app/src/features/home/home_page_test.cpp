@@ -5,12 +5,14 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app_backdrop.h"
 #include "cloud_timeout_banner.h"
+#include "deck_carousel.h"
 #include "home_bolt_button.h"
 #include "home_feature.h"
 #include "home_page_content.h"
@@ -22,12 +24,14 @@
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/storage/home_cache.h"
 #include "src/shared/widgets/cross_fade.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_actions.h"
 #include "today_dashboard.h"
+#include "today_plan_card.h"
 #include "tutorial_button.h"
 
 using namespace std::chrono_literals;
@@ -386,6 +390,172 @@ TEST_F(HomePageTest, TheOfflineBannerShowsAfterTheTimeOutUntilClosed)
     EXPECT_FALSE(home().cloudLoadTimedOut());
     EXPECT_TRUE(content()->banner()->isHidden());
     backend().libraryGate->complete(true);
+}
+
+// A library of "u1" whose home cache was written by an earlier start, and a window whose own
+// read of the library waits behind a job in the file queue until `releaseLibrary`.
+class HomeFromCacheTest : public HomePageTest {
+protected:
+    void SetUp() override
+    {
+        HomePageTest::SetUp();
+        auto seeder = makeEngine(QStringLiteral("seed"));
+        seeder->backend->user = QStringLiteral("u1");
+        FlashRepository& library = seeder->repo();
+        test::await(library.ensureInitialized());
+        auto biology = library.createSet(QStringLiteral("Biology"));
+        library.addCardToSet(biology->id, QStringLiteral("q1"), QStringLiteral("a"));
+        library.addCardToSet(biology->id, QStringLiteral("q2"), QStringLiteral("a"));
+        auto art = library.createSet(QStringLiteral("Art"));
+        const FlashCard later =
+            library.addCardToSet(art->id, QStringLiteral("q"), QStringLiteral("a"));
+        library.updateCardReview(art->id, later.id, clock().now().addDays(30), 30);
+        test::await(library.settled());
+        drainHub();
+        ASSERT_TRUE(homecache::read(filePath(), QStringLiteral("u1")));
+        seeder.reset();
+    }
+
+    void TearDown() override
+    {
+        releaseLibrary();
+        HomePageTest::TearDown();
+    }
+
+    void drainHub()
+    {
+        test::await(hub().runInOrder<int>([] { return 0; }));
+    }
+
+    void holdLibrary()
+    {
+        m_gate = std::make_shared<QSemaphore>();
+        detach(hub().runInOrder<int>([gate = m_gate] {
+            gate->acquire();
+            return 0;
+        }),
+               QStringLiteral("test gate"));
+    }
+    void releaseLibrary()
+    {
+        if (m_gate)
+            std::exchange(m_gate, {})->release();
+    }
+
+    // Opens the home while the library is held: the page shows once the cache is read.
+    void openFromCache()
+    {
+        holdLibrary();
+        startWindow();
+        page = std::make_unique<HomePage>(*tree);
+        page->resize(1280, 800);
+        page->show();
+        ASSERT_TRUE(test::runUntil([this] { return page->content() != nullptr; }));
+        ASSERT_FALSE(home().isReady());
+    }
+
+    TodayDashboard* today() const { return qobject_cast<TodayDashboard*>(content()->tabBody()); }
+    QStringList titles() const
+    {
+        QStringList out;
+        DeckCarousel* carousel = today()->recentCarousel();
+        for (int i = 0; i < carousel->count(); ++i)
+            out << carousel->deck(i).title;
+        return out;
+    }
+    int indexOf(const QString& title) const { return int(titles().indexOf(title)); }
+
+    std::shared_ptr<QSemaphore> m_gate;
+};
+
+TEST_F(HomeFromCacheTest, TheHomePaintsTheCachesFiguresThenTheLibrarysOwn)
+{
+    // A cache that is fresh for the file but says something else shows only until the library
+    // is in.
+    std::optional<HomeCache> cache = homecache::read(filePath(), QStringLiteral("u1"));
+    ASSERT_TRUE(cache);
+    for (HomeCacheSet& set : cache->sets)
+        if (set.name == QStringLiteral("Biology"))
+            set.name = QStringLiteral("Biology (cached)");
+    ASSERT_TRUE(homecache::write(filePath(), *cache));
+    backend().user = QStringLiteral("u1");
+
+    openFromCache();
+    EXPECT_FALSE(page->showsSpinner());
+    EXPECT_TRUE(titles().contains(QStringLiteral("Biology (cached)")));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Art")));
+    TodayPlanCard* plan = today()->planCard();
+    ASSERT_TRUE(test::runUntil([&] { return plan->summary() && !plan->rebuildPending(); }));
+    EXPECT_EQ(plan->summary()->text(), "2 cards due · 1 set");
+    // Thirty days on, the card of Art is due as well: the cache keeps days, not counts.
+    const Timestamp start = clock().now();
+    clock().setNow(start.addDays(30));
+    plan->setViewMode(0);
+    EXPECT_EQ(plan->summary()->text(), "3 cards due · 2 sets");
+    clock().setNow(start);
+    plan->setViewMode(0);
+    // The keys wait for the library.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier);
+    QCoreApplication::sendEvent(page.get(), &key);
+    EXPECT_FALSE(key.isAccepted());
+
+    releaseLibrary();
+    ASSERT_TRUE(test::runUntil([&] {
+        return home().isReady() && titles().contains(QStringLiteral("Biology")) &&
+               !today()->planCard()->rebuildPending();
+    }));
+    EXPECT_FALSE(titles().contains(QStringLiteral("Biology (cached)")));
+    EXPECT_EQ(today()->planCard()->summary()->text(), "2 cards due · 1 set");
+    press(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(home().selectedTab(), 1);
+}
+
+TEST_F(HomeFromCacheTest, ACachedTilesActionWaitsForTheLibraryThenGoesOn)
+{
+    backend().user = QStringLiteral("u1");
+    openFromCache();
+    const int depth = navigator()->depth();
+    const int biology = indexOf(QStringLiteral("Biology"));
+    ASSERT_GE(biology, 0);
+    today()->recentCarousel()->tap(biology);
+    test::drainEvents();
+    EXPECT_TRUE(page->showsWaiting());
+    EXPECT_EQ(navigator()->depth(), depth);
+    // The latest action is the one that goes on, once.
+    today()->recentCarousel()->tap(indexOf(QStringLiteral("Art")));
+
+    releaseLibrary();
+    ASSERT_TRUE(test::runUntil([&] { return !page->showsWaiting(); }));
+    EXPECT_EQ(navigator()->depth(), depth + 1);
+    test::drainEvents();
+    EXPECT_EQ(navigator()->depth(), depth + 1);
+}
+
+TEST_F(HomeFromCacheTest, AChangeMadeWhileTheHomeShowsTheCacheIsNotLost)
+{
+    backend().user = QStringLiteral("u1");
+    // Another window of the process, its library in before this one starts.
+    auto other = makeEngine(QStringLiteral("other"));
+    other->backend->user = QStringLiteral("u1");
+    test::await(other->repo().ensureInitialized());
+
+    openFromCache();
+    other->repo().createSet(QStringLiteral("Physics"));
+    EXPECT_FALSE(titles().contains(QStringLiteral("Physics")));
+
+    releaseLibrary();
+    ASSERT_TRUE(test::runUntil(
+        [&] { return home().isReady() && titles().contains(QStringLiteral("Physics")); }));
+    test::await(other->repo().settled());
+    test::await(repo().settled());
+    drainHub();
+    const std::optional<HomeCache> cache = homecache::read(filePath(), QStringLiteral("u1"));
+    ASSERT_TRUE(cache);
+    QStringList cached;
+    for (const HomeCacheSet& set : cache->sets)
+        cached << set.name;
+    EXPECT_TRUE(cached.contains(QStringLiteral("Physics")));
+    EXPECT_TRUE(cached.contains(QStringLiteral("Biology")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "deck_carousel.h"
 #include "hero_actions.h"
+#include "home_cache_view.h"
 #include "home_look.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/dialogs.h"
@@ -41,8 +42,9 @@ const HowToStep kHowToSteps[] = {
 
 } // namespace
 
-TodayDashboard::TodayDashboard(HomeState& home, Clock& clock, Actions actions, QWidget* parent)
-    : QWidget(parent), m_home(home), m_clock(clock), m_actions(std::move(actions))
+TodayDashboard::TodayDashboard(HomeState& home, Clock& clock, Actions actions, QWidget* parent,
+                               HomeCacheView* cache)
+    : QWidget(parent), m_home(home), m_cache(cache), m_clock(clock), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("todayDashboard"));
     setProperty("homeTab", QStringLiteral("today"));
@@ -55,7 +57,19 @@ TodayDashboard::TodayDashboard(HomeState& home, Clock& clock, Actions actions, Q
         if (change.has(HomeChange::library) || change.has(HomeChange::backdrop))
             rebuild();
     });
+    if (m_cache)
+        connect(m_cache, &HomeCacheView::figuresArrived, this, &TodayDashboard::rebuild);
     rebuild();
+}
+
+const QList<DeckInfo>& TodayDashboard::recentDecks() const
+{
+    return m_cache && m_cache->showsFigures() ? m_cache->recentDecks() : m_home.recentDecks();
+}
+
+const QList<DeckInfo>& TodayDashboard::sharedDecks() const
+{
+    return m_cache && m_cache->showsFigures() ? m_cache->sharedDecks() : m_home.sharedDecks();
 }
 
 HeroGlassActions* TodayDashboard::hero() const
@@ -114,7 +128,7 @@ void TodayDashboard::rebuild()
         const int viewMode = m_plan ? m_plan->viewMode() : 0;
         auto* top = new QWidget(this);
         m_hero = new HeroGlassActions(look, compact, m_actions.join, m_actions.create, top);
-        m_plan = new TodayPlanCard(m_home, m_clock, compact, m_actions.startFocus, top);
+        m_plan = new TodayPlanCard(m_home, m_clock, compact, m_actions.startFocus, top, m_cache);
         m_plan->setViewMode(viewMode);
         if (wide) {
             auto* row = new QHBoxLayout(top);
@@ -140,11 +154,11 @@ void TodayDashboard::rebuild()
 
     // The carousels keep their cards and take the new lists as changes; they are made anew
     // only with the arrangement, or when the shared sets come or go.
-    const bool sharedNow = !m_home.sharedDecks().isEmpty();
+    const bool sharedNow = !sharedDecks().isEmpty();
     if (!newTop && m_lower && m_recent && sharedNow == bool(m_shared)) {
-        m_recent->setDecks(m_home.recentDecks());
+        m_recent->setDecks(recentDecks());
         if (m_shared)
-            m_shared->setDecks(m_home.sharedDecks());
+            m_shared->setDecks(sharedDecks());
         return;
     }
 
@@ -153,8 +167,8 @@ void TodayDashboard::rebuild()
     auto* column = new QVBoxLayout(lower);
     column->setContentsMargins(0, gap, 0, 0);
     column->setSpacing(0);
-    m_recent = new DeckCarousel(m_home.recentDecks(), true, look, narrowNow, m_actions.create,
-                                m_actions.openSet);
+    m_recent =
+        new DeckCarousel(recentDecks(), true, look, narrowNow, m_actions.create, m_actions.openSet);
     column->addWidget(makeSection(QStringLiteral("Continue learning"), m_recent, look, compact));
     column->addSpacing(gap);
     QWidget* shared = nullptr;
@@ -162,8 +176,7 @@ void TodayDashboard::rebuild()
         m_shared = nullptr;
         shared = makeSharedPlaceholder(look, narrowNow);
     } else {
-        m_shared =
-            new DeckCarousel(m_home.sharedDecks(), false, look, narrowNow, {}, m_actions.openSet);
+        m_shared = new DeckCarousel(sharedDecks(), false, look, narrowNow, {}, m_actions.openSet);
         shared = m_shared;
     }
     column->addWidget(makeSection(QStringLiteral("Shared with you"), shared, look, compact));

@@ -19,6 +19,7 @@ namespace tavora::home {
 
 class DeckCarousel;
 class HeroGlassActions;
+class HomeCacheView;
 class TodayPlanCard;
 
 // The Today tab: the join and create tiles, the study plan, "Continue learning" and "Shared
@@ -33,7 +34,9 @@ public:
         std::function<void()> startFocus;
     };
 
-    TodayDashboard(HomeState& home, Clock& clock, Actions actions, QWidget* parent = nullptr);
+    // Until the library is in, `cache` (may be null) gives the figures it has.
+    TodayDashboard(HomeState& home, Clock& clock, Actions actions, QWidget* parent = nullptr,
+                   HomeCacheView* cache = nullptr);
 
     HeroGlassActions* hero() const;
     TodayPlanCard* planCard() const;
@@ -55,8 +58,11 @@ private:
                          bool compact);
     QWidget* makeSharedPlaceholder(const DashboardLook& look, bool narrow);
     HomeWidthClass widthClass() const;
+    const QList<DeckInfo>& recentDecks() const;
+    const QList<DeckInfo>& sharedDecks() const;
 
     HomeState& m_home;
+    QPointer<HomeCacheView> m_cache;
     Clock& m_clock;
     Actions m_actions;
     QVBoxLayout* m_column;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "due_set_tile.h"
+#include "home_cache_view.h"
 #include "home_look.h"
 #include "monthly_calendar_grid.h"
 #include "plan_sheets.h"
@@ -67,8 +68,9 @@ QFrame* makeCaughtUpTile(QWidget* parent, bool narrow)
 } // namespace
 
 TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
-                             std::function<void()> onStartFocus, QWidget* parent)
-    : QFrame(parent), m_home(home), m_clock(clock), m_compact(compact),
+                             std::function<void()> onStartFocus, QWidget* parent,
+                             HomeCacheView* cache)
+    : QFrame(parent), m_home(home), m_cache(cache), m_clock(clock), m_compact(compact),
       m_onStartFocus(std::move(onStartFocus))
 {
     setObjectName(QStringLiteral("todayPlanCard"));
@@ -119,7 +121,21 @@ TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
             m_clock.now().date() != m_day)
             rebuildSoon();
     });
+    if (m_cache)
+        connect(m_cache, &HomeCacheView::figuresArrived, this, &TodayPlanCard::rebuildSoon);
     rebuild();
+}
+
+QList<SrsPlanEntry> TodayPlanCard::dueToday() const
+{
+    if (m_cache && m_cache->showsFigures())
+        return m_cache->srsDueToday(m_clock.now().date());
+    return m_home.srsDueToday();
+}
+
+SrsMonthlyPlan TodayPlanCard::monthlyPlan() const
+{
+    return m_cache && m_cache->showsFigures() ? m_cache->srsMonthlyPlan() : m_home.srsMonthlyPlan();
 }
 
 MonthlyCalendarGrid* TodayPlanCard::calendar() const
@@ -204,7 +220,7 @@ void TodayPlanCard::rebuildSoon()
     // Changes until then are all counted by that one rebuild.
     if (std::exchange(m_rebuildSoon, true))
         return;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(m_fromCache ? kRecountAfterCacheMs : 0, this, [this] {
         if (m_rebuildSoon)
             rebuild();
     });
@@ -226,10 +242,11 @@ void TodayPlanCard::rebuild()
                 .plan = {},
                 .today = {}};
     m_day = m_clock.now().date();
+    m_fromCache = m_cache && m_cache->showsFigures();
     if (m_viewMode == 0) {
-        shown.due = m_home.srsDueToday();
+        shown.due = dueToday();
     } else {
-        shown.plan = m_home.srsMonthlyPlan();
+        shown.plan = monthlyPlan();
         shown.today = m_clock.now().date();
     }
     if (m_shown == shown || followCounts(shown))
@@ -321,9 +338,9 @@ void TodayPlanCard::openHeaderSheet()
 {
     const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
     if (m_viewMode == 0)
-        openAllDueSheet(this, m_home.srsDueToday(), look);
+        openAllDueSheet(this, dueToday(), look);
     else
-        openScheduleSheet(this, m_home.srsMonthlyPlan(), m_clock.now().date(), look);
+        openScheduleSheet(this, monthlyPlan(), m_clock.now().date(), look);
 }
 
 } // namespace tavora::home

@@ -20,6 +20,7 @@ class HomeState;
 
 namespace tavora::home {
 
+class HomeCacheView;
 class MonthlyCalendarGrid;
 class SrsDueSetTile;
 
@@ -32,10 +33,14 @@ class TodayPlanCard : public QFrame {
 public:
     // The blur of the backdrop behind the frosted card (a Gaussian of sigma 14).
     static constexpr int kFrostBlur = 14;
+    // Figures from the home cache are counted again from the library this long after it
+    // arrives, so that its arrival and the count are not one block of the event loop.
+    static constexpr int kRecountAfterCacheMs = 16;
 
-    // `onStartFocus` runs the focus launch; it is offered only while cards are due.
+    // `onStartFocus` runs the focus launch; it is offered only while cards are due. Until the
+    // library is in, `cache` (may be null) gives the figures it has.
     TodayPlanCard(HomeState& home, Clock& clock, bool compact, std::function<void()> onStartFocus,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, HomeCacheView* cache = nullptr);
 
     int viewMode() const { return m_viewMode; }
     void setViewMode(int mode);
@@ -67,6 +72,8 @@ private:
     void openHeaderSheet();
     bool frosted() const;
     void prepareFrostSoon();
+    QList<SrsPlanEntry> dueToday() const;
+    SrsMonthlyPlan monthlyPlan() const;
 
     // What the body shows; a change of the library that leaves it alike leaves the body.
     struct Shown {
@@ -83,6 +90,7 @@ private:
     bool followCounts(const Shown& shown);
 
     HomeState& m_home;
+    QPointer<HomeCacheView> m_cache;
     Clock& m_clock;
     BackdropFrost m_frost{kFrostBlur};
     bool m_compact;
@@ -102,6 +110,7 @@ private:
     QDate m_day; // when the plan was last worked out
     bool m_frostSoon = false;
     bool m_rebuildSoon = false;
+    bool m_fromCache = false; // the body shows the home cache's figures
 };
 
 } // namespace tavora::home

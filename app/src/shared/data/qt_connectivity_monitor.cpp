@@ -1,6 +1,7 @@
 #include "src/shared/data/qt_connectivity_monitor.h"
 
 #include <QNetworkInformation>
+#include <utility>
 
 namespace tavora {
 
@@ -27,6 +28,12 @@ ConnectionKind kindOf(QNetworkInformation::TransportMedium medium)
 
 QtConnectivityMonitor::QtConnectivityMonitor(QObject* parent) : ConnectivityMonitor(parent)
 {
+}
+
+void QtConnectivityMonitor::start()
+{
+    if (std::exchange(m_started, true))
+        return;
     // Qt keeps one instance per process; loading it again is a no-op.
     if (QNetworkInformation::loadDefaultBackend())
         m_information = QNetworkInformation::instance();
@@ -59,6 +66,7 @@ QList<ConnectionKind> QtConnectivityMonitor::state() const
 
 QCoro::Task<QList<ConnectionKind>> QtConnectivityMonitor::currentState()
 {
+    start();
     co_return state();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora {
 namespace {
@@ -31,8 +32,7 @@ TEST(DialogFileChooser, GivesTheChosenFileAndNothingWhenCancelled)
         dialog = window.findChild<QFileDialog*>();
         return dialog && dialog->isVisible();
     }));
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, path);
     const std::optional<QString> chosen = tavora::test::await(std::move(picking));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
@@ -60,9 +60,7 @@ TEST(DialogFileChooser, GivesTheChosenFolderUnderItsAcceptLabel)
     }));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Select Unit folder"));
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(dir.path());
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, dir.path());
     const std::optional<QString> chosen = tavora::test::await(std::move(choosing));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());

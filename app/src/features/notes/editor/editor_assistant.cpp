@@ -74,7 +74,7 @@ QString EditorAssistant::studySiteJson() const
 std::optional<QString> EditorAssistant::replaceStudySiteFromJson(const QString& documentId,
                                                                  const QString& jsonText)
 {
-    if (!m_state.editable() || m_state.m_pages.empty())
+    if (m_state.isReadOnly() || m_state.m_pages.empty())
         return QStringLiteral("The note is not open for editing any more.");
     if (documentId != assistantDocumentId())
         return QStringLiteral("The editor shows another note now. Open “%1” again and ask once "
@@ -114,7 +114,7 @@ std::optional<studysite::StudySiteConfig> EditorAssistant::studySiteConfig() con
 
 void EditorAssistant::setStudySiteConfig(studysite::StudySiteConfig config)
 {
-    if (!m_state.editable() || m_state.m_pages.empty())
+    if (m_state.isReadOnly() || m_state.m_pages.empty())
         return;
     m_state.document().allPagesChanged();
     for (DocumentPageData& p : m_state.m_pages)
@@ -126,7 +126,7 @@ void EditorAssistant::setStudySiteConfig(studysite::StudySiteConfig config)
 
 bool EditorAssistant::replaceBlockContent(BlockNode edited)
 {
-    if (!m_state.editable() || !edited.content)
+    if (m_state.isReadOnly() || !edited.content)
         return false;
     for (DocumentPageData& p : m_state.m_pages)
         for (BlockNode& node : p.nodes) {
@@ -150,7 +150,7 @@ bool EditorAssistant::replaceBlockContent(BlockNode edited)
 std::optional<QString> EditorAssistant::replaceContentWithBlocks(const QString& documentId,
                                                                  std::vector<BlockNode> blocks)
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return QStringLiteral("The note is not open for editing any more.");
     // The assistant read one document; writing its answer into another would lose that one.
     if (documentId != assistantDocumentId())

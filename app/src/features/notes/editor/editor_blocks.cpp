@@ -96,7 +96,7 @@ void EditorBlocks::insertBlocks(int at, std::vector<BlockNode> blocks, const QSt
 void EditorBlocks::insertMade(int at, const QString& kind, const ContentMaker& make, bool focus)
 {
     const DocumentPageData* current = m_state.currentPage();
-    if (!m_state.editable() || !current || at < 0)
+    if (m_state.isReadOnly() || !current || at < 0)
         return;
     const QString pageId = current->id;
     const qint64 t = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1"),
@@ -111,7 +111,7 @@ void EditorBlocks::insertMade(int at, const QString& kind, const ContentMaker& m
 void EditorBlocks::insertListItemAfter(const QString& blockId)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return;
     const BlockNode& item = m_state.page()->nodes[std::size_t(index)];
     const TextContent* text = TextContent::of(item);
@@ -133,7 +133,7 @@ void EditorBlocks::insertListItemAfter(const QString& blockId)
 void EditorBlocks::insertReminder(const QString& afterBlockId)
 {
     const int index = m_state.indexOnPage(afterBlockId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return;
     const QString pageId = m_state.page()->id;
     const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-reminder-%1"),
@@ -193,7 +193,7 @@ void EditorBlocks::onEnterInBlock(const QString& blockId)
 
 void EditorBlocks::changeBlockType(const QString& type)
 {
-    if (!m_state.editable() || !m_state.activeBlockId())
+    if (m_state.isReadOnly() || !m_state.activeBlockId())
         return;
     const int index = m_state.indexOnPage(*m_state.activeBlockId());
     if (index < 0)
@@ -289,7 +289,7 @@ void EditorBlocks::applyBlockLevel(const QString& blockId, int level, double fon
                                    std::optional<TextBlockType> blockType)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || blockId.isEmpty() || index < 0 || !std::isfinite(fontSize))
+    if (m_state.isReadOnly() || blockId.isEmpty() || index < 0 || !std::isfinite(fontSize))
         return;
     BlockNode& block = m_state.page()->nodes[std::size_t(index)];
     if (TextContent* text = TextContent::of(block)) {
@@ -306,7 +306,7 @@ void EditorBlocks::applyBlockLevel(const QString& blockId, int level, double fon
 void EditorBlocks::deleteBlock(const QString& blockId)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return;
     auto& nodes = m_state.page()->nodes;
     if (nodes.size() <= 1)
@@ -321,7 +321,7 @@ void EditorBlocks::deleteBlock(const QString& blockId)
 void EditorBlocks::onBackspaceAtEmptyBlock(const QString& blockId)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || index <= 0)
+    if (m_state.isReadOnly() || index <= 0)
         return;
     auto& nodes = m_state.page()->nodes;
     if (nodes.size() <= 1)
@@ -337,7 +337,7 @@ void EditorBlocks::onBackspaceAtEmptyBlock(const QString& blockId)
 void EditorBlocks::duplicateBlock(const QString& blockId)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || blockId.isEmpty() || index < 0)
+    if (m_state.isReadOnly() || blockId.isEmpty() || index < 0)
         return;
     const QString pageId = m_state.page()->id;
     const qint64 t = freeStamp(
@@ -370,7 +370,7 @@ void EditorBlocks::duplicateActiveBlock()
 void EditorBlocks::onBlockMoved(const QString& blockId, Point topLeft)
 {
     BlockNode* block = m_state.findBlockById(blockId);
-    if (!m_state.editable() || !block || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
+    if (m_state.isReadOnly() || !block || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
         return;
     block->position = topLeft;
     m_state.emitEditedActive(blockId);
@@ -380,7 +380,7 @@ void EditorBlocks::onBlockMoved(const QString& blockId, Point topLeft)
 void EditorBlocks::onBlockResized(const QString& blockId, double width)
 {
     BlockNode* block = m_state.findBlockById(blockId);
-    if (!m_state.editable() || !block || !std::isfinite(width))
+    if (m_state.isReadOnly() || !block || !std::isfinite(width))
         return;
     block->freeWidth = width;
     m_state.emitEditedActive(blockId);
@@ -390,7 +390,7 @@ void EditorBlocks::onBlockResized(const QString& blockId, double width)
 void EditorBlocks::onReorderBlocks(int oldIndex, int newIndex)
 {
     DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !current)
         return;
     auto& nodes = current->nodes;
     const int count = int(nodes.size());
@@ -409,7 +409,7 @@ void EditorBlocks::onTableResize(const QString& blockId, double widthDelta, doub
 {
     BlockNode* block = m_state.findBlockById(blockId);
     TableContent* table = block ? TableContent::of(*block) : nullptr;
-    if (!m_state.editable() || !table || !std::isfinite(widthDelta) || !std::isfinite(heightDelta))
+    if (m_state.isReadOnly() || !table || !std::isfinite(widthDelta) || !std::isfinite(heightDelta))
         return;
     table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
     table->height = std::clamp(table->height + heightDelta, 120.0, 800.0);
@@ -420,7 +420,7 @@ void EditorBlocks::onTableResize(const QString& blockId, double widthDelta, doub
 void EditorBlocks::onTapEmptyArea()
 {
     DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !current)
         return;
     if (!current->nodes.empty()) {
         const BlockNode& last = current->nodes.back();
@@ -473,7 +473,7 @@ void EditorBlocks::onBlockTextChanged(const QString& blockId, const QString& pla
 void EditorBlocks::toggleReminderDone(const QString& blockId)
 {
     const int index = m_state.indexOnPage(blockId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return;
     auto& nodes = m_state.page()->nodes;
     TextContent* text = TextContent::of(nodes[std::size_t(index)]);
@@ -504,7 +504,7 @@ void EditorBlocks::toggleReminderDone(const QString& blockId)
 void EditorBlocks::toggleFreeLayout()
 {
     DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !current)
         return;
     current->freeLayout = !current->freeLayout;
     if (current->freeLayout) {

@@ -689,7 +689,7 @@ void EditorDocument::cancelAutosave()
 
 void EditorDocument::autoSave()
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     m_dirty = true;
     // Edits come from the page shown; it may be another one by the time the save runs.
@@ -707,7 +707,7 @@ void EditorDocument::autoSave()
 
 QCoro::Task<> EditorDocument::saveNow(bool whileTyping)
 {
-    if (!m_state.editable() || !m_openId)
+    if (m_state.isReadOnly() || !m_openId)
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
@@ -740,7 +740,7 @@ void EditorDocument::setSaving(bool saving, bool quietly)
 
 void EditorDocument::triggerUndo()
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     cancelAutosave();
     recordHistory();
@@ -750,7 +750,7 @@ void EditorDocument::triggerUndo()
 
 void EditorDocument::triggerRedo()
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     cancelAutosave();
     if (const std::optional<HistoryManager::Snapshot> snapshot = history().redo())
@@ -759,7 +759,7 @@ void EditorDocument::triggerRedo()
 
 void EditorDocument::restoreSnapshot(const QByteArray& snapshot)
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     QList<QByteArray> texts;
     if (PersistenceService::decode(snapshot, &texts, m_kinds))
@@ -768,7 +768,7 @@ void EditorDocument::restoreSnapshot(const QByteArray& snapshot)
 
 void EditorDocument::restorePages(const HistoryManager::Snapshot& texts)
 {
-    if (!m_state.editable() || texts.isEmpty())
+    if (m_state.isReadOnly() || texts.isEmpty())
         return;
     DocumentPages& pages = m_state.m_pages;
     // Pages whose text the step shares with what is shown stay as they are.
@@ -829,7 +829,7 @@ void EditorDocument::restorePages(const HistoryManager::Snapshot& texts)
     if (caret && caret->offset) {
         const TextSelection at{caret->blockId, caret->nodeId, *caret->offset, caret->nodeId,
                                *caret->offset};
-        m_state.m_savedSelection = at;
+        m_state.formatting().setSavedSelection(at);
         emit m_state.selectionRestoreRequested(at);
     } else if (caret) {
         emit m_state.focusRequested(caret->blockId);

@@ -94,7 +94,7 @@ EditorFormatting::selectionForText(const TextContent& content) const
 {
     std::optional<TextSelection> selection = m_state.activeSelection();
     if ((!selection || selection->isCollapsed()) && m_lastExpandedSelection &&
-        m_state.m_activeBlockId && m_lastExpandedSelection->blockId == *m_state.m_activeBlockId) {
+        m_state.activeBlockId() && m_lastExpandedSelection->blockId == *m_state.activeBlockId()) {
         logRangeDecision(QStringLiteral("using the last range of the block"));
         selection = m_lastExpandedSelection;
     }
@@ -130,8 +130,8 @@ std::optional<TextSelection> EditorFormatting::expandedSelectionFor(const TextCo
     if (std::optional<TextSelection> current = m_state.activeSelection();
         current && !current->isCollapsed())
         return current;
-    if (m_lastExpandedSelection && m_state.m_activeBlockId &&
-        m_lastExpandedSelection->blockId == *m_state.m_activeBlockId &&
+    if (m_lastExpandedSelection && m_state.activeBlockId() &&
+        m_lastExpandedSelection->blockId == *m_state.activeBlockId() &&
         !m_lastExpandedSelection->isCollapsed())
         return m_lastExpandedSelection;
     return std::nullopt;
@@ -149,8 +149,8 @@ EditorFormatting::getSelectionStyles(const TextContent& content,
     if (start == end) {
         // A caret shows the last range of the same block. Offsets of a range in another
         // block mean nothing in this one.
-        if (m_lastExpandedSelection && m_state.m_activeBlockId &&
-            m_lastExpandedSelection->blockId == *m_state.m_activeBlockId &&
+        if (m_lastExpandedSelection && m_state.activeBlockId() &&
+            m_lastExpandedSelection->blockId == *m_state.activeBlockId() &&
             m_lastExpandedSelection->blockId == selection.blockId &&
             !m_lastExpandedSelection->isCollapsed())
             return getSelectionStyles(content, *m_lastExpandedSelection);
@@ -216,8 +216,8 @@ void EditorFormatting::mergeStyles(const SelectionStyles& styles)
 
 void EditorFormatting::rememberSelection(const TextSelection& selection)
 {
-    const bool moved = m_state.m_savedSelection != selection;
-    m_state.m_savedSelection = selection;
+    const bool moved = m_savedSelection != selection;
+    m_savedSelection = selection;
     BlockNode* block = m_state.findBlockById(selection.blockId);
     const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
@@ -239,19 +239,18 @@ void EditorFormatting::rememberSelection(const TextSelection& selection)
 
 void EditorFormatting::onTextSelection(const QString& blockId)
 {
-    m_state.m_activeBlockId = blockId;
     m_currentFontSize.reset();
     m_currentLineHeight.reset();
     m_currentTextColor.reset();
     const BlockNode* block = m_state.findBlockById(blockId);
     const TextContent* text = block ? TextContent::of(*block) : nullptr;
-    if (text && m_state.m_savedSelection && m_state.m_savedSelection->blockId == blockId) {
+    if (text && m_savedSelection && m_savedSelection->blockId == blockId) {
         qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ") +
                                   blockId + QStringLiteral(": ") +
-                                  describeSelection(*m_state.m_savedSelection);
-        if (!m_state.m_savedSelection->isCollapsed())
-            m_lastExpandedSelection = m_state.m_savedSelection;
-        mergeStyles(getSelectionStyles(*text, *m_state.m_savedSelection));
+                                  describeSelection(*m_savedSelection);
+        if (!m_savedSelection->isCollapsed())
+            m_lastExpandedSelection = m_savedSelection;
+        mergeStyles(getSelectionStyles(*text, *m_savedSelection));
     }
     m_state.rebuildQuietly();
     emit stylesChanged();
@@ -277,7 +276,7 @@ bool EditorFormatting::editRange(const std::function<void(AttributedText&, int, 
     const bool changedText = !(node.text == before);
     if (changedText) {
         text->document.replace(index, std::move(node));
-        const QScopedValueRollback quiet(m_state.m_modelEditing, true);
+        const auto quiet = m_state.ignoringSelectionReports();
         pullFormatted(*text);
     }
     if (used)
@@ -289,7 +288,7 @@ bool EditorFormatting::editRange(const std::function<void(AttributedText&, int, 
 
 void EditorFormatting::toggleNamed(const QString& name)
 {
-    if (!m_state.editable() || !m_state.activeText())
+    if (m_state.isReadOnly() || !m_state.activeText())
         return;
     std::optional<TextSelection> used;
     const bool ranged =
@@ -297,7 +296,7 @@ void EditorFormatting::toggleNamed(const QString& name)
                       int end) { toggleAttribution(t, NamedAttribution{name}, start, end); },
                   &used);
     if (ranged) {
-        m_state.rebuildQuietly({*m_state.m_activeBlockId});
+        m_state.rebuildQuietly({*m_state.activeBlockId()});
         emit stylesChanged();
         emit m_state.selectionRestoreRequested(*used);
         return;
@@ -330,8 +329,8 @@ bool EditorFormatting::replaceInline(const Attribution& kind,
                        int end) { replaceAttributionKind(t, kind, replacement, start, end); },
                    &used))
         return false;
-    m_state.m_savedSelection = used;
-    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    m_savedSelection = used;
+    m_state.rebuildQuietly({*m_state.activeBlockId()});
     emit stylesChanged();
     emit m_state.selectionRestoreRequested(*used);
     return true;
@@ -339,7 +338,7 @@ bool EditorFormatting::replaceInline(const Attribution& kind,
 
 void EditorFormatting::setTextColor(Argb color)
 {
-    if (!m_state.editable() || !m_state.activeText())
+    if (m_state.isReadOnly() || !m_state.activeText())
         return;
     m_currentTextColor = color;
     if (!replaceInline(ColorAttribution{}, ColorAttribution{color})) {
@@ -350,7 +349,7 @@ void EditorFormatting::setTextColor(Argb color)
 
 void EditorFormatting::setHighlight(std::optional<Argb> color)
 {
-    if (!m_state.editable() || !m_state.activeText())
+    if (m_state.isReadOnly() || !m_state.activeText())
         return;
     // Nothing is remembered unless a range was styled.
     const std::optional<Argb> previous = m_currentHighlight;
@@ -363,7 +362,7 @@ void EditorFormatting::setHighlight(std::optional<Argb> color)
 
 void EditorFormatting::setFontFamily(const QString& family)
 {
-    if (!m_state.editable() || !m_state.activeText())
+    if (m_state.isReadOnly() || !m_state.activeText())
         return;
     const std::optional<QString> previous = m_currentFontFamily;
     m_currentFontFamily = family;
@@ -374,7 +373,7 @@ void EditorFormatting::setFontFamily(const QString& family)
 void EditorFormatting::setFontSize(double size)
 {
     TextContent* text = m_state.activeTextContent();
-    if (!m_state.editable() || !text || !isFinitePositive(size))
+    if (m_state.isReadOnly() || !text || !isFinitePositive(size))
         return;
     m_currentFontSize = size;
     if (replaceInline(FontSizeAttribution{}, FontSizeAttribution{size}))
@@ -382,7 +381,7 @@ void EditorFormatting::setFontSize(double size)
     m_currentFontSize.reset();
     const bool differs = text->fontSize != size;
     text->fontSize = size;
-    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    m_state.rebuildQuietly({*m_state.activeBlockId()});
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
@@ -392,7 +391,7 @@ void EditorFormatting::setFontSize(double size)
 void EditorFormatting::setLineHeight(double factor)
 {
     TextContent* text = m_state.activeTextContent();
-    if (!m_state.editable() || !text || !isFinitePositive(factor))
+    if (m_state.isReadOnly() || !text || !isFinitePositive(factor))
         return;
     m_currentLineHeight = factor;
     if (replaceInline(LineHeightAttribution{}, LineHeightAttribution{factor}))
@@ -400,7 +399,7 @@ void EditorFormatting::setLineHeight(double factor)
     m_currentLineHeight.reset();
     const bool differs = text->lineHeight != factor;
     text->lineHeight = factor;
-    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    m_state.rebuildQuietly({*m_state.activeBlockId()});
     emit stylesChanged();
     m_state.refocusActive(nullptr);
     if (differs)
@@ -410,7 +409,7 @@ void EditorFormatting::setLineHeight(double factor)
 void EditorFormatting::setAlignment(TextAlign align)
 {
     TextContent* text = m_state.activeTextContent();
-    if (!m_state.editable() || !text)
+    if (m_state.isReadOnly() || !text)
         return;
     std::optional<TextSelection> used;
     if (editRange(
@@ -419,14 +418,14 @@ void EditorFormatting::setAlignment(TextAlign align)
                                        start, end);
             },
             &used)) {
-        m_state.rebuildQuietly({*m_state.m_activeBlockId});
+        m_state.rebuildQuietly({*m_state.activeBlockId()});
         emit m_state.selectionRestoreRequested(*used);
         return;
     }
     if (text->align == align)
         return;
     text->align = align;
-    m_state.rebuildQuietly({*m_state.m_activeBlockId});
+    m_state.rebuildQuietly({*m_state.activeBlockId()});
     // The new alignment rebuilds the block's view, which would drop the caret.
     m_state.refocusActive(nullptr);
     m_state.document().autoSave();
@@ -454,7 +453,7 @@ void EditorFormatting::decreaseFontSize()
 
 std::vector<Attribution> EditorFormatting::pendingStyles() const
 {
-    if (!m_state.m_activeBlockId || m_pendingStylesBlockId != *m_state.m_activeBlockId)
+    if (!m_state.activeBlockId() || m_pendingStylesBlockId != *m_state.activeBlockId())
         return {};
     return m_pendingStyles;
 }
@@ -463,7 +462,7 @@ void EditorFormatting::setPendingStyle(const Attribution& attribution, bool excl
 {
     if (!m_state.activeText())
         return;
-    const QString blockId = *m_state.m_activeBlockId;
+    const QString blockId = *m_state.activeBlockId();
     if (m_pendingStylesBlockId != blockId) {
         m_pendingStyles.clear();
         m_pendingStylesBlockId = blockId;
@@ -488,9 +487,9 @@ void EditorFormatting::setPendingStyle(const Attribution& attribution, bool excl
 
 void EditorFormatting::setBackground(std::optional<Argb> color)
 {
-    DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !m_state.currentPage())
         return;
+    DocumentPageData* current = m_state.pageForEditing();
     current->backgroundColor = (!color || current->backgroundColor == color) ? std::nullopt : color;
     m_state.rebuildQuietly();
     m_state.document().autoSave();
@@ -498,7 +497,7 @@ void EditorFormatting::setBackground(std::optional<Argb> color)
 
 void EditorFormatting::showTextBoxColors()
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     m_textBoxColorsShown = true;
     emit stylesChanged();
@@ -516,7 +515,7 @@ void EditorFormatting::closeTextBoxColors()
 void EditorFormatting::applyTextBoxColor(Argb fill, Argb accent)
 {
     m_textBoxColorsShown = false;
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     const BlockNode* block = m_state.activeBlock();
     TextContent* text = block ? TextContent::of(*m_state.findBlockById(block->id)) : nullptr;

@@ -90,10 +90,17 @@ public:
     std::optional<TextSelection> expandedSelectionFor(const TextContent& content) const;
     SelectionStyles getSelectionStyles(const TextContent& content,
                                        const TextSelection& selection) const;
-    // A text block took the focus or was tapped.
+    // A text block took the focus or was tapped, and is the active block now.
     void onTextSelection(const QString& blockId);
     // The view reported a selection (also a bare caret): the styles under it are shown.
     void rememberSelection(const TextSelection& selection);
+    // The selection last reported by a view, or placed by an edit.
+    const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
+    // An edit placed the caret or selection (no styles are read).
+    void setSavedSelection(std::optional<TextSelection> selection)
+    {
+        m_savedSelection = std::move(selection);
+    }
 
 signals:
     // What the formatting controls show has changed.
@@ -114,6 +121,7 @@ private:
     void mergeStyles(const SelectionStyles& styles);
 
     NotesEditorState& m_state;
+    std::optional<TextSelection> m_savedSelection;
     std::optional<TextSelection> m_lastExpandedSelection;
     std::optional<Argb> m_currentTextColor;
     std::optional<Argb> m_currentHighlight;

@@ -89,19 +89,19 @@ void EditorInk::finishPen()
 
 void EditorInk::clearInk()
 {
-    DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current || current->inkStrokes.empty())
+    const DocumentPageData* shown = m_state.currentPage();
+    if (m_state.isReadOnly() || !shown || shown->inkStrokes.empty())
         return;
-    current->inkStrokes.clear();
+    m_state.pageForEditing()->inkStrokes.clear();
     m_state.emitPageChanged();
     m_state.document().autoSave();
 }
 
 void EditorInk::toggleHandwritten()
 {
-    DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !m_state.currentPage())
         return;
+    DocumentPageData* current = m_state.pageForEditing();
     current->handwritten = !current->handwritten;
     if (current->handwritten)
         m_penMode = false;

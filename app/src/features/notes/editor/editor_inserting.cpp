@@ -51,8 +51,8 @@ void EditorInserting::insertListBlock(TextBlockType style)
 
 void EditorInserting::insertReminderAtActive()
 {
-    if (m_state.m_activeBlockId)
-        m_state.blocks().insertReminder(*m_state.m_activeBlockId);
+    if (m_state.activeBlockId())
+        m_state.blocks().insertReminder(*m_state.activeBlockId());
 }
 
 void EditorInserting::insertReminderFromToolbar()
@@ -60,8 +60,8 @@ void EditorInserting::insertReminderFromToolbar()
     const DocumentPageData* current = m_state.currentPage();
     if (!current || current->nodes.empty())
         return;
-    if (m_state.m_activeBlockId && m_state.indexOnPage(*m_state.m_activeBlockId) >= 0)
-        m_state.blocks().insertReminder(*m_state.m_activeBlockId);
+    if (m_state.activeBlockId() && m_state.indexOnPage(*m_state.activeBlockId()) >= 0)
+        m_state.blocks().insertReminder(*m_state.activeBlockId());
     else
         m_state.blocks().insertReminder(current->nodes.back().id);
 }
@@ -69,14 +69,14 @@ void EditorInserting::insertReminderFromToolbar()
 void EditorInserting::insertTableInline()
 {
     const DocumentPageData* current = m_state.currentPage();
-    if (!m_state.editable() || !current || current->nodes.empty())
+    if (m_state.isReadOnly() || !current || current->nodes.empty())
         return;
     const BlockNode& first = current->nodes.front();
     const BlockNode* active = m_state.activeBlock();
     const TextContent* reference = active ? TextContent::of(*active) : nullptr;
     if (!reference && first.type == BlockType::text)
         reference = TextContent::of(first);
-    const QString referenceId = m_state.m_activeBlockId.value_or(first.id);
+    const QString referenceId = m_state.activeBlockId().value_or(first.id);
     const int index = m_state.indexOnPage(referenceId);
     if (!reference || index < 0)
         return;
@@ -217,9 +217,9 @@ void EditorInserting::insertFlashcardBlock()
 
 int EditorInserting::ruleBIndex() const
 {
-    if (!m_state.m_activeBlockId)
+    if (!m_state.activeBlockId())
         return -1;
-    const int active = m_state.indexOnPage(*m_state.m_activeBlockId);
+    const int active = m_state.indexOnPage(*m_state.activeBlockId());
     return active < 0 ? -1 : active + 1;
 }
 
@@ -244,7 +244,7 @@ void EditorInserting::insertTwoStamped(const QString& kind, const ContentMaker& 
 {
     const DocumentPageData* current = m_state.currentPage();
     const int at = ruleBIndex();
-    if (!m_state.editable() || !current || at < 0)
+    if (m_state.isReadOnly() || !current || at < 0)
         return;
     // The block and its content read the clock separately.
     const QString pageId = current->id;
@@ -288,7 +288,7 @@ void EditorInserting::insertPageBreak()
 {
     const DocumentPageData* current = m_state.currentPage();
     const int at = m_state.blocks().ruleAIndex();
-    if (!m_state.editable() || !current || at < 0)
+    if (m_state.isReadOnly() || !current || at < 0)
         return;
     const QString pageId = current->id;
     const qint64 t = m_state.blocks().freeStamp(

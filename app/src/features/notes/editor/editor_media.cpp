@@ -54,7 +54,7 @@ EditorMedia::~EditorMedia() = default;
 BlockNode EditorMedia::makeImageBlock(const QString& path, const QStringList& paths,
                                       const QString& caption, double height)
 {
-    const QString pageId = m_state.page()->id;
+    const QString pageId = m_state.currentPage()->id;
     const qint64 t = m_state.blocks().freeStamp(
         m_state.blocks().nowMs(),
         {pageId + QStringLiteral("-image-%1"), pageId + QStringLiteral("-image-data-%1")});
@@ -70,7 +70,7 @@ BlockNode EditorMedia::makeImageBlock(const QString& path, const QStringList& pa
 void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNode image,
                                    bool focusAfter)
 {
-    BlockNode& block = m_state.page()->nodes[std::size_t(index)];
+    BlockNode& block = m_state.pageForEditing()->nodes[std::size_t(index)];
     TextContent* text = TextContent::of(block);
     std::vector<DocNode>& nodes = text->document.nodes();
     std::vector<BlockNode> blocks;
@@ -114,7 +114,7 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
     }
     {
         // The text before the cut, with its spans, stays where it was.
-        const QScopedValueRollback quiet(m_state.m_modelEditing, true);
+        const auto quiet = m_state.ignoringSelectionReports();
         DocNode kept = paragraph;
         kept.text = std::move(before);
         const int last = nodeIndex;
@@ -132,7 +132,7 @@ void EditorMedia::splitAroundImage(int index, int nodeIndex, int offset, BlockNo
 
 void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& pickedPaths)
 {
-    if (!m_state.editable() || !m_state.currentPage() || pickedPaths.isEmpty())
+    if (m_state.isReadOnly() || !m_state.currentPage() || pickedPaths.isEmpty())
         return;
     if (pickedPaths.size() > kMaxImagesPerPick) {
         emit m_state.snackRequested(QStringLiteral("Adding image failed: at most %1 images at once")
@@ -164,14 +164,14 @@ void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& picke
                                 ? QFileInfo(pickedPaths.first()).fileName()
                                 : QString::number(pickedPaths.size()) + QStringLiteral(" photos");
 
-    const int active = m_state.m_activeBlockId ? m_state.indexOnPage(*m_state.m_activeBlockId) : -1;
+    const int active = m_state.activeBlockId() ? m_state.indexOnPage(*m_state.activeBlockId()) : -1;
     if (active < 0) {
         appendImageBlock(paths.first(), caption, paths);
         return;
     }
     BlockNode image = makeImageBlock(paths.first(), paths, caption, 150);
     const QString imageId = image.id;
-    const BlockNode& activeBlock = m_state.page()->nodes[std::size_t(active)];
+    const BlockNode& activeBlock = m_state.currentPage()->nodes[std::size_t(active)];
     if (const TextContent* text = TextContent::of(activeBlock)) {
         int nodeIndex = 0;
         int offset = 0;
@@ -194,19 +194,19 @@ void EditorMedia::insertPickedImages(ImageStore& store, const QStringList& picke
 void EditorMedia::appendImageBlock(const QString& path, const QString& caption,
                                    const QStringList& imagePaths)
 {
-    if (!m_state.editable() || !m_state.currentPage())
+    if (m_state.isReadOnly() || !m_state.currentPage())
         return;
     BlockNode image = makeImageBlock(path, imagePaths, caption, 150);
     const QString id = image.id;
     std::vector<BlockNode> blocks;
     blocks.push_back(std::move(image));
-    m_state.blocks().insertBlocks(int(m_state.page()->nodes.size()), std::move(blocks), id,
+    m_state.blocks().insertBlocks(int(m_state.currentPage()->nodes.size()), std::move(blocks), id,
                                   std::nullopt);
 }
 
 void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList& paths, int offset)
 {
-    if (paths.isEmpty() || !m_state.editable())
+    if (paths.isEmpty() || m_state.isReadOnly())
         return;
     qDebug().noquote()
         << QStringLiteral("[_onImageDroppedOnText] Dropped %1 image(s) on block %2 at offset %3")
@@ -214,10 +214,10 @@ void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList
                .arg(blockId)
                .arg(offset);
     const int index = m_state.indexOnPage(blockId);
-    if (index < 0 || !TextContent::of(m_state.page()->nodes[std::size_t(index)]))
+    if (index < 0 || !TextContent::of(m_state.currentPage()->nodes[std::size_t(index)]))
         return;
     // The view reports a position in its whole text, where each paragraph ends with a break.
-    const TextContent& text = *TextContent::of(m_state.page()->nodes[std::size_t(index)]);
+    const TextContent& text = *TextContent::of(m_state.currentPage()->nodes[std::size_t(index)]);
     int nodeIndex = 0;
     int rest = std::max(0, offset);
     const int count = text.document.size();
@@ -232,7 +232,7 @@ void EditorMedia::onImageDroppedOnText(const QString& blockId, const QStringList
 
 void EditorMedia::insertPickedFile(ImageStore& store, const QString& pickedPath)
 {
-    if (!m_state.editable() || !m_state.currentPage() || pickedPath.isEmpty())
+    if (m_state.isReadOnly() || !m_state.currentPage() || pickedPath.isEmpty())
         return;
     const QFileInfo info(pickedPath);
     std::optional<QString> stored;
@@ -265,9 +265,9 @@ void EditorMedia::insertPickedFile(ImageStore& store, const QString& pickedPath)
 
 void EditorMedia::insertRecordedAudio(const QString& path)
 {
-    if (!m_state.editable() || !m_state.currentPage() || path.isEmpty())
+    if (m_state.isReadOnly() || !m_state.currentPage() || path.isEmpty())
         return;
-    const Timestamp now = m_state.m_clock.now();
+    const Timestamp now = m_state.clock().now();
     const QString name = QStringLiteral("Recording %1:%2.%3")
                              .arg(now.hour(), 2, 10, QLatin1Char('0'))
                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
@@ -286,9 +286,9 @@ void EditorMedia::insertRecordedAudio(const QString& path)
 
 void EditorMedia::insertImageAtActive(const QString& path, const QString& caption)
 {
-    if (!m_state.editable() || !m_state.currentPage())
+    if (m_state.isReadOnly() || !m_state.currentPage())
         return;
-    const int active = m_state.m_activeBlockId ? m_state.indexOnPage(*m_state.m_activeBlockId) : -1;
+    const int active = m_state.activeBlockId() ? m_state.indexOnPage(*m_state.activeBlockId()) : -1;
     if (active < 0) {
         appendImageBlock(path, caption);
         return;
@@ -335,15 +335,15 @@ QCoro::Task<> EditorMedia::generateImage(AiService& ai, ImageStore& store, QStri
                                          MediaDownload download)
 {
     description = description.trimmed();
-    if (description.isEmpty() || m_state.m_disposed)
+    if (description.isEmpty() || m_state.isDisposed())
         co_return;
     const ObjectGuard alive(this);
     emit m_state.snackRequested(QStringLiteral("Generating image…"));
     const QString tier = co_await ai.getTier();
-    if (!alive || m_state.m_disposed)
+    if (!alive || m_state.isDisposed())
         co_return;
     const std::optional<QString> url = co_await ai.generateImage(description, tier);
-    if (!alive || m_state.m_disposed)
+    if (!alive || m_state.isDisposed())
         co_return;
     if (!url || url->isEmpty()) {
         // The service says why (no provider, no consent, no connection) when it knows.
@@ -357,7 +357,7 @@ QCoro::Task<> EditorMedia::generateImage(AiService& ai, ImageStore& store, QStri
     std::optional<QByteArray> bytes;
     if (download && ImageStore::isRemote(*url))
         bytes = co_await download(*url);
-    if (!alive || m_state.m_disposed)
+    if (!alive || m_state.isDisposed())
         co_return;
     insertGeneratedImage(store, bytes, *url, description);
 }
@@ -382,13 +382,13 @@ QCoro::Task<> EditorMedia::startDictation()
         emit listeningChanged();
         co_return;
     }
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         co_return;
     m_state.blocks().ensureActiveTextBlock();
     const ObjectGuard alive(this);
     if (!m_speechReady) {
         const bool ready = co_await m_speech->initialize();
-        if (!alive || m_state.m_disposed)
+        if (!alive || m_state.isDisposed())
             co_return;
         m_speechReady = ready;
     }
@@ -412,7 +412,7 @@ void EditorMedia::setAudioRecorder(std::unique_ptr<AudioRecorder> recorder)
 
 void EditorMedia::scheduleRecordingTick()
 {
-    m_recordingTicker = m_state.m_clock.schedule(std::chrono::seconds(1), this, [this] {
+    m_recordingTicker = m_state.clock().schedule(std::chrono::seconds(1), this, [this] {
         m_recordingTicker.reset();
         if (!m_recording)
             return;
@@ -428,7 +428,7 @@ void EditorMedia::toggleAudioRecording()
         stopRecording();
         return;
     }
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     if (!m_recorder || !m_recorder->hasInput()) {
         emit m_state.snackRequested(QStringLiteral("No microphone found to record audio."));
@@ -446,7 +446,7 @@ void EditorMedia::toggleAudioRecording()
         return;
     }
     if (m_recordingTicker)
-        m_state.m_clock.cancel(*m_recordingTicker);
+        m_state.clock().cancel(*m_recordingTicker);
     m_recording = true;
     m_recordingSeconds = 0;
     scheduleRecordingTick();
@@ -456,7 +456,7 @@ void EditorMedia::toggleAudioRecording()
 void EditorMedia::stopRecording()
 {
     if (m_recordingTicker) {
-        m_state.m_clock.cancel(*m_recordingTicker);
+        m_state.clock().cancel(*m_recordingTicker);
         m_recordingTicker.reset();
     }
     m_recording = false;

@@ -204,7 +204,7 @@ QStringList EditorPages::descendantPageIds(const DocumentPages& pages, const QSt
 void EditorPages::addPage()
 {
     DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !current)
         return;
     const QString parentId = current->id;
     const qint64 ms = m_state.blocks().freeStamp(
@@ -241,7 +241,7 @@ void EditorPages::addPage()
 
 void EditorPages::addTopLevelPage()
 {
-    if (!m_state.editable())
+    if (m_state.isReadOnly())
         return;
     const qint64 ms =
         m_state.blocks().freeStamp(m_state.blocks().nowMs(), {QStringLiteral("page-%1")});
@@ -322,7 +322,7 @@ void EditorPages::jumpToBlock(int pageIndex, const QString& blockId)
 void EditorPages::onTitleChanged(const QString& text)
 {
     DocumentPageData* current = m_state.page();
-    if (!m_state.editable() || !current)
+    if (m_state.isReadOnly() || !current)
         return;
     const QString trimmed = text.trimmed();
     if (trimmed == current->title)
@@ -349,7 +349,7 @@ void EditorPages::syncLinksForPage(const DocumentPageData& linked)
 void EditorPages::renamePage(const QString& pageId, const QString& title)
 {
     const int index = indexOfPage(m_state.m_pages, pageId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return;
     DocumentPageData& target = m_state.m_pages[std::size_t(index)];
     const QString trimmed = title.trimmed();
@@ -367,7 +367,7 @@ void EditorPages::renamePage(const QString& pageId, const QString& title)
 bool EditorPages::deletePage(const QString& pageId)
 {
     const int index = indexOfPage(m_state.m_pages, pageId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return false;
     QStringList doomed = descendantPageIds(m_state.m_pages, pageId);
     doomed.prepend(pageId);
@@ -444,7 +444,7 @@ bool EditorPages::deletePage(const QString& pageId)
 bool EditorPages::movePage(const QString& pageId, std::optional<QString> newParentId, int position)
 {
     const int index = indexOfPage(m_state.m_pages, pageId);
-    if (!m_state.editable() || index < 0)
+    if (m_state.isReadOnly() || index < 0)
         return false;
     if (newParentId) {
         // Under itself or anything below it (also by a loop of parents a file may hold).

@@ -72,9 +72,9 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
             QStringLiteral("Tap where you want the symbol, then pick one."));
         return;
     }
-    if (!m_state.editable() || symbol.isEmpty() || symbol.size() > kMaxSymbolUnits)
+    if (m_state.isReadOnly() || symbol.isEmpty() || symbol.size() > kMaxSymbolUnits)
         return;
-    const QString blockId = *m_state.m_activeBlockId;
+    const QString blockId = *m_state.activeBlockId();
     std::vector<DocNode>& nodes = text->document.nodes();
 
     // The end of the paragraph, unless a selection names another place.
@@ -103,12 +103,12 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
     const QString nodeId = node.id;
     text->document.replace(nodeIndex, std::move(node));
     {
-        const QScopedValueRollback quiet(m_state.m_modelEditing, true);
+        const auto quiet = m_state.ignoringSelectionReports();
         text->document.endTransaction();
     }
     const int after = offset + int(symbol.size());
     const TextSelection caret{blockId, nodeId, after, nodeId, after};
-    m_state.m_savedSelection = caret;
+    m_state.formatting().setSavedSelection(caret);
     m_state.rebuildQuietly({blockId});
     emit m_state.selectionRestoreRequested(caret);
     emit m_state.tutorialEvent(QStringLiteral("symbolInserted"));
@@ -118,7 +118,7 @@ void EditorSymbols::insertIntoActiveText(const QString& symbol)
 void EditorSymbols::showKeyboardForActiveText()
 {
     m_state.blocks().ensureActiveTextBlock();
-    if (m_state.m_activeBlockId && m_state.activeText())
+    if (m_state.activeBlockId() && m_state.activeText())
         m_state.refocusActive(nullptr);
 }
 

@@ -16,6 +16,8 @@
 #include "ink_controls.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
+#include "notes_editor_symbols_host.h"
+#include "notes_editor_tour_host.h"
 #include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
 #include "panels/symbol_palette.h"
@@ -64,10 +66,10 @@ protected:
         return nullptr;
     }
 
-    onboarding::AppTutorialBubble* bubble() const { return page->tourOverlay()->bubble(); }
+    onboarding::AppTutorialBubble* bubble() const { return page->tour().overlay()->bubble(); }
     const onboarding::OverlayPainter::Scene& scene() const
     {
-        return page->tourOverlay()->painter()->scene();
+        return page->tour().overlay()->painter()->scene();
     }
     // The rectangle of a view in the page's coordinates.
     QRectF rectOf(const QWidget* view) const
@@ -139,11 +141,11 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     ASSERT_TRUE(runUntil([&] { return scene().spot == rectOf(symbols); }));
     QTest::mouseClick(symbols, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return atStep(5); }));
-    ASSERT_TRUE(runUntil([&] { return page->symbolPalette() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return page->symbols().palette() != nullptr; }));
     view = firstText();
     ASSERT_NE(view, nullptr);
     view->focusAtEnd();
-    QTest::mouseClick(page->symbolPalette()->palette()->keys().first(), Qt::LeftButton);
+    QTest::mouseClick(page->symbols().palette()->palette()->keys().first(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return atStep(6); }));
     QAbstractButton* pen = page->inkActions()->penButton();
     ASSERT_TRUE(runUntil([&] { return scene().spot == rectOf(pen); }));
@@ -155,7 +157,7 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     ASSERT_TRUE(atStep(8));
 
     // Neither dimming nor ring while it waits for the command palette.
-    EXPECT_FALSE(page->tourOverlay()->painter()->isVisible());
+    EXPECT_FALSE(page->tour().overlay()->painter()->isVisible());
     QTest::mouseClick(page->editorToolbar()->button(QStringLiteral("commands")), Qt::LeftButton);
     ASSERT_TRUE(atStep(9));
     ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
@@ -177,7 +179,7 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     pressNext();
     EXPECT_FALSE(service.running());
     EXPECT_FALSE(bubble()->isVisible());
-    EXPECT_FALSE(page->tourOverlay()->painter()->isVisible());
+    EXPECT_FALSE(page->tour().overlay()->painter()->isVisible());
 }
 
 TEST_F(EditorTourPageTest, TheTourButtonAsksFirstAndKeepsOnePracticeDocument)

@@ -7,6 +7,7 @@
 
 #include "../canvas/editor_page_fixture.h"
 #include "../canvas/text_block_view.h"
+#include "notes_editor_find_host.h"
 #include "panels/find_bar.h"
 
 namespace tavora::notes::find_bar_page_test {
@@ -60,7 +61,7 @@ protected:
                 return view;
         return nullptr;
     }
-    FindBar* bar() const { return page->findBar(); }
+    FindBar* bar() const { return page->find().bar(); }
 };
 
 TEST_F(FindBarPageTest, AWordOnPageSevenIsFoundFromPageOne)

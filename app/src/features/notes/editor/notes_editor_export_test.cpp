@@ -37,6 +37,7 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora::notes {
 namespace {
@@ -524,9 +525,7 @@ TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
         EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
                   QStringLiteral("Cell-biology.pdf"));
         if (accept) {
-            dialog->setDirectory(out);
-            dialog->selectFile(QStringLiteral("lecture"));
-            QMetaObject::invokeMethod(dialog, "accept");
+            acceptFileDialog(dialog, out + QStringLiteral("/lecture"));
         } else {
             dialog->reject();
         }
@@ -559,9 +558,7 @@ TEST_F(EditorExportTest, TheImportDialogIsTheKitsOpenDialogAndItsChoiceIsImporte
                   QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                       .canonicalFilePath());
         if (accept) {
-            dialog->setDirectory(out);
-            dialog->selectFile(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(dialog, "accept");
+            acceptFileDialog(dialog, path);
         } else {
             dialog->reject();
         }

@@ -21,6 +21,7 @@
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/services/ai_service_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora::notes {
 namespace {
@@ -540,9 +541,7 @@ TEST_F(NotesEditorMediaTest, TheMediaDialogsAnswerLaterOverTheWindow)
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_FALSE(picking.isReady());
     EXPECT_EQ(state->currentPage()->nodes.size(), before);
-    files->setDirectory(picks);
-    files->selectFile(picture);
-    QMetaObject::invokeMethod(files, "accept");
+    acceptFileDialog(files, picture);
     await(std::move(picking));
     EXPECT_EQ(state->currentPage()->nodes.size(), before + 1);
 
@@ -573,9 +572,7 @@ TEST_F(NotesEditorMediaTest, TheMediaDialogsAnswerLaterOverTheWindow)
     ASSERT_TRUE(files);
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
     delete page;
-    files->setDirectory(picks);
-    files->selectFile(picture);
-    QMetaObject::invokeMethod(files, "accept");
+    acceptFileDialog(files, picture);
     await(std::move(late));
     EXPECT_EQ(state->currentPage()->nodes.size(), before + 2);
 }

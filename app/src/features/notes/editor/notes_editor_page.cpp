@@ -1,6 +1,11 @@
 #include "notes_editor_page.h"
 #include "notes_editor_assistant_host.h"
+#include "notes_editor_compact_bar.h"
+#include "notes_editor_find_host.h"
 #include "notes_editor_media_picker.h"
+#include "notes_editor_navigator_host.h"
+#include "notes_editor_symbols_host.h"
+#include "notes_editor_tour_host.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -14,7 +19,6 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -22,7 +26,6 @@
 
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
-#include "../notes_look.h"
 #include "canvas_frame.h"
 #include "editor_commands.h"
 #include "editor_palette_entries.h"
@@ -31,7 +34,6 @@
 #include "navigator/document_gallery.h"
 #include "navigator/document_tabs.h"
 #include "navigator/navigator_model.h"
-#include "navigator/page_sidebar.h"
 #include "notes_editor_state.h"
 #include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
@@ -40,7 +42,6 @@
 #include "panels/keyboard_shortcuts_sheet.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
@@ -51,11 +52,9 @@
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/math/math_typesetter.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
-#include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
-#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "text_box_sheet.h"
@@ -65,26 +64,6 @@ namespace tavora::notes {
 namespace {
 
 constexpr int kCompactWidth = 600;
-
-IconButton* barButton(const QString& icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new IconButton(icon, tooltip, parent);
-    button->setGlyphSize(22);
-    return button;
-}
-
-QLabel* titleLabel(QWidget* parent, int pixelSize)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // titles come from documents
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    label->setMinimumWidth(40);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 // The canvas of the page shown renders a block for the navigator's thumbnails; a block of
 // another page (or a canvas gone) gives nothing.
@@ -160,6 +139,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     : QWidget(parent), m_state(state), m_options(std::move(options)),
       m_controller(new canvas::CanvasController(this)),
       m_thumbnails(std::make_unique<ThumbnailCache>()),
+      m_tour(std::make_unique<EditorTourHost>(this, *state, m_options.tutorial,
+                                              [this] { return isSmallScreen(); })),
+      m_find(std::make_unique<EditorFindHost>(this, *state)),
       m_assistant(std::make_unique<EditorAssistantHost>(
           *state, m_options.agentContext, m_options.openScreen, m_options.imageStore, nullptr)),
       m_media(std::make_unique<EditorMediaPicker>(this, *state, m_options))
@@ -209,7 +191,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 },
             .onImportDocument = {},
             .onOpenTutorial = m_options.tutorial && !isSmallScreen()
-                                  ? std::function<void()>([this] { openTutorial(); })
+                                  ? std::function<void()>([this] { m_tour->openTutorial(); })
                                   : std::function<void()>(),
         },
         this);
@@ -265,9 +247,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         return sources;
     });
     buildToolbar();
-    buildMobileBar();
+    m_compactBar = std::make_unique<EditorCompactBar>(this, *m_state, m_options.onBack);
     column->addWidget(m_toolbar);
-    column->addWidget(m_mobileBar);
+    column->addWidget(m_compactBar->widget());
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("editingArea"));
     auto* areaRow = new QHBoxLayout(m_area);
@@ -282,13 +264,14 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     m_frame->hide();
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
-    buildNavigator();
+    m_navigator = std::make_unique<EditorNavigatorHost>(m_area, *m_state, *m_thumbnails);
     buildInspector();
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
     connect(m_inkActions->askMirelButton(), &QAbstractButton::clicked, m_assistant.get(),
             &EditorAssistantHost::openMirel);
     m_penToolbar = new PenToolbar(*m_state, m_area);
+    m_symbols = std::make_unique<EditorSymbolsHost>(m_area, m_penToolbar, *m_state);
     m_penInspector = new PenInspector(
         *m_state, [this] { setInspectorShown(false); },
         [this] {
@@ -316,7 +299,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         refreshBars();
         refreshCanvas();
         refreshInk();
-        raiseTour();
+        m_tour->raise();
     });
     connect(m_state, &NotesEditorState::blocksChanged, this,
             [this](const QString& pageId, const QStringList& blockIds) {
@@ -363,17 +346,17 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
             });
     // A find match is shown selected while the keyboard stays in the find bar.
     connect(&m_state->find(), &EditorFind::changed, this, [this] {
-        refreshFindBar();
-        raiseTour();
+        m_find->refresh();
+        m_tour->raise();
     });
     connect(&m_state->symbols(), &EditorSymbols::changed, this, [this] {
         m_inkActions->refresh(m_compact && m_readingMode);
-        refreshSymbolPalette();
-        raiseTour();
+        m_symbols->refresh(m_compact && m_readingMode);
+        m_tour->raise();
     });
     connect(&m_state->palette(), &EditorPalette::changed, this, [this] {
         onPaletteState();
-        raiseTour();
+        m_tour->raise();
     });
     // The record buttons live in the bars.
     connect(&m_state->media(), &EditorMedia::recordingChanged, this, &NotesEditorPage::refreshBars);
@@ -381,7 +364,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(&m_state->ink(), &EditorInk::toolsChanged, this, [this] {
         refreshCanvas();
         refreshInk();
-        raiseTour();
+        m_tour->raise();
     });
     connect(
         &m_state->find(), &EditorFind::matchSelected, this, [this](const TextSelection& selection) {
@@ -405,7 +388,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
             host->showMessage(text);
     });
 
-    buildTour();
+    m_tour->build(m_frame, *m_toolbar, *m_inkActions);
     // A page not sized yet (a child is 100 pixels wide) learns its width when first resized.
     m_compact = testAttribute(Qt::WA_Resized) && width() < kCompactWidth;
     rebuild();
@@ -420,57 +403,6 @@ bool NotesEditorPage::isSmallScreen() const
         return false;
     const QSize size = shown->size();
     return std::min(size.width(), size.height()) < 600;
-}
-
-void NotesEditorPage::buildTour()
-{
-    onboarding::AppTutorialService* service = m_options.tutorial;
-    if (!service)
-        return;
-    EditorTour::Hooks hooks;
-    hooks.smallScreen = [this] { return isSmallScreen(); };
-    hooks.confirm = [this]() -> QCoro::Task<bool> {
-        return confirm(this, ConfirmOptions{
-                                 .title = QString::fromUtf8(EditorTour::kConfirmTitle),
-                                 .message = QString::fromUtf8(EditorTour::kConfirmText),
-                                 .confirmLabel = QString::fromUtf8(EditorTour::kConfirmLabel),
-                             });
-    };
-    hooks.snack = [this](const QString& text) { emit m_state->snackRequested(text); };
-#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
-    hooks.touchPlatform = true;
-#endif
-    hooks.keyboardTip = [this] {
-        if (auto* host = SnackBarHost::of(this); host && isVisible())
-            host->showMessage(SnackBarMessage{
-                .text = QString::fromUtf8(EditorTour::kKeyboardTipText),
-                .actionLabel = QString::fromUtf8(EditorTour::kKeyboardTipAction),
-                .duration = std::chrono::seconds(10),
-            });
-    };
-    m_tour = new EditorTour(*m_state, *service, std::move(hooks), this);
-    m_tourOverlay =
-        new onboarding::AppTutorialOverlay(*service, this, [service] { service->end(); });
-    service->setTarget(QStringLiteral("canvas"), m_frame);
-    service->setTarget(QStringLiteral("toolbar"), m_toolbar);
-    service->setTarget(QStringLiteral("penFab"), m_inkActions->penButton());
-    service->setTarget(QStringLiteral("equationFab"), m_inkActions->symbolsButton());
-    if (QWidget* navigator = m_toolbar->button(QStringLiteral("navigator")))
-        service->setTarget(QStringLiteral("navigatorBtn"), navigator);
-    if (QWidget* exports = m_toolbar->button(QStringLiteral("export")))
-        service->setTarget(QStringLiteral("export"), exports);
-}
-
-void NotesEditorPage::raiseTour()
-{
-    if (m_tourOverlay)
-        m_tourOverlay->rebuild();
-}
-
-void NotesEditorPage::openTutorial()
-{
-    if (m_tour)
-        detach(m_tour->openTutorial(true), QStringLiteral("[Library] open tutorial"));
 }
 
 NotesEditorPage::~NotesEditorPage()
@@ -504,98 +436,6 @@ QCoro::Task<> NotesEditorPage::createFromGallery()
     co_await creating;
     if (alive)
         m_state->document().setGalleryShown(false);
-}
-
-void NotesEditorPage::buildNavigator()
-{
-    NotesEditorState& s = *m_state;
-    PageSidebarActions docked;
-    docked.onJumpToBlock = [&s](int page, const QString& blockId) {
-        s.navigation().jumpToBlock(page, blockId);
-    };
-    docked.onSelectPage = [&s](int page) { s.navigation().selectPage(page); };
-    docked.onAddPage = [&s] { s.navigation().addPage(); };
-    docked.onClose = [&s] { s.setNavigatorShown(false); };
-    docked.onToggleDock = [this] {
-        m_navigatorDocked = !m_navigatorDocked;
-        placeNavigator();
-    };
-    PageSidebarActions floating = docked;
-    // Choosing a place from the floating card puts the card away.
-    floating.onJumpToBlock = [&s](int page, const QString& blockId) {
-        s.navigation().jumpToBlock(page, blockId);
-        s.setNavigatorShown(false);
-    };
-    floating.onSelectPage = [&s](int page) {
-        s.navigation().selectPage(page);
-        s.setNavigatorShown(false);
-    };
-    docked.onSwitchDocument = [&s](const QString& id) {
-        detach(s.document().switchDocument(id), QStringLiteral("[Library] switch document"));
-    };
-    docked.onCreateDocument = [&s] {
-        detach(s.document().createDocument(), QStringLiteral("[Library] new document"));
-    };
-    docked.onRename = [&s](const QString& id, const QString& name) {
-        detach(s.document().renameDocument(id, name), QStringLiteral("[Library] rename"));
-    };
-    docked.onDelete = [&s](const QString& id) {
-        detach(s.document().deleteDocument(id), QStringLiteral("[Library] delete"));
-    };
-    m_dockedNav = new PageSidebar(*m_thumbnails, std::move(docked), m_area);
-    m_dockedNav->setFixedWidth(PageSidebar::kDockedWidth);
-    m_dockedNav->hide();
-    static_cast<QHBoxLayout*>(m_area->layout())->insertWidget(0, m_dockedNav);
-    m_navCard = new QFrame(m_area);
-    m_navCard->setObjectName(QStringLiteral("floatingNavigatorCard"));
-    styleFloatingCard(m_navCard);
-    auto* inside = new QVBoxLayout(m_navCard);
-    inside->setContentsMargins(0, 6, 0, 6);
-    m_floatingNav = new PageSidebar(*m_thumbnails, std::move(floating), m_navCard);
-    inside->addWidget(m_floatingNav);
-    m_navCard->hide();
-}
-
-bool NotesEditorPage::navigatorIsDocked() const
-{
-    return m_state->navigatorShown() && m_navigatorDocked && m_area->width() > kNavigatorDockAbove;
-}
-
-void NotesEditorPage::placeNavigator()
-{
-    const bool shown = m_state->navigatorShown() && !m_state->document().galleryShown();
-    const bool docked = shown && navigatorIsDocked();
-    const bool floating = shown && !docked;
-    // A form that goes away forgets its open outlines, as a panel shown afresh does.
-    if (!docked && m_dockedNav->isVisible())
-        m_dockedNav->resetViewState();
-    if (!floating && m_navCard->isVisible())
-        m_floatingNav->resetViewState();
-    m_dockedNav->setVisible(docked);
-    if (docked)
-        m_dockedNav->setView(PageSidebarView{
-            .pages = &m_state->pages(),
-            .currentIndex = m_state->currentPageIndex(),
-            .docked = true,
-            .documents = m_state->document().documents(),
-            .currentDocumentId = m_state->document().openDocumentId(),
-        });
-    if (floating) {
-        m_floatingNav->setView(PageSidebarView{
-            .pages = &m_state->pages(),
-            .currentIndex = m_state->currentPageIndex(),
-            .docked = m_navigatorDocked,
-            .documents = {},
-            .currentDocumentId = std::nullopt,
-        });
-        const QRect area = m_area->rect();
-        m_navCard->setGeometry(16, 16, PageSidebar::kFloatingWidth,
-                               std::max(0, area.height() - 32));
-        m_navCard->show();
-        m_navCard->raise();
-    } else {
-        m_navCard->hide();
-    }
 }
 
 void NotesEditorPage::refreshDocumentsChrome()
@@ -662,13 +502,19 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
     }
     if (!alive)
         co_return;
-    if (m_tour && m_state->document().isLoaded())
-        detach(m_tour->maybeShowFirstRunTutorial(), QStringLiteral("[Library] first tutorial"));
+    if (m_tour->tour() && m_state->document().isLoaded())
+        detach(m_tour->tour()->maybeShowFirstRunTutorial(),
+               QStringLiteral("[Library] first tutorial"));
 }
 
 QWidget* NotesEditorPage::toolbar() const
 {
     return m_toolbar;
+}
+
+QWidget* NotesEditorPage::mobileBar() const
+{
+    return m_compactBar->widget();
 }
 
 void NotesEditorPage::buildToolbar()
@@ -680,7 +526,7 @@ void NotesEditorPage::buildToolbar()
     a.onRedo = [&s] { s.document().triggerRedo(); };
     a.onOpenCommands = [&s] { s.palette().openCommands(); };
     if (m_options.tutorial && !isSmallScreen())
-        a.onOpenTutorial = [this] { openTutorial(); };
+        a.onOpenTutorial = [this] { m_tour->openTutorial(); };
     a.onToggleFreeLayout = [&s] { s.blocks().toggleFreeLayout(); };
     a.onAddPage = [&s] { s.navigation().addPage(); };
     a.onInsertSmartArt = [&s] { s.inserting().insertSmartArtBlock(); };
@@ -851,73 +697,12 @@ bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         return handleKey(watched, static_cast<QKeyEvent*>(event));
     if (watched == m_area && event->type() == QEvent::Resize) {
-        placeNavigator();
+        m_navigator->place();
         placeInspector();
         placeInk();
-        placeSymbolPalette();
+        m_symbols->place();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void NotesEditorPage::buildMobileBar()
-{
-    m_mobileBar = new QWidget(this);
-    styleEditorTopBar(m_mobileBar);
-    m_mobileBar->setAttribute(Qt::WA_StyledBackground);
-    m_mobileBar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(m_mobileBar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    if (m_options.onBack) {
-        auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), m_mobileBar);
-        connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
-        row->addWidget(back);
-    }
-    auto* home =
-        barButton(QStringLiteral("grid_view"), QStringLiteral("Documents (home)"), m_mobileBar);
-    home->setObjectName(QStringLiteral("editorMobileDocuments"));
-    connect(home, &QAbstractButton::clicked, this,
-            [this] { m_state->document().setGalleryShown(true); });
-    row->addWidget(home);
-    m_mobileTitle = titleLabel(m_mobileBar, 16);
-    m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
-    row->addWidget(m_mobileTitle, 1);
-    m_mobileSaving = new QLabel(m_mobileBar);
-    m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
-    m_mobileSaving->setFont(iconFont(20));
-    row->addWidget(m_mobileSaving);
-    if (m_state->media().audioRecorder()) {
-        m_mobileRecord = new QToolButton(m_mobileBar);
-        m_mobileRecord->setObjectName(QStringLiteral("editorMobileRecord"));
-        m_mobileRecord->setIconSize(QSize(20, 20));
-        m_mobileRecord->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
-        m_mobileRecord->setCursor(Qt::PointingHandCursor);
-        connect(m_mobileRecord, &QAbstractButton::clicked, this,
-                [this] { m_state->media().toggleAudioRecording(); });
-        row->addWidget(m_mobileRecord);
-    }
-    auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
-    commands->setObjectName(QStringLiteral("editorMobileCommands"));
-    connect(commands, &QAbstractButton::clicked, this,
-            [this] { m_state->palette().openCommands(); });
-    row->addWidget(commands);
-    m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
-    connect(m_mobileUndo, &QAbstractButton::clicked, this,
-            [this] { m_state->document().triggerUndo(); });
-    row->addWidget(m_mobileUndo);
-    m_mobileRedo = barButton(QStringLiteral("redo"), QStringLiteral("Redo"), m_mobileBar);
-    connect(m_mobileRedo, &QAbstractButton::clicked, this,
-            [this] { m_state->document().triggerRedo(); });
-    row->addWidget(m_mobileRedo);
-    m_mobileNavigator =
-        barButton(QStringLiteral("view_sidebar"), QStringLiteral("Show navigator"), m_mobileBar);
-    m_mobileNavigator->setObjectName(QStringLiteral("editorMobileNavigator"));
-    connect(m_mobileNavigator, &QAbstractButton::clicked, this,
-            [this] { m_state->setNavigatorShown(!m_state->navigatorShown()); });
-    row->addWidget(m_mobileNavigator);
-    commands->setProperty("hiddenWhileReading", true);
-    m_mobileUndo->setProperty("hiddenWhileReading", true);
-    m_mobileRedo->setProperty("hiddenWhileReading", true);
 }
 
 void NotesEditorPage::bindKeys()
@@ -975,8 +760,8 @@ bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
         // keyboard back.
         if (inPalette)
             return true;
-        if (m_findBar && m_state->find().isOpen())
-            m_findBar->focusField();
+        if (m_find->bar() && m_state->find().isOpen())
+            m_find->bar()->focusField();
         else
             m_state->find().open();
         return true;
@@ -989,7 +774,7 @@ bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeFindBar();
+    m_find->place();
     const bool compact = width() < kCompactWidth;
     if (compact != m_compact) {
         m_compact = compact;
@@ -1003,108 +788,11 @@ void NotesEditorPage::rebuild()
     refreshBars();
     refreshCanvas();
     refreshInk();
-    refreshSymbolPalette();
+    m_symbols->refresh(m_compact && m_readingMode);
     onPaletteState();
-    refreshFindBar();
+    m_find->refresh();
     // Panels raised by the refresh stay under the tour.
-    raiseTour();
-}
-
-DraggableSymbolPalette* NotesEditorPage::symbolPalette() const
-{
-    return m_symbolPalette;
-}
-
-void NotesEditorPage::refreshSymbolPalette()
-{
-    const bool shown = m_state->symbols().shown() && !(m_compact && m_readingMode);
-    if (!shown) {
-        if (m_symbolPalette)
-            m_symbolPalette->deleteLater(); // its close control may be what closed it
-        m_symbolPalette = nullptr;
-        return;
-    }
-    if (m_symbolPalette) {
-        // The floating panels were raised again just before.
-        m_symbolPalette->raise();
-        m_penToolbar->raise();
-        return;
-    }
-    NotesEditorState* s = m_state;
-    m_symbolPalette = new DraggableSymbolPalette(
-        [s](const QString& symbol) { s->symbols().insertIntoActiveText(symbol); },
-        [s] { s->symbols().close(); },
-        [this](QPoint delta) {
-            if (!m_symbolPalette)
-                return;
-            const QPoint to = clampSymbolPaletteDrag(m_symbolPalette->pos() + delta,
-                                                     m_area->width(), m_area->height());
-            m_state->symbols().setOffset(Point{double(to.x()), double(to.y())});
-            placeSymbolPalette();
-        },
-        m_area);
-    m_symbolPalette->show();
-    placeSymbolPalette();
-}
-
-void NotesEditorPage::placeSymbolPalette()
-{
-    if (!m_symbolPalette)
-        return;
-    m_symbolPalette->adjustSize();
-    QPoint at = symbolPaletteDefaultPosition(m_area->width(), m_area->height());
-    if (const std::optional<Point>& offset = m_state->symbols().offset())
-        // Kept reachable when the area has shrunk since.
-        at = clampSymbolPaletteDrag(QPoint(int(offset->x), int(offset->y)), m_area->width(),
-                                    m_area->height());
-    m_symbolPalette->move(at);
-    // Over the action buttons, under the pen toolbar.
-    m_symbolPalette->raise();
-    m_penToolbar->raise();
-}
-
-FindBar* NotesEditorPage::findBar() const
-{
-    return m_findBar;
-}
-
-void NotesEditorPage::refreshFindBar()
-{
-    if (!m_state->find().isOpen()) {
-        if (m_findBar) {
-            // The bar's shadow reaches past its geometry, which is all Qt repaints on its own.
-            const QRect covered = m_findBar->geometry().adjusted(-24, -24, 24, 24);
-            m_findBar->hide();
-            m_findBar->deleteLater(); // its own key or button may be what closed it
-            update(covered);
-        }
-        m_findBar = nullptr;
-        return;
-    }
-    if (!m_findBar) {
-        NotesEditorState* s = m_state;
-        m_findBar =
-            new FindBar(FindBarCallbacks{
-                            .onChanged = [s](const QString& query) { s->find().run(query); },
-                            .onNext = [s] { s->find().next(); },
-                            .onPrevious = [s] { s->find().previous(); },
-                            .onClose = [s] { s->find().close(); },
-                        },
-                        m_state->find().query(), this);
-        m_findBar->show();
-    }
-    m_findBar->setMatches(int(m_state->find().matches().size()), m_state->find().index());
-    placeFindBar();
-}
-
-void NotesEditorPage::placeFindBar()
-{
-    if (!m_findBar)
-        return;
-    m_findBar->adjustSize();
-    // A window narrower than the bar keeps its left part, the field, in view.
-    m_findBar->move(std::max(0, width() - 16 - m_findBar->width()), 12);
-    m_findBar->raise();
+    m_tour->raise();
 }
 
 void NotesEditorPage::refreshInk()
@@ -1113,7 +801,7 @@ void NotesEditorPage::refreshInk()
     m_penToolbar->setVisible(m_state->ink().penMode() || m_state->ink().currentPageHandwritten());
     m_penToolbar->refresh();
     m_penInspector->refresh(m_inspectorDocked);
-    placeNavigator();
+    m_navigator->place();
     placeInspector();
     placeInk();
 }
@@ -1140,43 +828,12 @@ void NotesEditorPage::refreshBars()
     const QString title = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     const bool gallery = m_state->document().galleryShown();
     m_toolbar->setVisible(!m_compact && !gallery);
-    m_mobileBar->setVisible(m_compact && !gallery);
+    m_compactBar->widget()->setVisible(m_compact && !gallery);
     // The compact bar is brought up to date when the window narrows (rebuild()); an autosave
     // on a wide one costs it nothing.
     if (!m_compact)
         return refreshPanels();
-    const bool navigator = m_state->navigatorShown();
-    m_mobileNavigator->setToolTip(navigator ? QStringLiteral("Hide navigator")
-                                            : QStringLiteral("Show navigator"));
-    m_mobileNavigator->setColor(navigator ? panelPrimary(this) : QColor());
-    m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
-    // The compact bar: a turning mark while saving, a green tick once saved.
-    m_mobileSaving->setText(iconText(m_state->document().isSaving() ? u"sync" : u"check_circle"));
-    styleSavingMark(m_mobileSaving, m_state->document().isSaving());
-    m_mobileSaving->setToolTip(m_state->document().isSaving() ? QStringLiteral("Saving")
-                                                              : QStringLiteral("Saved"));
-    m_mobileUndo->setEnabled(m_state->document().canUndo());
-    m_mobileRedo->setEnabled(m_state->document().canRedo());
-    if (m_mobileRecord) {
-        const bool recording = m_state->media().isRecording();
-        if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
-            m_mobileRecord->setProperty("recording", int(recording) + 1);
-            styleRecordControl(m_mobileRecord, recording);
-            m_mobileRecord->setIcon(
-                makeIcon(recording ? u"stop" : u"fiber_manual_record",
-                         toolbarIconColor(m_mobileRecord, ToolbarTone::recording), 20));
-            m_mobileRecord->setToolButtonStyle(recording ? Qt::ToolButtonTextBesideIcon
-                                                         : Qt::ToolButtonIconOnly);
-            m_mobileRecord->setToolTip(recording ? QStringLiteral("Stop recording")
-                                                 : QStringLiteral("Record audio"));
-        }
-        m_mobileRecord->setText(recording ? fmtDuration(m_state->media().recordingSeconds())
-                                          : QString());
-        m_mobileRecord->setEnabled(recording || !m_state->isReadOnly());
-    }
-    for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
-        if (child->property("hiddenWhileReading").toBool())
-            child->setVisible(!m_readingMode);
+    m_compactBar->refresh(title, m_readingMode);
     refreshPanels();
 }
 
@@ -1439,8 +1096,8 @@ void NotesEditorPage::onPaletteState()
         if (exports)
             detach(exports->importDocument(), QStringLiteral("[Import]"));
     };
-    if (m_tour && !isSmallScreen())
-        screen.openTutorial = [this] { openTutorial(); };
+    if (m_tour->tour() && !isSmallScreen())
+        screen.openTutorial = [this] { m_tour->openTutorial(); };
     if (m_options.openScreen)
         screen.designStudySite = [this] { m_assistant->openStudySiteDesigner(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);

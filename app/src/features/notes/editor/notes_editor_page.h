@@ -12,10 +12,7 @@
 #include "panels/command_palette.h"
 
 class QAbstractButton;
-class QFrame;
-class QLabel;
 class QStackedLayout;
-class QToolButton;
 class QKeyEvent;
 
 namespace tavora {
@@ -23,7 +20,6 @@ class AgentEditorContext;
 struct OpenDocHandle;
 struct ScreenRequest;
 class PopupMenu;
-class IconButton;
 class AiService;
 class FlashRepository;
 } // namespace tavora
@@ -31,7 +27,6 @@ namespace tavora::notes::math {
 class MathTypesetter;
 }
 namespace tavora::onboarding {
-class AppTutorialOverlay;
 class AppTutorialService;
 } // namespace tavora::onboarding
 
@@ -40,6 +35,11 @@ namespace tavora::notes {
 class NotesEditorState;
 class EditorAssistantHost;
 class EditorMediaPicker;
+class EditorCompactBar;
+class EditorFindHost;
+class EditorNavigatorHost;
+class EditorSymbolsHost;
+class EditorTourHost;
 class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
@@ -48,10 +48,6 @@ class InkActionColumn;
 class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
-class EditorTour;
-class FindBar;
-class DraggableSymbolPalette;
-class PageSidebar;
 class DocumentGallery;
 class DocumentTabBar;
 class ThumbnailCache;
@@ -108,7 +104,7 @@ public:
     bool readingMode() const { return m_readingMode; }
     QWidget* toolbar() const;
     EditorToolbar* editorToolbar() const { return m_toolbar; }
-    QWidget* mobileBar() const { return m_mobileBar; }
+    QWidget* mobileBar() const;
     // Made when the window is first narrow.
     MobileFormattingBar* formattingBar() const { return m_formattingBar; }
     CanvasFrame* canvasFrame() const { return m_frame; }
@@ -118,10 +114,10 @@ public:
     PenToolbar* penToolbar() const { return m_penToolbar; }
     PenInspector* penInspector() const { return m_penInspector; }
     InkActionColumn* inkActions() const { return m_inkActions; }
-    // Shown while find is open, over everything at the top right.
-    FindBar* findBar() const;
-    // Shown while the symbol palette is open, over the editing area.
-    DraggableSymbolPalette* symbolPalette() const;
+    // The find bar while find is open.
+    EditorFindHost& find() const { return *m_find; }
+    // The symbol palette while it is open.
+    EditorSymbolsHost& symbols() const { return *m_symbols; }
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -129,14 +125,8 @@ public:
     // The editing area must be wider than this for the inspector to dock.
     static constexpr int kInspectorDockAbove = 1100;
     static constexpr int kFloatingInspectorWidth = 340;
-    // The navigator: docked beside the canvas when chosen and the area is wide enough, else a
-    // floating card; each form is its own panel.
-    PageSidebar* dockedNavigator() const { return m_dockedNav; }
-    PageSidebar* floatingNavigator() const { return m_floatingNav; }
-    bool navigatorDockChosen() const { return m_navigatorDocked; }
-    bool navigatorIsDocked() const;
-    // The editing area must be wider than this for the navigator to dock.
-    static constexpr int kNavigatorDockAbove = 900;
+    // The navigator's docked and floating forms.
+    EditorNavigatorHost& navigator() const { return *m_navigator; }
     DocumentGallery* gallery() const { return m_gallery; }
     DocumentTabBar* tabBar() const { return m_tabBar; }
     ThumbnailCache& thumbnails() const { return *m_thumbnails; }
@@ -153,13 +143,10 @@ public:
     bool isReady() const { return m_ready; }
     // Shown in place of the canvas until the note has been read.
     QWidget* loadingPanel() const { return m_loading; }
-    // The guided tour and its layer; null without a tour.
-    EditorTour* tour() const { return m_tour; }
-    onboarding::AppTutorialOverlay* tourOverlay() const { return m_tourOverlay; }
+    // The guided tour and its layer.
+    EditorTourHost& tour() const { return *m_tour; }
     // The screen's shorter side is below 600 logical pixels: no tour is offered.
     bool isSmallScreen() const;
-    // The toolbar's tour button: asks, then opens the tour in a practice document.
-    void openTutorial();
 
     // "Ask Mirel" and the study-site designer's host.
     EditorAssistantHost& assistantHost() const { return *m_assistant; }
@@ -171,13 +158,10 @@ protected:
 
 private:
     void buildToolbar();
-    void buildMobileBar();
     void buildInspector();
     void buildFormattingBar();
     void refreshPanels();
     void placeInspector();
-    void buildNavigator();
-    void placeNavigator();
     void refreshDocumentsChrome();
     QCoro::Task<> openFromGallery(QString documentId);
     QCoro::Task<> createFromGallery();
@@ -191,10 +175,6 @@ private:
     void placeInk();
     void refreshBars();
     void onPaletteState();
-    void refreshFindBar();
-    void placeFindBar();
-    void refreshSymbolPalette();
-    void placeSymbolPalette();
 
     void showKeyboardShortcuts();
     void renameCurrentDocument();
@@ -202,8 +182,6 @@ private:
     // The editor's keys: seen before the focused widget and before the window's own keys.
     bool handleKey(QObject* receiver, QKeyEvent* event);
     QCoro::Task<> load(bool createNew);
-    void buildTour();
-    void raiseTour();
 
     NotesEditorState* m_state;
     Options m_options;
@@ -214,7 +192,7 @@ private:
     NotesEditorExports* m_exports = nullptr;
     QString m_canvasKey;
     EditorToolbar* m_toolbar = nullptr;
-    QWidget* m_mobileBar = nullptr;
+    std::unique_ptr<EditorCompactBar> m_compactBar;
     MobileFormattingBar* m_formattingBar = nullptr;
     QWidget* m_area = nullptr;
     CanvasFrame* m_frame = nullptr;
@@ -224,23 +202,13 @@ private:
     PenInspector* m_penInspector = nullptr;
     InkActionColumn* m_inkActions = nullptr;
     std::unique_ptr<ThumbnailCache> m_thumbnails;
-    PageSidebar* m_dockedNav = nullptr;
-    PageSidebar* m_floatingNav = nullptr;
-    QFrame* m_navCard = nullptr;
-    bool m_navigatorDocked = false;
+    std::unique_ptr<EditorNavigatorHost> m_navigator;
     DocumentGallery* m_gallery = nullptr;
     DocumentTabBar* m_tabBar = nullptr;
-    IconButton* m_mobileNavigator = nullptr;
-    QLabel* m_mobileTitle = nullptr;
-    QLabel* m_mobileSaving = nullptr;
-    QToolButton* m_mobileRecord = nullptr;
     QWidget* m_loading = nullptr;
-    QAbstractButton* m_mobileUndo = nullptr;
-    QAbstractButton* m_mobileRedo = nullptr;
-    EditorTour* m_tour = nullptr;
-    onboarding::AppTutorialOverlay* m_tourOverlay = nullptr;
-    QPointer<FindBar> m_findBar;
-    QPointer<DraggableSymbolPalette> m_symbolPalette;
+    std::unique_ptr<EditorTourHost> m_tour;
+    std::unique_ptr<EditorFindHost> m_find;
+    std::unique_ptr<EditorSymbolsHost> m_symbols;
 
     QPointer<CommandPalette> m_palette;
     QString m_paletteKey;

@@ -79,11 +79,6 @@ void NotesEditorState::dispose()
     m_retiredBlocks.clear();
 }
 
-bool NotesEditorState::editable() const
-{
-    return m_documentPart.isLoaded() && !m_disposed;
-}
-
 void NotesEditorState::replacePages(DocumentPages pages)
 {
     // The previous replacement's pages have no views left by now.
@@ -222,8 +217,9 @@ TextContent* NotesEditorState::activeTextContent()
 
 std::optional<TextSelection> NotesEditorState::activeSelection() const
 {
-    if (m_activeBlockId && m_savedSelection && m_savedSelection->blockId == *m_activeBlockId)
-        return m_savedSelection;
+    const std::optional<TextSelection>& saved = m_formattingPart.savedSelection();
+    if (m_activeBlockId && saved && saved->blockId == *m_activeBlockId)
+        return saved;
     return std::nullopt;
 }
 
@@ -265,6 +261,7 @@ void NotesEditorState::onBlockFocused(const QString& blockId)
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
     if (TextContent::of(*findBlockById(blockId))) {
+        m_activeBlockId = blockId;
         m_formattingPart.onTextSelection(blockId);
         return;
     }

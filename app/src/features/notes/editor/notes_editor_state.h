@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -118,7 +119,13 @@ public:
     bool isDisposed() const { return m_disposed; }
     bool navigatorShown() const { return m_navigatorShown; }
     double canvasScale() const { return m_canvasScale; }
-    const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
+    // The selection last reported by a view, or placed by an edit.
+    const std::optional<TextSelection>& savedSelection() const
+    {
+        return m_formattingPart.savedSelection();
+    }
+    // The block's index on the page shown; -1 when it is not there.
+    int indexOnPage(const QString& blockId) const;
 
     // ---- The view.
     void setNavigatorShown(bool shown);
@@ -131,6 +138,21 @@ public:
     // The active block takes the keyboard back, with `selection` when it is that block's, else
     // with its own last one.
     void refocusActive(const TextSelection* selection);
+    // The active block's text to edit in place, as activeText().
+    TextContent* activeTextContent();
+
+    // ---- After a part edited the page shown.
+    // Its canvas and the bars follow; the page is encoded again at the next save.
+    void emitPageChanged();
+    // As emitPageChanged(), or for these blocks' views only; the carets the views move
+    // meanwhile are not reported as the user's.
+    void rebuildQuietly(const QStringList& blockIds = {});
+    // While the guard lives, what the views report of their selection is the model's own
+    // edit reaching them, and is ignored.
+    [[nodiscard]] QScopedValueRollback<bool> ignoringSelectionReports()
+    {
+        return QScopedValueRollback<bool>(m_modelEditing, true);
+    }
 
     // ---- What the canvas reports of the selection.
     void onSelectionChanged(const TextSelection& selection);
@@ -188,25 +210,18 @@ signals:
     void blocksChanged(const QString& pageId, const QStringList& blockIds);
 
 private:
-    friend class EditorSymbols;
-    friend class EditorInk;
-    friend class EditorMedia;
+    // These parts replace or restructure the pages, move the page shown and the active block,
+    // and retire what views may still show: the state's own structure, kept in one place.
     friend class EditorAssistant;
-    friend class EditorFormatting;
-    friend class EditorInserting;
-    friend class EditorPages;
-    friend class EditorDocument;
     friend class EditorBlocks;
+    friend class EditorDocument;
+    friend class EditorPages;
 
     DocumentPageData* page();
-    int indexOnPage(const QString& blockId) const;
-    bool editable() const;
     void replacePages(DocumentPages pages);
     void retire(BlockNode block);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
-    // The shown page changed, or only some of its blocks.
-    void emitPageChanged();
     void emitBlocksChanged(const QStringList& blockIds);
     // The block was edited and is now the active one.
     void emitEditedActive(const QString& blockId);
@@ -228,12 +243,8 @@ private:
     int m_generation = 0;
     bool m_navigatorShown = false;
     double m_canvasScale = 1.0;
-    std::optional<TextSelection> m_savedSelection;
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
-    // Without blocks: the page shown.
-    void rebuildQuietly(const QStringList& blockIds = {});
-    TextContent* activeTextContent();
 
     // Last: the parts go before the shared state they reach.
     EditorDocument m_documentPart;

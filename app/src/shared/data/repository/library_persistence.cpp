@@ -15,6 +15,7 @@
 #include "src/shared/data/repository/library_file_merge.h"
 #include "src/shared/data/repository/library_state.h"
 #include "src/shared/data/storage/flash_storage.h"
+#include "src/shared/data/storage/home_cache.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
 namespace tavora {
@@ -223,6 +224,8 @@ QCoro::Task<> LibraryPersistence::writeSnapshot()
     if (!alive)
         co_return;
     if (result.ok) {
+        if (hub)
+            writeHomeCache(snapshot, userId, result.generation);
         m_base = std::move(snapshot);
         m_knownGeneration = result.generation;
     } else if (stale->load()) {
@@ -233,6 +236,20 @@ QCoro::Task<> LibraryPersistence::writeSnapshot()
                 QStringLiteral("FlashRepository._save: failed to encode/write data: ") +
                     result.error);
     }
+}
+
+void LibraryPersistence::writeHomeCache(const LibraryRecords& written,
+                                        const std::optional<QString>& userId, quint64 generation)
+{
+    LibraryFileHub* hub = m_hub;
+    const QString path = m_filePath;
+    // In the writer's queue right after the library's write; when another write landed in
+    // between, that one's own cache follows it.
+    detach(hub->runInOrder<void>([hub, path, written, userId, generation] {
+        if (hub->generation(path) == generation)
+            homecache::write(path, homecache::of(userId, written));
+    }),
+           QStringLiteral("FlashRepository home cache"));
 }
 
 QCoro::Task<> LibraryPersistence::mergeFromFile()

@@ -55,6 +55,9 @@ private:
     void seedDefaults();
     QCoro::Task<> runFileLoop();
     QCoro::Task<> writeSnapshot();
+    // The home's figures of what was just written, beside the library file.
+    void writeHomeCache(const LibraryRecords& written, const std::optional<QString>& userId,
+                        quint64 generation);
     QCoro::Task<> mergeFromFile();
     bool mergeDue() const;
     quint64 currentGeneration() const;

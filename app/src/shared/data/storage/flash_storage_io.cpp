@@ -132,9 +132,14 @@ FileFlashStorage::FileFlashStorage(LibraryPlace place, QObject* parent)
 
 FileFlashStorage::~FileFlashStorage() = default;
 
+QString libraryFilePath(const QString& appSupport)
+{
+    return LibraryFileHub::normalizePath(appSupport + u'/' + QString::fromUtf16(kFileName));
+}
+
 QString FileFlashStorage::filePath() const
 {
-    return LibraryFileHub::normalizePath(m_place.appSupport + u'/' + QString::fromUtf16(kFileName));
+    return libraryFilePath(m_place.appSupport);
 }
 
 QCoro::Task<FlashReadResult> FileFlashStorage::read()

@@ -8,6 +8,9 @@ namespace tavora {
 
 class LibraryFileHub;
 
+// The library file of an engine whose application-support folder is `appSupport`, normalised.
+QString libraryFilePath(const QString& appSupport);
+
 // Reads the library file at `path` as FileFlashStorage does, mapped into memory. Blocks.
 FlashReadResult readFlashFile(const QString& path);
 

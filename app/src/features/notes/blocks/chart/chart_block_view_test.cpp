@@ -25,6 +25,7 @@
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/widgets/dialogs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -293,9 +294,7 @@ TEST_F(ChartViewFixture, TheRealCsvPickerAnswersLaterWithTheChosenFile)
     }));
     EXPECT_EQ(chart->categories, QStringList({"A", "B", "C"})) << "the page goes on meanwhile";
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("CSV (*.csv *.txt)")});
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, path);
     tavora::test::await(std::move(importing));
     EXPECT_EQ(chart->categories, QStringList({"Jan", "Feb"}));
     ASSERT_EQ(chart->series.size(), 1u);

@@ -20,6 +20,7 @@
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/library/image_store.h"
 #include "tests/support/test_support.h"
+#include "tests/support/file_dialogs.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -342,9 +343,7 @@ TEST_F(ImageBlockFixture, RealPhotoChooserStartsInPicturesAndAnswersLater)
     EXPECT_EQ(dialog->nameFilters(),
               QStringList{QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)")});
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(added);
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, added);
     tavora::test::await(std::move(adding));
     ASSERT_EQ(content.imagePaths.size(), 2);
     EXPECT_EQ(content.imagePaths[0], first);
@@ -354,9 +353,7 @@ TEST_F(ImageBlockFixture, RealPhotoChooserStartsInPicturesAndAnswersLater)
     dialog = openDialog<QFileDialog>(window);
     ASSERT_TRUE(dialog);
     view.reset();
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(added);
-    QMetaObject::invokeMethod(dialog, "accept");
+    tavora::test::acceptFileDialog(dialog, added);
     tavora::test::await(std::move(late));
     EXPECT_EQ(content.imagePaths.size(), 2);
     EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);

@@ -12,6 +12,7 @@
 #include "document_tabs.h"
 #include "page_sidebar.h"
 #include "src/features/notes/canvas/editor_page_fixture.h"
+#include "src/features/notes/editor/notes_editor_navigator_host.h"
 #include "src/features/notes/editor/panels/editor_toolbar.h"
 #include "src/features/notes/library/library_files.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
@@ -74,13 +75,13 @@ TEST_F(NavigatorPageTest, DockedNavigatorSwitchesDocumentsPagesAndBlocks)
 {
     openTwo();
     state->setNavigatorShown(true);
-    PageSidebar* floating = page->floatingNavigator();
+    PageSidebar* floating = page->navigator().floating();
     EXPECT_TRUE(floating->isVisible()) << "not docked until chosen";
     EXPECT_FALSE(floating->hasDocumentsSection());
     tap(floating->headerButton(QStringLiteral("dock")));
-    ASSERT_TRUE(runUntil([&] { return page->dockedNavigator()->isVisible(); }));
+    ASSERT_TRUE(runUntil([&] { return page->navigator().docked()->isVisible(); }));
     EXPECT_FALSE(floating->isVisible());
-    PageSidebar* docked = page->dockedNavigator();
+    PageSidebar* docked = page->navigator().docked();
     EXPECT_EQ(docked->width(), PageSidebar::kDockedWidth);
     ASSERT_TRUE(docked->documentRowWidget(first));
 
@@ -108,11 +109,11 @@ TEST_F(NavigatorPageTest, FloatingNavigatorHidesAfterAChoiceAndNarrowAreasNeverD
     ASSERT_TRUE(openPage(880, 700));
     state->navigation().addTopLevelPage();
     state->setNavigatorShown(true);
-    tap(page->floatingNavigator()->headerButton(QStringLiteral("dock")));
+    tap(page->navigator().floating()->headerButton(QStringLiteral("dock")));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page->navigatorDockChosen());
-    EXPECT_FALSE(page->dockedNavigator()->isVisible()) << "an area of 900 or less floats";
-    PageSidebar* floating = page->floatingNavigator();
+    EXPECT_TRUE(page->navigator().dockChosen());
+    EXPECT_FALSE(page->navigator().docked()->isVisible()) << "an area of 900 or less floats";
+    PageSidebar* floating = page->navigator().floating();
     ASSERT_TRUE(floating->isVisible());
     EXPECT_EQ(floating->parentWidget()->width(), PageSidebar::kFloatingWidth);
     tap(floating->pageRowWidget(state->pages().front().id));
@@ -214,10 +215,10 @@ TEST_F(NavigatorPageTest, TheTopBarsOpenTheNavigatorAndTheGallery)
     QToolButton* toggle = page->editorToolbar()->button(QStringLiteral("navigator"));
     ASSERT_NE(toggle, nullptr);
     toggle->click();
-    EXPECT_TRUE(page->floatingNavigator()->isVisible());
+    EXPECT_TRUE(page->navigator().floating()->isVisible());
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide navigator"));
     toggle->click();
-    EXPECT_FALSE(page->floatingNavigator()->isVisible());
+    EXPECT_FALSE(page->navigator().floating()->isVisible());
     page->editorToolbar()->button(QStringLiteral("documents"))->click();
     EXPECT_TRUE(page->gallery()->isVisible());
     EXPECT_FALSE(page->editorToolbar()->isVisible());
@@ -230,14 +231,14 @@ TEST_F(NavigatorPageTest, TheTopBarsOpenTheNavigatorAndTheGallery)
         page->mobileBar()->findChild<QAbstractButton*>(QStringLiteral("editorMobileNavigator"));
     ASSERT_NE(navigator, nullptr);
     navigator->click();
-    EXPECT_TRUE(page->floatingNavigator()->isVisible());
-    EXPECT_FALSE(page->dockedNavigator()->isVisible());
+    EXPECT_TRUE(page->navigator().floating()->isVisible());
+    EXPECT_FALSE(page->navigator().docked()->isVisible());
     page->mobileBar()
         ->findChild<QAbstractButton*>(QStringLiteral("editorMobileDocuments"))
         ->click();
     EXPECT_TRUE(page->gallery()->isVisible());
     EXPECT_FALSE(page->mobileBar()->isVisible());
-    EXPECT_FALSE(page->floatingNavigator()->isVisible());
+    EXPECT_FALSE(page->navigator().floating()->isVisible());
 }
 
 TEST(NavigatorGalleryWidget, AnEmptyNarrowGalleryStillMakesDocuments)

@@ -8,6 +8,7 @@
 #include "../../canvas/editor_page_fixture.h"
 #include "../../canvas/text_block_view.h"
 #include "../ink_controls.h"
+#include "../notes_editor_symbols_host.h"
 #include "symbol_palette.h"
 
 namespace tavora::notes::symbol_palette_test {
@@ -148,9 +149,9 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
     EXPECT_EQ(button->toolTip(), "Insert symbols / equation characters");
     EXPECT_EQ(button->objectName(), "equationFab");
     button->click();
-    ASSERT_NE(page->symbolPalette(), nullptr);
+    ASSERT_NE(page->symbols().palette(), nullptr);
     EXPECT_TRUE(button->isActive());
-    SymbolPalette* palette = page->symbolPalette()->palette();
+    SymbolPalette* palette = page->symbols().palette()->palette();
     palette->chip("Sci/Units")->click();
     palette->keys()[10]->click(); // ²
     EXPECT_TRUE(runUntil([&] { return view->editor()->toPlainText() == "E = mc²"; }));
@@ -169,7 +170,7 @@ TEST_F(SymbolPalettePageTest, TheFloatingButtonOpensThePaletteAndKeysTypeAtTheCa
 
     palette->closeButton()->click();
     EXPECT_FALSE(state->symbols().shown());
-    EXPECT_TRUE(runUntil([&] { return page->symbolPalette() == nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return page->symbols().palette() == nullptr; }));
     EXPECT_FALSE(button->isActive());
 }
 
@@ -177,23 +178,23 @@ TEST_F(SymbolPalettePageTest, ADraggedPaletteStopsInsideAndReopensWhereLeft)
 {
     ASSERT_TRUE(openPage(1000, 700));
     state->symbols().toggle();
-    ASSERT_NE(page->symbolPalette(), nullptr);
+    ASSERT_NE(page->symbols().palette(), nullptr);
     QWidget* area = page->editingArea();
-    EXPECT_EQ(page->symbolPalette()->pos(),
+    EXPECT_EQ(page->symbols().palette()->pos(),
               symbolPaletteDefaultPosition(area->width(), area->height()));
-    QWidget* grip = page->symbolPalette()->grip();
+    QWidget* grip = page->symbols().palette()->grip();
     EXPECT_EQ(grip->height(), 22);
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(100, 10));
     QTest::mouseMove(grip, QPoint(2100, 10));
     QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(2100, 10));
-    EXPECT_EQ(page->symbolPalette()->x(), area->width() - 60);
+    EXPECT_EQ(page->symbols().palette()->x(), area->width() - 60);
 
-    const QPoint left = page->symbolPalette()->pos();
+    const QPoint left = page->symbols().palette()->pos();
     state->symbols().toggle();
-    ASSERT_TRUE(runUntil([&] { return page->symbolPalette() == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return page->symbols().palette() == nullptr; }));
     state->symbols().toggle();
-    ASSERT_NE(page->symbolPalette(), nullptr);
-    EXPECT_EQ(page->symbolPalette()->pos(), left);
+    ASSERT_NE(page->symbols().palette(), nullptr);
+    EXPECT_EQ(page->symbols().palette()->pos(), left);
 }
 
 } // namespace
