@@ -450,11 +450,24 @@ protected:
     {
         holdLibrary();
         startWindow();
+        showPage();
+        ASSERT_FALSE(home().isReady());
+    }
+    void showPage()
+    {
         page = std::make_unique<HomePage>(*tree);
         page->resize(1280, 800);
         page->show();
         ASSERT_TRUE(test::runUntil([this] { return page->content() != nullptr; }));
-        ASSERT_FALSE(home().isReady());
+    }
+    // Taps a cached tile, whose action waits for the library, then lets the library's load end.
+    void tapThenEndTheLoad(const QString& title)
+    {
+        today()->recentCarousel()->tap(indexOf(title));
+        test::drainEvents();
+        ASSERT_TRUE(page->showsWaiting());
+        releaseLibrary();
+        ASSERT_TRUE(test::runUntil([&] { return !page->showsWaiting(); }));
     }
 
     TodayDashboard* today() const { return qobject_cast<TodayDashboard*>(content()->tabBody()); }
@@ -575,12 +588,7 @@ TEST_F(HomeFromCacheTest, ALibraryFileThatIsNotJsonEndsTheCachesFiguresAndTheWai
 
     openFromCache();
     ASSERT_TRUE(titles().contains(QStringLiteral("Biology")));
-    today()->recentCarousel()->tap(indexOf(QStringLiteral("Biology")));
-    test::drainEvents();
-    ASSERT_TRUE(page->showsWaiting());
-
-    releaseLibrary();
-    ASSERT_TRUE(test::runUntil([&] { return !page->showsWaiting(); }));
+    tapThenEndTheLoad(QStringLiteral("Biology"));
     EXPECT_TRUE(home().isReady());
     EXPECT_FALSE(titles().contains(QStringLiteral("Biology")));
 }
@@ -599,17 +607,9 @@ TEST_F(HomeFromCacheTest, ALibraryThatCannotBeReadEndsTheCachesFiguresAndDropsTh
     HomeCacheView* view = homeCacheOf(*tree);
     ASSERT_TRUE(view);
     view->take(*cache);
-    page = std::make_unique<HomePage>(*tree);
-    page->resize(1280, 800);
-    page->show();
-    ASSERT_TRUE(test::runUntil([this] { return page->content() != nullptr; }));
+    showPage();
     const int depth = navigator()->depth();
-    today()->recentCarousel()->tap(indexOf(QStringLiteral("Biology")));
-    test::drainEvents();
-    ASSERT_TRUE(page->showsWaiting());
-
-    releaseLibrary();
-    ASSERT_TRUE(test::runUntil([&] { return !page->showsWaiting(); }));
+    tapThenEndTheLoad(QStringLiteral("Biology"));
     EXPECT_FALSE(home().isReady());
     EXPECT_FALSE(view->showsFigures());
     EXPECT_FALSE(titles().contains(QStringLiteral("Biology")));
