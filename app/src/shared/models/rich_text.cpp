@@ -427,9 +427,15 @@ void QtTextAdapter::push()
         const QTextBlockFormat blockFormat = block.blockFormat();
         DocNode node;
         node.id = blockFormat.stringProperty(kNodeIdProperty);
-        // Enter in the editor copies the block format, and with it the id.
-        if (node.id.isEmpty() || seen.contains(node.id))
+        // Enter in the editor copies the block format, and with it the id. The new id goes
+        // back onto the block, so that the paragraph keeps it at the next push and a caret
+        // reported by it still names it.
+        if (node.id.isEmpty() || seen.contains(node.id)) {
             node.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            QTextBlockFormat named = blockFormat;
+            named.setProperty(kNodeIdProperty, node.id);
+            QTextCursor(block).setBlockFormat(named);
+        }
         seen.insert(node.id);
         if (blockFormat.hasProperty(kNodeKindProperty))
             node.kind = DocNode::Kind(std::clamp(blockFormat.intProperty(kNodeKindProperty), 0,

@@ -166,6 +166,26 @@ TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyTh
     EXPECT_EQ(content.fontSize, blockSize); // the block keeps its style
 }
 
+// Typed on without a click: the caret the keys moved is where a heading goes.
+TEST_F(FormattingViewTest, AHeadingGoesToTheParagraphTheKeysLeftTheCaretIn)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Cells"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("Phases"));
+    QCoreApplication::processEvents();
+    state.blocks().changeBlockType(QStringLiteral("h1"));
+    QCoreApplication::processEvents();
+    const auto& nodes = firstText(*page)->content()->document.nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_FALSE(anyHeading(nodes[0].text));
+    EXPECT_TRUE(nodes[1].text.hasAttributionAt(0, HeadingAttribution{1}));
+}
+
 TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
 {
     auto page = open();

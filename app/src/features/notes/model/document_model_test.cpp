@@ -225,6 +225,12 @@ TEST(NotesModel, QtAdapterMapsBothWaysAndKeepsIds)
     EXPECT_EQ(text.document.nodes()[1].id, QStringLiteral("p2"));
     EXPECT_NE(text.document.nodes()[2].id, QStringLiteral("p2"));
     EXPECT_FALSE(text.document.nodes()[2].id.isEmpty());
+    // The split-off paragraph keeps the id it was given while it is typed on.
+    const QString split = text.document.nodes()[2].id;
+    cursor.insertText(QStringLiteral(" four"));
+    adapter.push();
+    EXPECT_EQ(text.document.nodes()[2].id, split);
+    EXPECT_EQ(text.document.nodes()[2].text.text(), QStringLiteral("three four"));
 
     // Model edits reach the editor through pull.
     text.setText(QStringLiteral("plain"));
