@@ -284,6 +284,86 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
         EXPECT_NE(e.at(0).toString(), QStringLiteral("slashInserted"));
 }
 
+// Each block command chosen after a slash acts on the block the slash was typed in, also when
+// a later block was made since: a heading turns it, a new block comes right after it.
+TEST_F(EditorKeysTest, ASlashCommandActsOnTheBlockOfTheSlash)
+{
+    ASSERT_TRUE(open());
+    const auto headingOf = [](const BlockNode& block) {
+        int level = 0;
+        for (const DocNode& node : TextContent::of(block)->document.nodes())
+            for (const AttributionSpan& span : node.text.spans())
+                if (const auto* h = std::get_if<HeadingAttribution>(&span.attribution))
+                    level = h->value;
+        return level;
+    };
+    struct Case {
+        const char* query;
+        const char* title;
+        int heading; // else a new block of `type` right after the slash's
+        BlockType type;
+    };
+    const std::vector<Case> cases{
+        {"heading 1", "Heading 1", 1, BlockType::text},
+        {"heading 2", "Heading 2", 2, BlockType::text},
+        {"bullet", "Bullet list", 0, BlockType::text},
+        {"numbered", "Numbered list", 0, BlockType::text},
+        {"table", "Table", 0, BlockType::table},
+        {"quote", "Quote", 0, BlockType::quote},
+        {"code block", "Code block", 0, BlockType::code},
+        {"divider", "Divider", 0, BlockType::divider},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // A later block with text, made (and so active) before the slash is typed.
+        ASSERT_NE(focusText(), nullptr);
+        state->inserting().insertTextBlock();
+        const QString later = state->activeBlockId().value_or(QString());
+        ASSERT_TRUE(runUntil([&] {
+            canvas::TextBlockView* v = page->canvasArea()->textViewFor(later);
+            return v && v->editor()->hasFocus();
+        }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
+        canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->editor()->viewport(), Qt::LeftButton, {},
+                          view->editor()->cursorRect(view->editor()->textCursor()).center());
+        view->focusAtEnd();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(view->editor(), QStringLiteral("/"));
+        CommandPalette* palette = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            palette = page->commandPalette();
+            return palette && palette->searchField()->hasFocus();
+        }));
+        QTest::keyClicks(palette->searchField(), QString::fromUtf8(c.query));
+        ASSERT_EQ(palette->listedTitles().value(palette->model().selected()),
+                  QString::fromUtf8(c.title));
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        const BlockNode* block = state->findBlockById(textId);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(TextContent::of(*block)->plainText(), QStringLiteral("Cells divide"));
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_GE(nodes.size(), 2u);
+        EXPECT_EQ(nodes[0].id, textId);
+        if (c.heading) {
+            EXPECT_EQ(headingOf(*block), c.heading);
+            EXPECT_EQ(nodes[1].id, later);
+        } else {
+            EXPECT_EQ(headingOf(*block), 0);
+            EXPECT_NE(nodes[1].id, later);
+            EXPECT_EQ(nodes[1].type, c.type);
+        }
+        // Back to one plain block for the next case.
+        while (state->currentPage()->nodes.size() > 1)
+            state->blocks().deleteBlock(state->currentPage()->nodes.back().id);
+        focusText();
+        state->blocks().changeBlockType(QStringLiteral("body"));
+    }
+}
+
 TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
 {
     ASSERT_TRUE(open());
