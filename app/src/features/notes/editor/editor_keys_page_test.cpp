@@ -502,6 +502,55 @@ TEST_F(EditorKeysTest, ANewTableTakesTheTypingInItsFirstCell)
               QStringLiteral("Cells divide"));
 }
 
+// A sub-page's link is its title in one line: typing in it renames the page, and Enter goes
+// on in a new text block below it.
+TEST_F(EditorKeysTest, ASubPageLinkIsItsPagesTitleInOneLine)
+{
+    ASSERT_TRUE(open());
+    ASSERT_NE(focusText(), nullptr);
+    page->canvasArea()->focusBlock(textId);
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L));
+    const BlockNode* link = state->activeBlock();
+    ASSERT_TRUE(link && TextContent::of(*link) && TextContent::of(*link)->linkPageId);
+    const QString linkId = link->id;
+    const QString subPageId = *TextContent::of(*link)->linkPageId;
+    const auto subPage = [&]() -> const DocumentPageData* {
+        for (const DocumentPageData& p : state->pages())
+            if (p.id == subPageId)
+                return &p;
+        return nullptr;
+    };
+    ASSERT_NE(subPage(), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* v = page->canvasArea()->textViewFor(linkId);
+        return v && v->editor()->hasFocus();
+    }));
+    QTextEdit* editor = page->canvasArea()->textViewFor(linkId)->editor();
+    editor->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Mitosis "));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("phases"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TextContent::of(*state->findBlockById(linkId))->plainText(),
+              QStringLiteral("Mitosis phases"));
+    EXPECT_EQ(subPage()->title, QStringLiteral("Mitosis phases"));
+
+    press(QKeyCombination(Qt::NoModifier, Qt::Key_Return));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(linkId))->plainText(),
+              QStringLiteral("Mitosis phases"));
+    const auto& nodes = state->currentPage()->nodes;
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[1].id, linkId);
+    const QString below = nodes[2].id;
+    EXPECT_EQ(state->activeBlockId(), below);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* v = page->canvasArea()->textViewFor(below);
+        return v && v->editor()->hasFocus();
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Prophase"));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(below))->plainText(),
+              QStringLiteral("Prophase"));
+}
+
 TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
 {
     ASSERT_TRUE(open());
