@@ -551,6 +551,59 @@ TEST_F(EditorKeysTest, ASubPageLinkIsItsPagesTitleInOneLine)
               QStringLiteral("Prophase"));
 }
 
+// A block put in without the keyboard (a divider) becomes active while the caret stays in the
+// text; typing on there makes the text the block new blocks go after again.
+TEST_F(EditorKeysTest, BlocksInsertedAfterTypingGoRightAfterTheBlockOfTheCaret)
+{
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* name;
+        std::function<void()> insert;
+        BlockType type;
+    };
+    const std::vector<Case> cases{
+        {"table",
+         [&] { press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T)); },
+         BlockType::table},
+        {"sub-page",
+         [&] { press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L)); },
+         BlockType::text},
+        {"picture",
+         [&] {
+             state->palette().openCommands();
+             ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
+             QTest::keyClicks(page->commandPalette()->searchField(), QStringLiteral("image"));
+             ASSERT_EQ(page->commandPalette()->listedTitles().value(0), QStringLiteral("Image"));
+             QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Return);
+         },
+         BlockType::image},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (state->currentPage()->nodes.size() > 1)
+            state->blocks().deleteBlock(state->currentPage()->nodes.back().id);
+        canvas::TextBlockView* view = focusText();
+        ASSERT_NE(view, nullptr);
+        QTest::keyClick(view->editor(), Qt::Key_End, Qt::ControlModifier);
+        state->inserting().insertDividerBlock();
+        ASSERT_EQ(state->activeBlock()->type, BlockType::divider);
+        QCoreApplication::processEvents();
+        view = page->canvasArea()->textViewFor(textId);
+        ASSERT_TRUE(view && view->editor()->hasFocus());
+        QTest::keyClicks(view->editor(), QStringLiteral(" fast"));
+        c.insert();
+        QCoreApplication::processEvents();
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_GE(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0].id, textId);
+        EXPECT_EQ(nodes[1].type, c.type);
+        EXPECT_NE(nodes[1].id, textId);
+        EXPECT_EQ(nodes.back().type, BlockType::divider);
+        EXPECT_TRUE(
+            TextContent::of(nodes[0])->plainText().startsWith(QStringLiteral("Cells divide fast")));
+    }
+}
+
 TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
 {
     ASSERT_TRUE(open());
