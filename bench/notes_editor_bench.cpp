@@ -17,7 +17,8 @@
 // (mean), `longest_ms` the worst keystroke. NotesEditor/FirstPaint/<pages>: the same open for notes
 // of 60 and 200 pages, each round in turn with a QTextEdit given the note's text read from a file,
 // to the end of its first paint
-// (`textedit_ms`); `ratio` is the mean of the note over the mean of the QTextEdit.
+// (`textedit_ms`), after one untimed round of each; `ratio` is the mean of the note over the
+// mean of the QTextEdit.
 // NotesEditor/Autosave/<pages>: the window thread's CPU time of the autosave after one letter
 // typed into a text block of the first page, from the autosave timer until the file is written
 // and the page has followed (the file thread's work not counted); notes of 20 and 200 pages.
@@ -311,6 +312,14 @@ void keystroke(benchmark::State& state, Fixture& fixture)
 void firstPaintAgainstTextEdit(benchmark::State& state, Fixture& fixture)
 {
     const int pages = int(state.range(0));
+    // One untimed round of each first: the process's first texts fill the font database and
+    // make the fonts' engines, which a window has done long before a note opens and which
+    // would otherwise fall on whichever side goes first.
+    fixture.open(fixture.sizedIds[pages]).reset();
+    test::await(fixture.library.list(std::nullopt));
+    test::drainEvents();
+    fixture.openTextEdit(pages);
+    test::drainEvents();
     double ours = 0;
     double reference = 0;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "src/core/async.h"
 #include "src/core/text.h"
 #include "src/multi_view_app.h"
+#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shell/shell_look.h"
 #include "src/shell/window_states.h"
@@ -35,8 +36,9 @@ HomeCacheView::HomeCacheView(QObject* parent) : QObject(parent)
 {
 }
 
-HomeCacheView::HomeCacheView(QString libraryPath, std::optional<QString> userId, QObject* parent)
-    : QObject(parent)
+HomeCacheView::HomeCacheView(QString libraryPath, std::optional<QString> userId,
+                             FlashRepository* library, QObject* parent)
+    : QObject(parent), m_library(library)
 {
     detach(read(std::move(libraryPath), std::move(userId)), QStringLiteral("HomeCacheView.read"));
 }
@@ -59,6 +61,38 @@ void HomeCacheView::follow(HomeState& home)
     m_home = &home;
     connect(&home, &HomeState::changed, this, &HomeCacheView::onHomeChanged);
     onHomeChanged();
+    if (m_library && !home.isReady())
+        detach(watchLoad(*m_library), QStringLiteral("HomeCacheView.watchLoad"));
+}
+
+QCoro::Task<> HomeCacheView::watchLoad(FlashRepository& library)
+{
+    const ObjectGuard alive(this);
+    // The home state never gets ready over a load that throws; its arrival cannot be awaited.
+    bool failed = false;
+    auto loading = library.ensureInitialized();
+    try {
+        co_await std::move(loading);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (alive && failed)
+        onLoadFailed();
+}
+
+void HomeCacheView::onLoadFailed()
+{
+    if (m_loadFailed || libraryReady())
+        return;
+    m_loadFailed = true;
+    const bool shown = showsFigures();
+    m_cache.reset();
+    m_recent.clear();
+    m_shared.clear();
+    if (std::exchange(m_pending, {}))
+        emit waitingChanged(false);
+    if (shown)
+        emit figuresChanged();
 }
 
 bool HomeCacheView::libraryReady() const
@@ -73,7 +107,7 @@ bool HomeCacheView::showsFigures() const
 
 void HomeCacheView::take(HomeCache cache)
 {
-    if (m_home && m_home->isReady())
+    if (m_loadFailed || (m_home && m_home->isReady()))
         return;
     m_recent.clear();
     m_shared.clear();
@@ -94,7 +128,7 @@ void HomeCacheView::take(HomeCache cache)
                                  std::nullopt, false, std::nullopt});
     m_cache = std::move(cache);
     if (showsFigures())
-        emit figuresArrived();
+        emit figuresChanged();
 }
 
 QList<SrsPlanEntry> HomeCacheView::srsDueToday(const QDate& today) const
@@ -145,6 +179,8 @@ void HomeCacheView::whenLibraryReady(std::function<void()> action)
         action();
         return;
     }
+    if (m_loadFailed)
+        return;
     const bool was = isWaiting();
     m_pending = std::move(action);
     if (!was)

@@ -14,21 +14,25 @@
 #include "src/shared/models/models.h"
 
 namespace tavora {
+class FlashRepository;
 class WindowTree;
-}
+} // namespace tavora
 
 namespace tavora::home {
 
 // The Today tab's figures from the home cache while the window's library still loads, and the
 // home's actions that need the library, held until it is in. Once the home state is ready the
 // cache's figures are dropped and never shown again; an action taken meanwhile (the latest)
-// runs then, under a spinner until it does.
+// runs then, under a spinner until it does. A load that fails drops the figures and the action
+// alike: neither stands for a library that is not there.
 class HomeCacheView : public QObject {
     Q_OBJECT
 public:
     explicit HomeCacheView(QObject* parent = nullptr);
-    // Starts reading the cache of the library file at `libraryPath` for `userId` on the pool.
-    HomeCacheView(QString libraryPath, std::optional<QString> userId, QObject* parent = nullptr);
+    // Starts reading the cache of the library file at `libraryPath` for `userId` on the pool;
+    // `library`, when given, is the window's, whose load the view watches once it follows.
+    HomeCacheView(QString libraryPath, std::optional<QString> userId,
+                  FlashRepository* library = nullptr, QObject* parent = nullptr);
 
     // Follows the window's home state; later calls change nothing.
     void follow(HomeState& home);
@@ -48,19 +52,24 @@ public:
     bool isWaiting() const { return bool(m_pending); }
 
 signals:
-    void figuresArrived();
+    // The cache's figures came, or went before the library's own came.
+    void figuresChanged();
     void waitingChanged(bool waiting);
 
 private:
     QCoro::Task<> read(QString libraryPath, std::optional<QString> userId);
+    QCoro::Task<> watchLoad(FlashRepository& library);
     bool libraryReady() const;
     void onHomeChanged();
+    void onLoadFailed();
 
     QPointer<HomeState> m_home;
+    QPointer<FlashRepository> m_library;
     std::optional<HomeCache> m_cache;
     QList<DeckInfo> m_recent;
     QList<DeckInfo> m_shared;
     std::function<void()> m_pending;
+    bool m_loadFailed = false;
 };
 
 // The window's view, following its home state; none in an engine without the home feature.

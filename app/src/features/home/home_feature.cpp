@@ -80,10 +80,11 @@ void registerFeature(FeatureRegistry& registry)
     registry.addWindowState([](WindowStates& states) {
         EngineContext& engine = states.engine();
         std::optional<QString> userId;
-        if (FlashRepository* repository = engine.optionalService<FlashRepository>())
+        FlashRepository* repository = engine.optionalService<FlashRepository>();
+        if (repository)
             userId = repository->backend().userId();
         states.own(std::make_unique<HomeCacheView>(libraryFilePath(engine.paths().appSupport),
-                                                   std::move(userId)));
+                                                   std::move(userId), repository));
     });
     registry.addPage(QString::fromLatin1(screens::kHome),
                      [](WindowTree& window, const ScreenRequest&) { return new HomePage(window); });

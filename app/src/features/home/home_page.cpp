@@ -70,7 +70,7 @@ HomePage::HomePage(WindowTree& window, QWidget* parent)
     connect(&m_home, &HomeState::changed, this, &HomePage::follow);
     connect(&m_checkIn, &DesignCheckIn::finished, this, &HomePage::offerTour);
     if (m_cache) {
-        connect(m_cache, &HomeCacheView::figuresArrived, this, &HomePage::follow);
+        connect(m_cache, &HomeCacheView::figuresChanged, this, &HomePage::follow);
         connect(m_cache, &HomeCacheView::waitingChanged, this, &HomePage::showWaiting);
     }
     follow();

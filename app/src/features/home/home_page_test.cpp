@@ -1,6 +1,8 @@
 #include "home_page.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "cloud_timeout_banner.h"
 #include "deck_carousel.h"
 #include "home_bolt_button.h"
+#include "home_cache_view.h"
 #include "home_feature.h"
 #include "home_page_content.h"
 #include "src/app.h"
@@ -447,11 +450,24 @@ protected:
     {
         holdLibrary();
         startWindow();
+        showPage();
+        ASSERT_FALSE(home().isReady());
+    }
+    void showPage()
+    {
         page = std::make_unique<HomePage>(*tree);
         page->resize(1280, 800);
         page->show();
         ASSERT_TRUE(test::runUntil([this] { return page->content() != nullptr; }));
-        ASSERT_FALSE(home().isReady());
+    }
+    // Taps a cached tile, whose action waits for the library, then lets the library's load end.
+    void tapThenEndTheLoad(const QString& title)
+    {
+        today()->recentCarousel()->tap(indexOf(title));
+        test::drainEvents();
+        ASSERT_TRUE(page->showsWaiting());
+        releaseLibrary();
+        ASSERT_TRUE(test::runUntil([&] { return !page->showsWaiting(); }));
     }
 
     TodayDashboard* today() const { return qobject_cast<TodayDashboard*>(content()->tabBody()); }
@@ -556,6 +572,52 @@ TEST_F(HomeFromCacheTest, AChangeMadeWhileTheHomeShowsTheCacheIsNotLost)
         cached << set.name;
     EXPECT_TRUE(cached.contains(QStringLiteral("Physics")));
     EXPECT_TRUE(cached.contains(QStringLiteral("Biology")));
+}
+
+TEST_F(HomeFromCacheTest, ALibraryFileThatIsNotJsonEndsTheCachesFiguresAndTheWait)
+{
+    backend().user = QStringLiteral("u1");
+    const std::optional<HomeCache> cache = homecache::read(filePath(), QStringLiteral("u1"));
+    ASSERT_TRUE(cache);
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not json {");
+    file.close();
+    // A cache fresh for the broken file, as one written just before the file broke.
+    ASSERT_TRUE(homecache::write(filePath(), *cache));
+
+    openFromCache();
+    ASSERT_TRUE(titles().contains(QStringLiteral("Biology")));
+    tapThenEndTheLoad(QStringLiteral("Biology"));
+    EXPECT_TRUE(home().isReady());
+    EXPECT_FALSE(titles().contains(QStringLiteral("Biology")));
+}
+
+TEST_F(HomeFromCacheTest, ALibraryThatCannotBeReadEndsTheCachesFiguresAndDropsTheWaitingAction)
+{
+    backend().user = QStringLiteral("u1");
+    const std::optional<HomeCache> cache = homecache::read(filePath(), QStringLiteral("u1"));
+    ASSERT_TRUE(cache);
+    // A folder where the file should be: the load fails rather than seeding a library.
+    ASSERT_TRUE(QFile::remove(filePath()));
+    ASSERT_TRUE(QDir().mkpath(filePath()));
+
+    holdLibrary();
+    startWindow();
+    HomeCacheView* view = homeCacheOf(*tree);
+    ASSERT_TRUE(view);
+    view->take(*cache);
+    showPage();
+    const int depth = navigator()->depth();
+    tapThenEndTheLoad(QStringLiteral("Biology"));
+    EXPECT_FALSE(home().isReady());
+    EXPECT_FALSE(view->showsFigures());
+    EXPECT_FALSE(titles().contains(QStringLiteral("Biology")));
+    // Neither the dropped action nor a later one goes on over the missing library.
+    today()->recentCarousel()->tap(0);
+    test::drainEvents();
+    EXPECT_FALSE(page->showsWaiting());
+    EXPECT_EQ(navigator()->depth(), depth);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TodayDashboard::TodayDashboard(HomeState& home, Clock& clock, Actions actions, Q
             rebuild();
     });
     if (m_cache)
-        connect(m_cache, &HomeCacheView::figuresArrived, this, &TodayDashboard::rebuild);
+        connect(m_cache, &HomeCacheView::figuresChanged, this, &TodayDashboard::rebuild);
     rebuild();
 }
 

@@ -122,7 +122,7 @@ TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
             rebuildSoon();
     });
     if (m_cache)
-        connect(m_cache, &HomeCacheView::figuresArrived, this, &TodayPlanCard::rebuildSoon);
+        connect(m_cache, &HomeCacheView::figuresChanged, this, &TodayPlanCard::rebuildSoon);
     rebuild();
 }
 

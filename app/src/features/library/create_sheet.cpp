@@ -202,6 +202,9 @@ QCoro::Task<> CreateFlows::createCardFlow(QWidget* anchor, std::optional<QString
 QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QString> folderId)
 {
     const QPointer<QWidget> screen(anchor);
+    // A new account has no folder at all; its first note should not need one made by hand.
+    if (!folderId && m_home && m_home->folderNodes().isEmpty())
+        folderId = makeFirstFolder();
     if (!folderId)
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)
@@ -217,6 +220,17 @@ QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<Q
     if (!folderId || !screen || !m_openScreen)
         co_return;
     m_openScreen(mindmaps::newMindmapRequest(*folderId));
+}
+
+std::optional<QString> CreateFlows::makeFirstFolder()
+{
+    // Named and described as the library's own first folder is.
+    const auto folder = m_home->createFolder({.name = QStringLiteral("My Library")});
+    if (!folder)
+        return std::nullopt;
+    m_home->updateFolder(folder->id, folder->name,
+                         {.subtitle = QStringLiteral("Personal collections")});
+    return folder->id;
 }
 
 QCoro::Task<std::optional<QString>> CreateFlows::pickFolder(QWidget* anchor)

@@ -43,6 +43,8 @@ public:
     QCoro::Task<std::optional<QString>> pickSet(QWidget* anchor);
 
 private:
+    std::optional<QString> makeFirstFolder();
+
     QPointer<HomeState> m_home;
     QStringList m_subjectIcons;
     ScreenOpener m_openScreen;

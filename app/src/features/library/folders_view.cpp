@@ -202,7 +202,7 @@ void FoldersView::rebuild()
 
     // Sets.
     const QList<SetSummary> shownSets = visibleSets(summaries, m_search->text());
-    m_emptySets->setText(emptySetsText(!summaries.isEmpty()));
+    m_emptySets->setText(emptySetsText(!summaries.isEmpty(), m_search->text()));
     m_emptySets->setVisible(shownSets.isEmpty());
     QHash<QString, std::optional<QString>> iconAssets;
     iconAssets.reserve(sets.size());

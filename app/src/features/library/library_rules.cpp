@@ -118,10 +118,11 @@ QString emptyFoldersText(bool libraryHasFolders)
                : QStringLiteral("No folders yet. Tap the big plus to start your library.");
 }
 
-QString emptySetsText(bool libraryHasSets)
+QString emptySetsText(bool libraryHasSets, const QString& query)
 {
-    return libraryHasSets ? QStringLiteral("No sets match your search.")
-                          : QStringLiteral("No sets yet. Create one to see it here.");
+    return libraryHasSets && !query.trimmed().isEmpty()
+               ? QStringLiteral("No sets match your search.")
+               : QStringLiteral("No sets yet. Create one to see it here.");
 }
 
 QString calendarBarSubtitle(int activeSets, bool autoSync)
@@ -243,7 +244,8 @@ QStringList suggestedEmoji()
 
 QStringList iconPickerEmoji()
 {
-    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 "
+    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 "
+                          "💡 "
                           "🗺️ "
                           "⚔️ "
                           "🏆 "

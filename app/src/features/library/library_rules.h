@@ -40,7 +40,8 @@ QList<std::shared_ptr<FlashFolder>>
 visibleFolders(const QList<std::shared_ptr<FlashFolder>>& folders, const QString& query);
 QList<SetSummary> visibleSets(const QList<SetSummary>& summaries, const QString& query);
 QString emptyFoldersText(bool libraryHasFolders);
-QString emptySetsText(bool libraryHasSets);
+// Speaks of the search only while one is typed: with none, every set can lie in a folder.
+QString emptySetsText(bool libraryHasSets, const QString& query);
 
 // The calendar bar's subtitle: "n set(s) · auto-syncs daily" or "n set(s) selected".
 QString calendarBarSubtitle(int activeSets, bool autoSync);

@@ -85,7 +85,6 @@ TEST(LibraryRulesTest, CountsUseTheSingularOnlyForOne)
     EXPECT_EQ(countText(1, u"card"_s), u"1 card"_s);
     EXPECT_EQ(emptyFoldersText(false),
               u"No folders yet. Tap the big plus to start your library."_s);
-    EXPECT_EQ(emptySetsText(true), u"No sets match your search."_s);
     EXPECT_EQ(tileLookFor(u"mirel_pure"_s), TileLook::Papyrus);
     EXPECT_EQ(tileLookFor(u"mirel_minimal"_s), TileLook::Minimal);
     EXPECT_EQ(tileLookFor(u"aurora_mirel"_s), TileLook::Glass);

@@ -15,6 +15,7 @@
 #include "accent_swatches.h"
 #include "calendar_device.h"
 #include "calendar_sync_service.h"
+#include "create_sheet.h"
 #include "finder_move_dialog.h"
 #include "folder_content_tile.h"
 #include "folder_editor.h"
@@ -31,12 +32,14 @@
 #include "set_editor.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
+#include "src/features/notes/notes_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/wrap_grid.h"
 #include "subject_icon_catalog.h"
@@ -165,6 +168,29 @@ TEST_F(LibraryWidgetsTest, AnEmptyLibraryShowsItsBoxesAndAddTiles)
     EXPECT_EQ(tileNames(view->folderGrid()), QStringList{u"addTile"_s});
     EXPECT_EQ(tileNames(view->setGrid()), (QStringList{u"libraryTypingTile"_s, u"addTile"_s}));
     EXPECT_EQ(view->calendarBar()->subtitleLabel()->text(), u"0 sets selected"_s);
+}
+
+// Every set inside a folder leaves the root's set section empty without any search.
+TEST_F(LibraryWidgetsTest, TheEmptySetsBoxSpeaksOfTheSearchOnlyWhileOneIsTyped)
+{
+    const auto bio = home->createFolder({.name = u"Biology"_s});
+    home->createSet(u"Cells"_s, {.folderId = bio->id});
+    makeView();
+    const struct {
+        QString query;
+        QString text;
+    } cases[] = {
+        {u""_s, u"No sets yet. Create one to see it here."_s},
+        {u"  "_s, u"No sets yet. Create one to see it here."_s},
+        {u"cells"_s, u"No sets match your search."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        view->searchField()->setText(c.query);
+        drainEvents();
+        EXPECT_FALSE(view->emptySetsLabel()->isHidden());
+        EXPECT_EQ(view->emptySetsLabel()->text(), c.text);
+    }
 }
 
 // The folder tiles' chips count the sets and what the kinds count, and follow the kinds'
@@ -572,6 +598,34 @@ TEST_F(LibraryWidgetsTest, TheMoveDialogConfirmsOnlyOfferedDestinations)
     EXPECT_FALSE(chosen);
 
     EXPECT_FALSE(test::await(showFinderMoveDialog(&window, {}, u"Move"_s)));
+}
+
+// A new account's library has no folder; its first note makes the library's first folder.
+TEST_F(LibraryWidgetsTest, TheFirstNotesDocumentOfALibraryWithoutFoldersMakesItsFirstFolder)
+{
+    QList<ScreenRequest> requests;
+    CreateFlows flows(*home, {}, [&](ScreenRequest r) -> QWidget* {
+        requests << r;
+        return nullptr;
+    });
+    ASSERT_TRUE(home->folderEntities().isEmpty());
+    test::await(flows.createNotesDocFlow(&window, std::nullopt));
+    ASSERT_EQ(home->folderEntities().size(), 1);
+    const auto folder = home->folderEntities().first();
+    EXPECT_EQ(folder->name, u"My Library"_s);
+    EXPECT_EQ(folder->subtitle, u"Personal collections"_s);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].screen, QString::fromLatin1(notes::kNewNoteScreen));
+    EXPECT_EQ(requests[0].text(u"folderId"_s), folder->id);
+
+    // With a folder, the user picks where the note goes; no second folder is made.
+    auto second = flows.createNotesDocFlow(&window, std::nullopt);
+    Sheet* picker = openOverlay<Sheet>(&window);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(home->folderEntities().size(), 1);
+    picker->dismiss();
+    test::await(std::move(second));
+    EXPECT_EQ(requests.size(), 1);
 }
 
 TEST_F(LibraryWidgetsTest, MovingAFolderOffersNeitherItselfNorItsSubfolders)

@@ -1,6 +1,7 @@
 #include "notes_look.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -93,9 +94,15 @@ void styleTitleField(QLineEdit* field)
                                         "padding: 0; color: rgba(0,0,0,222); }"));
 }
 
-void styleTextEditor(QWidget* editor)
+void styleTextEditor(QAbstractScrollArea* editor)
 {
-    editor->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    // Through the palette: a sheet of each block's own would be parsed and polished block by
+    // block.
+    QPalette p = editor->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(p);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->viewport()->setAutoFillBackground(false);
 }
 
 void styleDeleteButton(QAbstractButton* button)

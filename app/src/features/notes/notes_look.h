@@ -9,6 +9,7 @@ class QWidget;
 class QLineEdit;
 class QLabel;
 class QAbstractButton;
+class QAbstractScrollArea;
 
 namespace tavora::notes {
 
@@ -98,7 +99,8 @@ void paintPlaceholderBox(QPainter& painter, const QRectF& box);
 
 // Widgets whose look is set by style sheet.
 void styleTitleField(QLineEdit* field);
-void styleTextEditor(QWidget* editor);
+// A text block's editor: no frame, nothing drawn under its text.
+void styleTextEditor(QAbstractScrollArea* editor);
 void styleDeleteButton(QAbstractButton* button);
 void styleEditorTopBar(QWidget* bar);
 // The compact bar's mark: grey while saving, green once saved.

@@ -263,10 +263,16 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
     m_adapter = std::make_unique<QtTextAdapter>(content.document);
     m_synced = content.document.nodes();
     m_watch = content.document.addListener([this] { modelEdited(); }, [this] { contentGone(); });
-    attach(m_adapter->document());
-    m_editor->document()->setDocumentMargin(0);
-    applyBaseStyle();
-    applyLineHeights();
+    // Styled before the editor takes it: every change of a laid-out document lays all of it
+    // out again.
+    QTextDocument* document = m_adapter->document();
+    document->setDocumentMargin(0);
+    applyBaseStyle(document);
+    applyLineHeights(document);
+    // No width yet, as a QTextEdit keeps its own document: no layout before the editor gives
+    // it one.
+    document->setPageSize(QSizeF(0, 0));
+    attach(document);
 
     auto* row = new QHBoxLayout;
     m_row = row;
@@ -376,7 +382,7 @@ void TextBlockView::modelEdited()
     m_adapter->pull();
 }
 
-void TextBlockView::applyBaseStyle()
+void TextBlockView::applyBaseStyle(QTextDocument* document)
 {
     const BaseTextStyle style = blockBaseTextStyle(*m_inputs.content);
     QFont font = m_editor->font();
@@ -387,8 +393,10 @@ void TextBlockView::applyBaseStyle()
     font.setWeight(QFont::Weight(style.weight));
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
-    m_editor->document()->setDefaultFont(font);
-    QTextOption option = m_editor->document()->defaultTextOption();
+    // The editor's font first: a change of it sets the font of the document it holds.
+    m_editor->setFont(font);
+    document->setDefaultFont(font);
+    QTextOption option = document->defaultTextOption();
     switch (m_inputs.content->align) {
     case TextAlign::center:
         option.setAlignment(Qt::AlignHCenter);
@@ -405,8 +413,7 @@ void TextBlockView::applyBaseStyle()
         option.setAlignment(Qt::AlignLeft);
         break;
     }
-    m_editor->document()->setDefaultTextOption(option);
-    m_editor->setFont(font);
+    document->setDefaultTextOption(option);
     QPalette p = m_editor->palette();
     p.setColor(QPalette::Text, QColor::fromRgba(style.link ? kLinkText : kTextInk));
     p.setColor(QPalette::Base, Qt::transparent);
@@ -691,9 +698,13 @@ void TextBlockView::applyLineHeights()
 {
     if (m_pushing || !hasContent())
         return;
+    applyLineHeights(m_editor->document());
+}
+
+void TextBlockView::applyLineHeights(QTextDocument* doc)
+{
     // Setting the formats changes the document again; that change is this one's own.
     m_pushing = true;
-    QTextDocument* doc = m_editor->document();
     const auto& nodes = m_inputs.content->document.nodes();
     const double blockFactor = m_inputs.content->lineHeight;
     int index = 0;

@@ -139,8 +139,9 @@ private:
     void detectSlashCommand();
     void tapped();
     DocumentSelection currentSelection() const;
-    void applyBaseStyle();
+    void applyBaseStyle(QTextDocument* document);
     void applyLineHeights();
+    void applyLineHeights(QTextDocument* doc);
     void attach(QTextDocument* document);
     // Shows the editor or the formula preview, whichever the block's state asks for.
     void updateCore();

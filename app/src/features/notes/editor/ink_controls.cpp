@@ -266,8 +266,16 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     });
     header->addWidget(m_close);
     outer->addLayout(header);
+    refresh(false);
+}
 
+void PenInspector::ensureBody()
+{
+    if (m_scroll)
+        return;
+    auto* outer = static_cast<QVBoxLayout*>(layout());
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* body = new QWidget(scroll);
@@ -318,11 +326,48 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    refresh(false);
+    refresh(m_pinned);
+}
+
+void PenInspector::showEvent(QShowEvent* event)
+{
+    ensureBody();
+    QWidget::showEvent(event);
+}
+
+const QList<PenSwatch*>& PenInspector::swatches()
+{
+    ensureBody();
+    return m_swatches;
+}
+
+const QList<WidthButton*>& PenInspector::widthButtons()
+{
+    ensureBody();
+    return m_widths;
+}
+
+QAbstractButton* PenInspector::eraserButton()
+{
+    ensureBody();
+    return m_eraser;
+}
+
+QAbstractButton* PenInspector::clearButton()
+{
+    ensureBody();
+    return m_clear;
 }
 
 void PenInspector::refresh(bool pinned)
 {
+    m_pinned = pinned;
+    auto* pin = static_cast<IconButton*>(m_pin);
+    pin->setColor(pinned ? primaryOf(this) : QColor());
+    pin->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+    m_pin->setProperty("pinned", pinned);
+    if (!m_scroll)
+        return; // the pen's settings are shown when the body is made
     const bool erasing = m_state.ink().eraser();
     for (PenSwatch* swatch : std::as_const(m_swatches))
         swatch->setMarked(!erasing && swatch->color() == m_state.ink().penColor());
@@ -330,10 +375,6 @@ void PenInspector::refresh(bool pinned)
         button->setLook(!erasing && button->penWidth() == m_state.ink().penWidth(),
                         erasing ? kPenWidthErasing : m_state.ink().penColor());
     m_eraser->setText(erasing ? QStringLiteral("Eraser on") : QStringLiteral("Eraser"));
-    auto* pin = static_cast<IconButton*>(m_pin);
-    pin->setColor(pinned ? primaryOf(this) : QColor());
-    pin->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
-    m_pin->setProperty("pinned", pinned);
 }
 
 InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)

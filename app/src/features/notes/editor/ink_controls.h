@@ -109,15 +109,24 @@ public:
                  std::function<void()> onTogglePin, QWidget* parent = nullptr);
     void refresh(bool pinned);
 
-    const QList<PenSwatch*>& swatches() const { return m_swatches; }
-    const QList<WidthButton*>& widthButtons() const { return m_widths; }
-    QAbstractButton* eraserButton() const { return m_eraser; }
-    QAbstractButton* clearButton() const { return m_clear; }
+    // The body (colours, widths, eraser, clear) is made when first shown or asked for: the
+    // editor keeps the panel hidden until the pen is picked.
+    const QList<PenSwatch*>& swatches();
+    const QList<WidthButton*>& widthButtons();
+    QAbstractButton* eraserButton();
+    QAbstractButton* clearButton();
     QAbstractButton* pinButton() const { return m_pin; }
     QAbstractButton* closeButton() const { return m_close; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ensureBody();
+
     NotesEditorState& m_state;
+    QWidget* m_scroll = nullptr;
+    bool m_pinned = false;
     QList<PenSwatch*> m_swatches;
     QList<WidthButton*> m_widths;
     QAbstractButton* m_eraser = nullptr;

@@ -191,12 +191,18 @@ TEST_F(InkControlsTest, AHandwrittenPageShowsThePenInspectorInTheInspectorsPlace
     auto page = open(1400);
     NotesEditorState& state = page->state();
     page->inkActions()->handwritingButton()->click();
+    // Chosen before the panel was ever shown: its first showing tells it.
+    state.ink().setPenColor(EditorInk::penColors()[2]);
     page->editorToolbar()->button(QStringLiteral("inspector"))->click();
     QCoreApplication::processEvents();
     PenInspector* pen = page->penInspector();
     ASSERT_TRUE(page->inspectorShown());
     EXPECT_TRUE(pen->isVisible());
     EXPECT_FALSE(page->inspector()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return pen->swatches()[2]->isVisible(); }));
+    EXPECT_TRUE(pen->swatches()[2]->isMarked());
+    EXPECT_FALSE(pen->swatches()[0]->isMarked());
+    EXPECT_TRUE(pen->eraserButton()->isVisible());
 
     pen->eraserButton()->click();
     QCoreApplication::processEvents();

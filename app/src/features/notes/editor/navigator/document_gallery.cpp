@@ -57,22 +57,39 @@ DocumentGallery::DocumentGallery(DocumentGalleryActions actions, QWidget* parent
     m_scroll->setWidget(m_board);
     styleSeeThroughScroll(m_scroll);
     column->addWidget(m_scroll, 1);
-    rebuildHeader();
-    rebuildCards();
+    m_scroll->hide(); // as for no documents, until the cards are made
+    // The editor keeps the gallery hidden under most notes: its header and cards wait for a
+    // view or a show.
 }
 
 void DocumentGallery::setView(const DocumentGalleryView& view)
 {
-    const bool emptiness = view.documents.isEmpty() != m_view.documents.isEmpty() || !m_hasView;
+    const bool emptiness = view.documents.isEmpty() != m_view.documents.isEmpty() || !m_built;
     m_view = view;
-    m_hasView = true;
+    m_built = true;
     if (emptiness)
         rebuildHeader();
     rebuildCards();
 }
 
-QWidget* DocumentGallery::headerControl(const QString& name) const
+void DocumentGallery::ensureBuilt()
 {
+    if (m_built)
+        return;
+    m_built = true;
+    rebuildHeader();
+    rebuildCards();
+}
+
+void DocumentGallery::showEvent(QShowEvent* event)
+{
+    ensureBuilt();
+    QWidget::showEvent(event);
+}
+
+QWidget* DocumentGallery::headerControl(const QString& name)
+{
+    ensureBuilt();
     return m_headerControls.value(name);
 }
 
@@ -338,7 +355,7 @@ DialogCard* DocumentGallery::confirmDelete(const QString& documentId)
 void DocumentGallery::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isNarrow() != m_narrowShown)
+    if (m_built && isNarrow() != m_narrowShown)
         rebuildHeader();
     placeCards();
 }

@@ -54,7 +54,7 @@ public:
     bool isNarrow() const { return width() < kNarrowBelow; }
 
     // The header's controls by name: "import", "newDocument", "help"; null when not shown.
-    QWidget* headerControl(const QString& name) const;
+    QWidget* headerControl(const QString& name);
     // The cards: "new", "import", then document ids; null when not shown.
     QFrame* card(const QString& key) const { return m_cards.value(key); }
     QLabel* emptyLabel() const { return m_empty; }
@@ -65,8 +65,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The header and cards, made at the first view or show.
+    void ensureBuilt();
     void rebuildCards();
     void rebuildHeader();
     void placeCards();
@@ -77,7 +80,7 @@ private:
 
     DocumentGalleryActions m_actions;
     DocumentGalleryView m_view;
-    bool m_hasView = false;
+    bool m_built = false;
     bool m_narrowShown = false;
     QWidget* m_header = nullptr;
     QHash<QString, QWidget*> m_headerControls;

@@ -118,13 +118,12 @@ void styleNavigatorDivider(QFrame* line)
 
 void styleSeeThroughScroll(QScrollArea* scroll)
 {
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Nothing filled rather than sheets: two of them per scroll area were parsed and polished
+    // under every note opened.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    if (QWidget* inside = scroll->widget()) {
-        inside->setAttribute(Qt::WA_StyledBackground);
-        inside->setStyleSheet(
-            QStringLiteral("#%1 { background: transparent; }").arg(inside->objectName()));
-    }
+    if (QWidget* inside = scroll->widget())
+        inside->setAutoFillBackground(false); // the scroll area turned it on
 }
 
 void styleGalleryGround(QWidget* gallery)

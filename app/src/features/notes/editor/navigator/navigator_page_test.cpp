@@ -270,6 +270,59 @@ TEST(NavigatorGalleryWidget, AnEmptyNarrowGalleryStillMakesDocuments)
               gallery.card(QStringLiteral("new"))->width());
 }
 
+TEST(NavigatorGalleryWidget, AGalleryMadeHiddenIsWholeAtItsFirstShowOrView)
+{
+    DocumentMeta meta;
+    meta.id = QStringLiteral("d1");
+    meta.name = QStringLiteral("Biology");
+    struct Case {
+        const char* name;
+        bool viewWhileHidden;
+        QList<DocumentMeta> documents;
+    };
+    for (const Case& c : {Case{"shown without a view", false, {}},
+                          Case{"given documents while hidden", true, {meta}},
+                          Case{"given none while hidden", true, {}}}) {
+        SCOPED_TRACE(c.name);
+        int created = 0;
+        QStringList opened;
+        QWidget window;
+        window.resize(900, 700);
+        DocumentGallery gallery(
+            DocumentGalleryActions{.onOpenDocument = [&](const QString& id) { opened << id; },
+                                   .onCreateDocument = [&] { ++created; },
+                                   .onRename = {},
+                                   .onDelete = {},
+                                   .onImportDocument = {},
+                                   .onOpenTutorial = {}},
+            &window);
+        gallery.resize(900, 700);
+        gallery.hide();
+        window.show();
+        // Nothing of the header is made while the editor keeps the gallery out of sight.
+        EXPECT_TRUE(gallery.findChildren<QPushButton*>().isEmpty());
+        if (c.viewWhileHidden)
+            gallery.setView(DocumentGalleryView{.documents = c.documents,
+                                                .currentDocumentId = {},
+                                                .now = Timestamp::fromParts(2025, 1, 1)});
+        gallery.show();
+        tavora::test::drainEvents();
+        auto* create =
+            qobject_cast<QPushButton*>(gallery.headerControl(QStringLiteral("newDocument")));
+        ASSERT_NE(create, nullptr);
+        EXPECT_TRUE(create->isVisible());
+        create->click();
+        EXPECT_EQ(created, 1);
+        EXPECT_EQ(gallery.emptyLabel()->isVisible(), c.documents.isEmpty());
+        if (!c.documents.isEmpty()) {
+            ASSERT_NE(gallery.card(QStringLiteral("d1")), nullptr);
+            EXPECT_TRUE(gallery.card(QStringLiteral("d1"))->isVisible());
+            QTest::mouseClick(gallery.card(QStringLiteral("d1")), Qt::LeftButton);
+            EXPECT_TRUE(runUntil([&] { return opened == QStringList{QStringLiteral("d1")}; }));
+        }
+    }
+}
+
 TEST(NavigatorSidebarWidget, DialogsAndThumbnails)
 {
     ThumbnailCache cache;

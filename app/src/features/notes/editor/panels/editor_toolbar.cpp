@@ -59,7 +59,6 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    styleInspectorScroll(m_scroll);
     auto* rowWidget = new QWidget(m_scroll);
     rowWidget->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(rowWidget);
@@ -171,7 +170,6 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
         row->addWidget(format);
     }
     row->addStretch(1);
-    m_scroll->setWidget(rowWidget);
     outer->addWidget(m_scroll, 1);
 
     // The panel buttons stay in sight while the rest scrolls.
@@ -182,6 +180,9 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     addBox(m_panels, QStringLiteral("inspector"), QStringLiteral("tune"),
            QStringLiteral("Show inspector"), m_actions.onToggleInspector);
     outer->addWidget(m_panels);
+    // Before the row is polished and sized: the buttons' tones pick the rules that size them.
+    setView(m_view);
+    m_scroll->setWidget(rowWidget);
 
     // The sideways scroll bar takes its height from the row, so the row keeps room for it
     // whether or not it shows: the buttons are never cut and the bar never jumps.
@@ -191,8 +192,6 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     const QMargins margins = outer->contentsMargins();
     setFixedHeight(std::max({kHeight, m_scroll->height() + margins.top() + margins.bottom(),
                              m_panels->sizeHint().height() + margins.top() + margins.bottom()}));
-
-    setView(m_view);
 }
 
 QWidget* EditorToolbar::addGroup(QWidget* parent, const QString& caption)
@@ -235,7 +234,7 @@ QToolButton* EditorToolbar::addBox(QWidget* row, const QString& name, const QStr
     m_buttons.insert(name, button);
     m_icons.insert(name, icon);
     connect(button, &QToolButton::clicked, this, [action] { action(); });
-    paintBox(name, false);
+    // Its tone and icon come with the first setView().
     return button;
 }
 
@@ -243,10 +242,8 @@ QToolButton* EditorToolbar::addRound(QWidget* row, const QString& name, const QS
                                      const QString& tooltip, const std::function<void()>& action)
 {
     QToolButton* button = addBox(row, name, icon, tooltip, action);
-    if (button) {
+    if (button)
         styleToolbarRoundButton(button);
-        button->setProperty("round", true);
-    }
     return button;
 }
 
@@ -360,7 +357,7 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
         return;
     button->setProperty("look", look + 1);
     if (!button->property("round").toBool())
-        styleToolbarBox(button, tone);
+        setToolbarTone(button, tone);
     const QString icon = recording ? QStringLiteral("stop") : m_icons.value(name);
     button->setIcon(makeIcon(icon, toolbarIconColor(button, tone, button->isEnabled()), 18));
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <algorithm>
 
 #include "src/shared/widgets/icon_font.h"
@@ -63,9 +64,26 @@ QColor toolbarIconColor(const QWidget* widget, ToolbarTone tone, bool enabled)
     return QColor::fromRgba(kDarkGrey);
 }
 
-void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
+namespace {
+
+QString toneName(ToolbarTone tone)
 {
-    const QColor primary = panelPrimary(button);
+    switch (tone) {
+    case ToolbarTone::active:
+        return QStringLiteral("active");
+    case ToolbarTone::recording:
+        return QStringLiteral("recording");
+    case ToolbarTone::accent:
+        return QStringLiteral("accent");
+    case ToolbarTone::plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
+// The rules of a box in `tone` for the buttons `selector` picks.
+QString toolbarBoxRules(const QString& selector, ToolbarTone tone, const QColor& primary)
+{
     QColor fill = Qt::white;
     QColor border = QColor::fromRgba(kLightGrey);
     QString width = QStringLiteral("1px");
@@ -91,13 +109,34 @@ void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
     case ToolbarTone::plain:
         break;
     }
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2 solid %3; "
-                                         "border-radius: 10px; padding: 8px; %5}"
-                                         "QToolButton:hover { border-color: %4; }"
-                                         "QToolButton:disabled { background: transparent; "
-                                         "border-color: transparent; }"
-                                         "QToolButton::menu-indicator { image: none; }")
-                              .arg(rgba(fill), width, rgba(border), rgba(primary), ink));
+    return QStringLiteral("%6 { background: %1; border: %2 solid %3; "
+                          "border-radius: 10px; padding: 8px; %5}"
+                          "%6:hover { border-color: %4; }"
+                          "%6:disabled { background: transparent; "
+                          "border-color: transparent; }"
+                          "%6::menu-indicator { image: none; }")
+        .arg(rgba(fill), width, rgba(border), rgba(primary), ink, selector);
+}
+
+} // namespace
+
+void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
+{
+    button->setStyleSheet(
+        toolbarBoxRules(QStringLiteral("QToolButton"), tone, panelPrimary(button)));
+}
+
+void setToolbarTone(QAbstractButton* button, ToolbarTone tone)
+{
+    const QString name = toneName(tone);
+    if (button->property("tone").toString() == name)
+        return;
+    button->setProperty("tone", name);
+    if (!button->testAttribute(Qt::WA_WState_Polished))
+        return; // the first polish reads it
+    // Dynamic properties take effect in style sheets only after a re-polish.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void styleRecordControl(QAbstractButton* button, bool recording)
@@ -115,18 +154,35 @@ void styleRecordControl(QAbstractButton* button, bool recording)
 
 void styleToolbarRoundButton(QAbstractButton* button)
 {
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
-                                         "border-radius: 18px; padding: 8px; }"
-                                         "QToolButton:disabled { background: transparent; }")
-                              .arg(rgba(QColor::fromRgba(kRoundGrey))));
+    button->setProperty("round", true);
 }
 
 void styleToolbarBar(QWidget* bar)
 {
     bar->setObjectName(QStringLiteral("notesEditorToolbar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#notesEditorToolbar { background: white; "
-                                      "border-bottom: 1px solid #ECEEF2; }"));
+    // One sheet for the whole bar: a sheet of each button's own would be parsed and polished
+    // button by button.
+    const QColor primary = panelPrimary(bar);
+    QColor tint = primary;
+    tint.setAlphaF(0.12);
+    QString sheet = QStringLiteral("#notesEditorToolbar { background: white; "
+                                   "border-bottom: 1px solid #ECEEF2; }");
+    for (const ToolbarTone tone :
+         {ToolbarTone::plain, ToolbarTone::active, ToolbarTone::recording, ToolbarTone::accent})
+        sheet += toolbarBoxRules(QStringLiteral("QToolButton[tone=\"%1\"]").arg(toneName(tone)),
+                                 tone, primary);
+    sheet += QStringLiteral("QToolButton[round=\"true\"] { background: %1; border: none; "
+                            "border-radius: 18px; padding: 8px; }"
+                            "QToolButton[round=\"true\"]:disabled { background: transparent; }"
+                            "QLabel[toolbarText=\"true\"] { color: %2; }"
+                            "QLabel#toolbarLogo { background: %3; border-radius: 10px; "
+                            "color: %4; }"
+                            "#toolbarScroll { background: transparent; border: none; }"
+                            "#toolbarScroll > QWidget > QWidget { background: transparent; }")
+                 .arg(rgba(QColor::fromRgba(kRoundGrey)), rgba(QColor::fromRgba(kCaptionGrey)),
+                      rgba(tint), rgba(primary));
+    bar->setStyleSheet(sheet);
 }
 
 void styleToolbarCaption(QLabel* caption)
@@ -135,8 +191,7 @@ void styleToolbarCaption(QLabel* caption)
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     caption->setFont(f);
-    caption->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+    caption->setProperty("toolbarText", true);
 }
 
 void styleToolbarSubtitle(QLabel* label)
@@ -144,16 +199,12 @@ void styleToolbarSubtitle(QLabel* label)
     QFont f = label->font();
     f.setWeight(QFont::Medium);
     label->setFont(f);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+    label->setProperty("toolbarText", true);
 }
 
 void styleToolbarLogo(QLabel* logo)
 {
-    QColor tint = panelPrimary(logo);
-    tint.setAlphaF(0.12);
-    logo->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; color: %2; }")
-                            .arg(rgba(tint), rgba(panelPrimary(logo))));
+    logo->setObjectName(QStringLiteral("toolbarLogo"));
 }
 
 void styleInspectorPanel(QWidget* panel)

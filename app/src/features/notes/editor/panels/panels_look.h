@@ -36,9 +36,13 @@ QColor panelPrimary(const QWidget* widget);
 // The icon colour of a toolbar box in `tone`.
 QColor toolbarIconColor(const QWidget* widget, ToolbarTone tone, bool enabled = true);
 // A box with rounded corners: tinted primary with a primary border while active, else white
-// with a light grey border; disabled boxes lose their background.
+// with a light grey border; disabled boxes lose their background. styleToolbarBox gives a
+// button a sheet of its own; setToolbarTone picks the rules of the toolbar's sheet
+// (styleToolbarBar) for a button inside the toolbar.
 void styleToolbarBox(QAbstractButton* button, ToolbarTone tone);
-// The grey round buttons of the title area.
+void setToolbarTone(QAbstractButton* button, ToolbarTone tone);
+// The grey round buttons of the title area, the captions, subtitles and the logo: inside a
+// bar styled by styleToolbarBar.
 void styleToolbarRoundButton(QAbstractButton* button);
 // The compact bar's record control: a bare red record mark, or while recording the red chip
 // with the stop mark and the time.

@@ -235,6 +235,57 @@ TEST(EditorToolbarTest, ItShowsTheLayoutPanelAndSelectionStates)
         EXPECT_FALSE(isActive(bar.button(QString::fromLatin1(name)))) << name;
 }
 
+// The colour drawn `x` pixels into a button's box at half its height: 0 its border, 5 its
+// fill (clear of the icon).
+QColor colourIn(EditorToolbar& bar, const char* name, int x = 5)
+{
+    QToolButton* button = bar.button(QString::fromLatin1(name));
+    const QImage shot = bar.grab().toImage();
+    return shot.pixelColor(button->mapTo(&bar, QPoint(x, button->height() / 2)));
+}
+
+TEST(EditorToolbarTest, BoxesAreDrawnInTheToneOfTheirStateFromTheFirstPaintOn)
+{
+    QStringList log;
+    EditorToolbar bar(recordingToolbar(log, false));
+    bar.resize(2400, EditorToolbar::kHeight);
+    EditorToolbarView view;
+    view.inspectorVisible = true;
+    bar.setView(view); // before the bar is ever shown or polished
+    bar.show();
+    tavora::test::drainEvents();
+    const QColor white(Qt::white);
+    const QColor roundGrey(0xF1, 0xF3, 0xF4);
+    const QColor lightPurple(0xED, 0xE7, 0xF6);
+    auto tinted = [&](const QColor& c) { return c != white && c.blue() > c.red(); };
+    // Active: tinted with the primary colour; plain: white; a disabled round button: the bar.
+    EXPECT_TRUE(tinted(colourIn(bar, "inspector")));
+    EXPECT_EQ(colourIn(bar, "freeLayout"), white);
+    EXPECT_EQ(colourIn(bar, "graph"), white);
+    EXPECT_FALSE(bar.button(QStringLiteral("undo"))->isEnabled());
+    EXPECT_EQ(colourIn(bar, "undo"), white);
+
+    // Every state turned, once the buttons are polished.
+    view.inspectorVisible = false;
+    view.freeLayout = true;
+    view.canUndo = true;
+    bar.setView(view);
+    tavora::test::drainEvents();
+    EXPECT_EQ(colourIn(bar, "inspector"), white);
+    EXPECT_EQ(colourIn(bar, "freeLayout"), lightPurple);
+    EXPECT_TRUE(bar.button(QStringLiteral("undo"))->isEnabled());
+    EXPECT_EQ(colourIn(bar, "undo"), roundGrey);
+    EXPECT_EQ(colourIn(bar, "graph"), white);
+
+    // A read-only note: the insert boxes lose their border as well.
+    EXPECT_EQ(colourIn(bar, "graph", 0), QColor(0xE0, 0xE0, 0xE0));
+    view.editable = false;
+    bar.setView(view);
+    tavora::test::drainEvents();
+    EXPECT_FALSE(bar.button(QStringLiteral("graph"))->isEnabled());
+    EXPECT_EQ(colourIn(bar, "graph", 0), white);
+}
+
 TEST(EditorToolbarTest, ANarrowBarScrollsItsGroupsWhileThePanelsStayInSight)
 {
     QStringList log;
