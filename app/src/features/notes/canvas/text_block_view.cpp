@@ -649,9 +649,11 @@ bool TextBlockView::handleKey(QKeyEvent* event)
         return true;
     const TextContent& content = *m_inputs.content;
     const int key = event->key();
-    // A reminder or list item never takes a line break: Enter asks for the next one.
+    // A reminder, list item or page link never takes a line break: Enter asks for the next
+    // block.
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        (content.isReminder || content.blockType == TextBlockType::bulletList ||
+        (content.isReminder || content.linkPageId ||
+         content.blockType == TextBlockType::bulletList ||
          content.blockType == TextBlockType::numberedList)) {
         if (m_inputs.onEnter) {
             auto onEnter = m_inputs.onEnter;

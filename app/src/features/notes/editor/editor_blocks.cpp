@@ -185,10 +185,21 @@ void EditorBlocks::onEnterInBlock(const QString& blockId)
     const TextContent* text = block ? TextContent::of(*block) : nullptr;
     if (!text)
         return;
-    if (text->isReminder)
+    if (text->isReminder) {
         insertReminder(blockId);
-    else if (edits::isList(*text))
+    } else if (edits::isList(*text)) {
         insertListItemAfter(blockId);
+    } else if (text->linkPageId) {
+        // A link is one line: Enter goes on in a new text block below it.
+        const int index = m_state.indexOnPage(blockId);
+        if (index >= 0)
+            insertMade(
+                index + 1, QStringLiteral("text"),
+                [](const QString& id, const QString& contentId) {
+                    return BlockNode(id, edits::textContent(contentId), BlockType::text);
+                },
+                true);
+    }
 }
 
 void EditorBlocks::changeBlockType(const QString& type)
@@ -458,6 +469,15 @@ void EditorBlocks::onBlockTextChanged(const QString& blockId, const QString& pla
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_state.pages().front();
                 m_state.document().markPageChanged(p);
+                // A link's text is its page's title: renaming one renames the other.
+                if (const TextContent* text = TextContent::of(node);
+                    text && text->linkPageId && !text->linkPageId->isEmpty()) {
+                    const QString pageId = *text->linkPageId;
+                    m_state.navigation().renamePage(pageId, text->paragraphNode().text.text(),
+                                                    blockId);
+                    m_state.document().autoSave();
+                    return;
+                }
                 // Charts elsewhere on the page may read the table.
                 if (node.type == BlockType::table)
                     m_state.emitPageChanged();

@@ -284,6 +284,86 @@ TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
         EXPECT_NE(e.at(0).toString(), QStringLiteral("slashInserted"));
 }
 
+// Each block command chosen after a slash acts on the block the slash was typed in, also when
+// a later block was made since: a heading turns it, a new block comes right after it.
+TEST_F(EditorKeysTest, ASlashCommandActsOnTheBlockOfTheSlash)
+{
+    ASSERT_TRUE(open());
+    const auto headingOf = [](const BlockNode& block) {
+        int level = 0;
+        for (const DocNode& node : TextContent::of(block)->document.nodes())
+            for (const AttributionSpan& span : node.text.spans())
+                if (const auto* h = std::get_if<HeadingAttribution>(&span.attribution))
+                    level = h->value;
+        return level;
+    };
+    struct Case {
+        const char* query;
+        const char* title;
+        int heading; // else a new block of `type` right after the slash's
+        BlockType type;
+    };
+    const std::vector<Case> cases{
+        {"heading 1", "Heading 1", 1, BlockType::text},
+        {"heading 2", "Heading 2", 2, BlockType::text},
+        {"bullet", "Bullet list", 0, BlockType::text},
+        {"numbered", "Numbered list", 0, BlockType::text},
+        {"table", "Table", 0, BlockType::table},
+        {"quote", "Quote", 0, BlockType::quote},
+        {"code block", "Code block", 0, BlockType::code},
+        {"divider", "Divider", 0, BlockType::divider},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // A later block with text, made (and so active) before the slash is typed.
+        ASSERT_NE(focusText(), nullptr);
+        state->inserting().insertTextBlock();
+        const QString later = state->activeBlockId().value_or(QString());
+        ASSERT_TRUE(runUntil([&] {
+            canvas::TextBlockView* v = page->canvasArea()->textViewFor(later);
+            return v && v->editor()->hasFocus();
+        }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
+        canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->editor()->viewport(), Qt::LeftButton, {},
+                          view->editor()->cursorRect(view->editor()->textCursor()).center());
+        view->focusAtEnd();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(view->editor(), QStringLiteral("/"));
+        CommandPalette* palette = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            palette = page->commandPalette();
+            return palette && palette->searchField()->hasFocus();
+        }));
+        QTest::keyClicks(palette->searchField(), QString::fromUtf8(c.query));
+        ASSERT_EQ(palette->listedTitles().value(palette->model().selected()),
+                  QString::fromUtf8(c.title));
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        const BlockNode* block = state->findBlockById(textId);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(TextContent::of(*block)->plainText(), QStringLiteral("Cells divide"));
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_GE(nodes.size(), 2u);
+        EXPECT_EQ(nodes[0].id, textId);
+        if (c.heading) {
+            EXPECT_EQ(headingOf(*block), c.heading);
+            EXPECT_EQ(nodes[1].id, later);
+        } else {
+            EXPECT_EQ(headingOf(*block), 0);
+            EXPECT_NE(nodes[1].id, later);
+            EXPECT_EQ(nodes[1].type, c.type);
+        }
+        // Back to one plain block for the next case.
+        while (state->currentPage()->nodes.size() > 1)
+            state->blocks().deleteBlock(state->currentPage()->nodes.back().id);
+        focusText();
+        state->blocks().changeBlockType(QStringLiteral("body"));
+    }
+}
+
 TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
 {
     ASSERT_TRUE(open());
@@ -393,6 +473,134 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
         EXPECT_EQ(c.typed(*state->findBlockById(id)), QStringLiteral("x+1"));
         EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
                   QStringLiteral("Cells divide"));
+    }
+}
+
+// A new table takes the typing in its first cell, and Tab goes on to the next cell.
+TEST_F(EditorKeysTest, ANewTableTakesTheTypingInItsFirstCell)
+{
+    ASSERT_TRUE(open());
+    ASSERT_NE(focusText(), nullptr);
+    page->canvasArea()->focusBlock(textId);
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T));
+    const BlockNode* made = state->activeBlock();
+    ASSERT_TRUE(made && made->type == BlockType::table);
+    const QString id = made->id;
+    ASSERT_TRUE(runUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("table-cell-editor");
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B1"));
+    const auto* table = TableContent::of(*state->findBlockById(id));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cells[0][0], QStringLiteral("A1"));
+    EXPECT_EQ(table->cells[0][1], QStringLiteral("B1"));
+    EXPECT_TRUE(table->title.isEmpty());
+    EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
+              QStringLiteral("Cells divide"));
+}
+
+// A sub-page's link is its title in one line: typing in it renames the page, and Enter goes
+// on in a new text block below it.
+TEST_F(EditorKeysTest, ASubPageLinkIsItsPagesTitleInOneLine)
+{
+    ASSERT_TRUE(open());
+    ASSERT_NE(focusText(), nullptr);
+    page->canvasArea()->focusBlock(textId);
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L));
+    const BlockNode* link = state->activeBlock();
+    ASSERT_TRUE(link && TextContent::of(*link) && TextContent::of(*link)->linkPageId);
+    const QString linkId = link->id;
+    const QString subPageId = *TextContent::of(*link)->linkPageId;
+    const auto subPage = [&]() -> const DocumentPageData* {
+        for (const DocumentPageData& p : state->pages())
+            if (p.id == subPageId)
+                return &p;
+        return nullptr;
+    };
+    ASSERT_NE(subPage(), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* v = page->canvasArea()->textViewFor(linkId);
+        return v && v->editor()->hasFocus();
+    }));
+    QTextEdit* editor = page->canvasArea()->textViewFor(linkId)->editor();
+    editor->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Mitosis "));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("phases"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TextContent::of(*state->findBlockById(linkId))->plainText(),
+              QStringLiteral("Mitosis phases"));
+    EXPECT_EQ(subPage()->title, QStringLiteral("Mitosis phases"));
+
+    press(QKeyCombination(Qt::NoModifier, Qt::Key_Return));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(linkId))->plainText(),
+              QStringLiteral("Mitosis phases"));
+    const auto& nodes = state->currentPage()->nodes;
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[1].id, linkId);
+    const QString below = nodes[2].id;
+    EXPECT_EQ(state->activeBlockId(), below);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* v = page->canvasArea()->textViewFor(below);
+        return v && v->editor()->hasFocus();
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Prophase"));
+    EXPECT_EQ(TextContent::of(*state->findBlockById(below))->plainText(),
+              QStringLiteral("Prophase"));
+}
+
+// A block put in without the keyboard (a divider) becomes active while the caret stays in the
+// text; typing on there makes the text the block new blocks go after again.
+TEST_F(EditorKeysTest, BlocksInsertedAfterTypingGoRightAfterTheBlockOfTheCaret)
+{
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* name;
+        std::function<void()> insert;
+        BlockType type;
+    };
+    const std::vector<Case> cases{
+        {"table",
+         [&] { press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T)); },
+         BlockType::table},
+        {"sub-page",
+         [&] { press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L)); },
+         BlockType::text},
+        {"picture",
+         [&] {
+             state->palette().openCommands();
+             ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
+             QTest::keyClicks(page->commandPalette()->searchField(), QStringLiteral("image"));
+             ASSERT_EQ(page->commandPalette()->listedTitles().value(0), QStringLiteral("Image"));
+             QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Return);
+         },
+         BlockType::image},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (state->currentPage()->nodes.size() > 1)
+            state->blocks().deleteBlock(state->currentPage()->nodes.back().id);
+        canvas::TextBlockView* view = focusText();
+        ASSERT_NE(view, nullptr);
+        QTest::keyClick(view->editor(), Qt::Key_End, Qt::ControlModifier);
+        state->inserting().insertDividerBlock();
+        ASSERT_EQ(state->activeBlock()->type, BlockType::divider);
+        QCoreApplication::processEvents();
+        view = page->canvasArea()->textViewFor(textId);
+        ASSERT_TRUE(view && view->editor()->hasFocus());
+        QTest::keyClicks(view->editor(), QStringLiteral(" fast"));
+        c.insert();
+        QCoreApplication::processEvents();
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_GE(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0].id, textId);
+        EXPECT_EQ(nodes[1].type, c.type);
+        EXPECT_NE(nodes[1].id, textId);
+        EXPECT_EQ(nodes.back().type, BlockType::divider);
+        EXPECT_TRUE(
+            TextContent::of(nodes[0])->plainText().startsWith(QStringLiteral("Cells divide fast")));
     }
 }
 

@@ -335,18 +335,20 @@ void EditorPages::onTitleChanged(const QString& text)
     m_state.document().autoSave();
 }
 
-void EditorPages::syncLinksForPage(const DocumentPageData& linked)
+void EditorPages::syncLinksForPage(const DocumentPageData& linked, const QString& skipId)
 {
     for (DocumentPageData& p : m_state.m_pages)
         for (BlockNode& node : p.nodes)
-            if (TextContent* text = TextContent::of(node); text && text->linkPageId == linked.id) {
+            if (TextContent* text = TextContent::of(node);
+                text && text->linkPageId == linked.id && node.id != skipId) {
                 text->setText(linked.title);
                 edits::modelEdited(*text);
                 m_state.document().markPageChanged(p);
             }
 }
 
-void EditorPages::renamePage(const QString& pageId, const QString& title)
+void EditorPages::renamePage(const QString& pageId, const QString& title,
+                             const QString& typedLinkId)
 {
     const int index = indexOfPage(m_state.m_pages, pageId);
     if (m_state.isReadOnly() || index < 0)
@@ -358,7 +360,7 @@ void EditorPages::renamePage(const QString& pageId, const QString& title)
         return;
     target.title = stored;
     m_state.document().markPageChanged(target);
-    syncLinksForPage(target);
+    syncLinksForPage(target, typedLinkId);
     m_state.document().autoDeriveDocumentName(); // from the first page's title
     m_state.emitChanged();
     m_state.document().autoSave();

@@ -53,8 +53,10 @@ public:
     void jumpToBlock(int pageIndex, const QString& blockId);
     // The title of the page shown was edited; as renamePage().
     void onTitleChanged(const QString& text);
-    // Blank titles become "Untitled"; the page's link blocks show the new title.
-    void renamePage(const QString& pageId, const QString& title);
+    // Blank titles become "Untitled"; the page's link blocks show the new title, but for
+    // `typedLinkId`, the link the title is being typed in, which keeps its text as typed.
+    void renamePage(const QString& pageId, const QString& title,
+                    const QString& typedLinkId = QString());
     // Removes the page with all its sub-pages, and the link blocks that led to them. Refused
     // (false) when no page would be left or the id names no page.
     bool deletePage(const QString& pageId);
@@ -65,7 +67,7 @@ public:
     bool movePage(const QString& pageId, std::optional<QString> newParentId, int position = -1);
 
 private:
-    void syncLinksForPage(const DocumentPageData& linked);
+    void syncLinksForPage(const DocumentPageData& linked, const QString& skipId = QString());
 
     NotesEditorState& m_state;
 };

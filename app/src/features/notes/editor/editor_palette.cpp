@@ -83,8 +83,13 @@ void EditorPalette::run(const std::function<void()>& command)
 
 void EditorPalette::willRun(bool slash)
 {
-    if (slash)
-        stripSlashToken();
+    if (!slash)
+        return;
+    // The command acts on the block the slash was typed in, though another block was made
+    // active meanwhile (one put in without the keyboard).
+    if (m_slashBlockId && m_state.indexOnPage(*m_slashBlockId) >= 0)
+        m_state.onBlockFocused(*m_slashBlockId);
+    stripSlashToken();
 }
 
 namespace {

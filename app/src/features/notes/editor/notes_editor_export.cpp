@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 #include "notes_editor_state.h"
 #include "panels/export_sheet.h"
@@ -29,6 +28,7 @@
 #include "src/features/notes/export/word_export.h"
 #include "src/features/notes/import/pdf_import.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/working_indicator.h"
@@ -41,8 +41,7 @@ QCoro::Task<std::optional<QString>> runExportSaveDialog(QPointer<QWidget> anchor
                                                         QString suggestedName, QString extension)
 {
     const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr,
-                                   QStringLiteral("Export document"), start);
+    auto* dialog = new QFileDialog(dialogOwner(anchor), QStringLiteral("Export document"), start);
     dialog->setObjectName(QStringLiteral("exportSaveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -51,8 +50,8 @@ QCoro::Task<std::optional<QString>> runExportSaveDialog(QPointer<QWidget> anchor
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension));
     dialog->selectFile(suggestedName);
     const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    auto answer = dialogResult(dialog);
+    const int result = co_await std::move(answer);
     if (!guard)
         co_return std::nullopt;
     const QStringList chosen = guard->selectedFiles();
@@ -79,15 +78,10 @@ constexpr qint64 kMaxImportBytes = qint64(512) * 1024 * 1024;
 
 QCoro::Task<bool> runExportPrintDialog(QPointer<QWidget> anchor, QPrinter& printer)
 {
-    auto* dialog = new QPrintDialog(&printer, anchor ? anchor->window() : nullptr);
+    auto* dialog = new QPrintDialog(&printer, dialogOwner(anchor));
     dialog->setObjectName(QStringLiteral("exportPrintDialog"));
-    const QPointer<QPrintDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QPrintDialog::finished);
-    if (!guard)
-        co_return false;
-    guard->deleteLater();
-    co_return result == QDialog::Accepted;
+    auto answer = dialogAccepted(dialog);
+    co_return co_await std::move(answer);
 }
 
 } // namespace

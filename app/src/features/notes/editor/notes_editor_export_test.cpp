@@ -35,9 +35,9 @@
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/file_dialogs.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
-#include "tests/support/file_dialogs.h"
 
 namespace tavora::notes {
 namespace {
@@ -591,6 +591,53 @@ TEST_F(EditorExportTest, ThePrintDialogIsAwaitedAndCancellingItPrintsNothing)
     dialog->reject();
     ASSERT_TRUE(runUntil([&] { return finished; }));
     EXPECT_EQ(snacks->queue().current(), nullptr);
+}
+
+// A dialog deleted before it answers (its window closed) ends the action, which then writes
+// and prints nothing.
+TEST_F(EditorExportTest, ADialogGoneBeforeItAnsweredEndsTheActionWithNothingDone)
+{
+    realSaveDialog = true;
+    realPrintDialog = true;
+    open(QStringLiteral("Cell biology"));
+    result.bytes = onePagePdf();
+    ASSERT_TRUE(QDir().mkpath(out));
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<>()> action;
+        std::function<QDialog*()> dialog;
+    };
+    const std::vector<Case> cases{
+        {"save", [&] { return page->exports().exportPdf(); },
+         [&]() -> QDialog* { return shownDialog(QStringLiteral("exportSaveDialog")); }},
+        {"print", [&] { return page->exports().printPdf(); },
+         [&]() -> QDialog* {
+             QPointer<QPrintDialog> dialog;
+             runUntil([&] {
+                 dialog = window.findChild<QPrintDialog*>(QStringLiteral("exportPrintDialog"));
+                 return dialog && dialog->isVisible();
+             });
+             return dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool finished = false;
+        const auto body = [&]() -> QCoro::Task<> {
+            auto running = c.action();
+            co_await running;
+            finished = true;
+        };
+        detach(body(), QStringLiteral("dialog gone"));
+        QDialog* dialog = c.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(finished);
+        delete dialog;
+        ASSERT_TRUE(runUntil([&] { return finished; }));
+        EXPECT_TRUE(filesIn(out).isEmpty());
+        EXPECT_FALSE(QFile::exists(printedPath));
+        EXPECT_EQ(snacks->queue().current(), nullptr);
+    }
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include "notes_editor_media_picker.h"
 #include "notes_editor_state.h"
 #include "src/core/async.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/file_chooser.h"
 
 namespace tavora::notes {
@@ -66,9 +66,7 @@ QCoro::Task<> EditorMediaPicker::promptAndGenerateImage()
     if (!m_options.ai || !m_options.imageStore)
         co_return;
     const QPointer<QWidget> page(m_page);
-    auto* dialog = new QDialog(m_page->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    auto* dialog = new QDialog(dialogOwner(m_page));
     dialog->setWindowTitle(QStringLiteral("Generate image"));
     auto* layout = new QVBoxLayout(dialog);
     auto* field = new QPlainTextEdit(dialog);
@@ -85,10 +83,10 @@ QCoro::Task<> EditorMediaPicker::promptAndGenerateImage()
     auto description = std::make_shared<QString>();
     QObject::connect(dialog, &QDialog::accepted, dialog,
                      [field, description] { *description = field->toPlainText().trimmed(); });
-    dialog->open();
+    auto answer = dialogAccepted(dialog);
     field->setFocus();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!page || result != QDialog::Accepted || description->isEmpty())
+    const bool accepted = co_await std::move(answer);
+    if (!page || !accepted || description->isEmpty())
         co_return;
     detach(m_state.media().generateImage(*m_options.ai, *m_options.imageStore, *description,
                                          m_options.download),

@@ -20,8 +20,8 @@
 #include "src/features/notes/model/test_documents.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/services/ai_service_fixture.h"
-#include "tests/support/test_support.h"
 #include "tests/support/file_dialogs.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::notes {
 namespace {
@@ -565,6 +565,20 @@ TEST_F(NotesEditorMediaTest, TheMediaDialogsAnswerLaterOverTheWindow)
     const auto* generated = ImageContent::of(*state->activeBlock());
     ASSERT_NE(generated, nullptr);
     EXPECT_EQ(generated->caption, QStringLiteral("a red cell"));
+
+    // The prompt gone with its window before it answered: nothing is generated.
+    auto gone = picker->promptAndGenerateImage();
+    prompt = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        for (QDialog* d : window.findChildren<QDialog*>())
+            if (d->isVisible() && d->windowTitle() == QStringLiteral("Generate image"))
+                prompt = d;
+        return prompt != nullptr;
+    }));
+    prompt->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("a blue cell"));
+    delete prompt;
+    ASSERT_TRUE(tavora::test::runUntil([&] { return gone.isReady(); }));
+    EXPECT_EQ(state->currentPage()->nodes.size(), before + 2);
 
     // Closed before the answer: nothing is inserted.
     auto late = picker->pickFile();

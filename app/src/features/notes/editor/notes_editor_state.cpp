@@ -252,6 +252,11 @@ void NotesEditorState::onSelectionChanged(const TextSelection& selection)
 {
     if (m_modelEditing)
         return;
+    // A caret that moves in a text block makes it the active one, as a tap on it does: an
+    // insertion that left the keyboard there made another block active, and new blocks go
+    // after the block of the caret. A report of the same place (a rebuilt view) moves nothing.
+    if (selection.blockId != m_activeBlockId && savedSelection() != selection)
+        onBlockFocused(selection.blockId);
     m_formattingPart.rememberSelection(selection);
     emit selectionChanged();
 }

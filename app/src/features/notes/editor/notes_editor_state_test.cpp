@@ -1053,6 +1053,53 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
     }
 }
 
+// Another block made active since the slash was typed (a block put in without the keyboard):
+// the command still turns the slash's block, or puts the new block right after it.
+TEST_F(NotesEditorStateTest, ASlashCommandActsOnTheSlashsBlockThoughAnotherIsActive)
+{
+    const auto headingOf = [](const BlockNode& block) {
+        const DocNode paragraph = TextContent::of(block)->paragraphNode();
+        for (const AttributionSpan& span : paragraph.text.spans())
+            if (const auto* h = std::get_if<HeadingAttribution>(&span.attribution))
+                return h->value;
+        return 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(NotesEditorState&)> command;
+        std::optional<BlockType> inserted; // none: a heading on the slash's block
+    };
+    const std::vector<Case> cases{
+        {"heading", [](NotesEditorState& s) { s.blocks().changeBlockType("h1"); }, {}},
+        {"divider", [](NotesEditorState& s) { s.inserting().insertDividerBlock(); },
+         BlockType::divider},
+        {"table", [](NotesEditorState& s) { s.inserting().insertTableInline(); }, BlockType::table},
+        {"quote", [](NotesEditorState& s) { s.inserting().insertQuote(); }, BlockType::quote},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = openWith(pageOf(2));
+        BlockNode* block = state->findBlockById("b0");
+        TextContent::of(*block)->setText(QStringLiteral("Mitosis/"));
+        const QString node = TextContent::of(*block)->paragraphNode().id;
+        state->onSelectionChanged(TextSelection{"b0", node, 8, node, 8});
+        state->blocks().canvasCallbacks().onSlash(QStringLiteral("b0"), QString());
+        state->onBlockFocused("b1");
+        state->palette().run([&] { c.command(*state); });
+        EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("Mitosis"));
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_GE(nodes.size(), 2u);
+        EXPECT_EQ(nodes[0].id, QStringLiteral("b0"));
+        if (c.inserted) {
+            EXPECT_EQ(nodes[1].type, *c.inserted);
+            EXPECT_EQ(nodes.back().id, QStringLiteral("b1"));
+        } else {
+            EXPECT_EQ(headingOf(nodes[0]), 1);
+            EXPECT_EQ(headingOf(nodes[1]), 0);
+        }
+    }
+}
+
 TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
 {
     auto state = openWith(pageOf(2));

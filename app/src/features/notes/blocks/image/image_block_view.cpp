@@ -19,12 +19,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_look.h"
+#include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -46,11 +46,10 @@ double finiteOrImage(double value, double fallback)
 // Window-modal over the anchor's window, which it belongs to, as the photo chooser.
 QCoro::Task<std::optional<QByteArray>> runCropDialog(QPointer<QWidget> anchor, QByteArray bytes)
 {
-    auto* dialog = new CropDialog(bytes, anchor ? anchor->window() : nullptr);
-    dialog->setWindowModality(Qt::WindowModal);
+    auto* dialog = new CropDialog(bytes, dialogOwner(anchor));
     const QPointer<CropDialog> guard(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    auto answer = dialogResult(dialog);
+    co_await std::move(answer);
     if (!guard)
         co_return std::nullopt;
     const std::optional<QByteArray> result = guard->result();

@@ -19,8 +19,8 @@
 #include "src/features/notes/blocks/image/image_block_view.h"
 #include "src/features/notes/canvas/block_renderer.h"
 #include "src/features/notes/library/image_store.h"
-#include "tests/support/test_support.h"
 #include "tests/support/file_dialogs.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -389,6 +389,25 @@ TEST_F(ImageBlockFixture, RealCropDialogAnswersLater)
     tavora::test::await(std::move(late));
     EXPECT_EQ(content.imagePaths, QStringList{cropped});
     EXPECT_EQ(events.count(QStringLiteral("b1=")), 1);
+}
+
+TEST_F(ImageBlockFixture, ACropDialogGoneBeforeItAnsweredCropsNothing)
+{
+    realDialogs = true;
+    const QString first = picture(QStringLiteral("a.png"), 200, 100);
+    ImageContent content(QStringLiteral("c1"), first);
+    QWidget window;
+    make(content, true)->setParent(&window);
+    window.show();
+
+    auto cropping = view->cropFirst();
+    auto* dialog = openDialog<CropDialog>(window);
+    ASSERT_TRUE(dialog);
+    delete dialog;
+    ASSERT_TRUE(tavora::test::runUntil([&] { return cropping.isReady(); }));
+    EXPECT_EQ(content.imagePaths, QStringList{first});
+    EXPECT_EQ(events.count(QStringLiteral("b1=")), 0);
+    view.reset();
 }
 
 TEST_F(ImageBlockFixture, ViewerPagesWithTheRightControls)
