@@ -741,6 +741,10 @@ void TextBlockView::onDocumentChange()
         applyLineHeights(); // the model's content arrived with its own line heights
         return;
     }
+    // A split or joined paragraph moved the caret before the model had its paragraphs: that
+    // report named none, so the caret is told again once it has.
+    const bool reshaped =
+        m_editor->document()->blockCount() != int(m_inputs.content->document.nodes().size());
     m_pushing = true;
     m_adapter->push();
     m_synced = m_inputs.content->document.nodes();
@@ -748,6 +752,8 @@ void TextBlockView::onDocumentChange()
     QPointer<TextBlockView> self(this);
     if (m_inputs.onChanged)
         m_inputs.onChanged(m_inputs.blockId, m_inputs.content->paragraphNode().text.text());
+    if (self && reshaped)
+        onCursorChange();
     if (self)
         detectSlashCommand();
 }

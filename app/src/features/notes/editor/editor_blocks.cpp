@@ -254,8 +254,23 @@ void EditorBlocks::changeBlockType(const QString& type)
         m_state.document().autoSave();
     };
     if (toHeading) {
-        if (nodeIndex >= 0)
-            restyle(type == QLatin1String("h1") ? 1 : 2);
+        if (nodeIndex < 0)
+            return;
+        const int level = type == QLatin1String("h1") ? 1 : 2;
+        restyle(level);
+        // An empty paragraph has no text to carry the heading: the text typed next does.
+        if (to == 0 && from == 0) {
+            EditorFormatting& formatting = m_state.formatting();
+            const auto pending = [&](int of) {
+                const std::vector<Attribution> styles = formatting.pendingStyles();
+                return std::find(styles.begin(), styles.end(),
+                                 Attribution{HeadingAttribution{of}}) != styles.end();
+            };
+            if (pending(3 - level))
+                formatting.setPendingStyle(HeadingAttribution{3 - level});
+            if (!pending(level))
+                formatting.setPendingStyle(HeadingAttribution{level});
+        }
         return;
     }
     // With the caret in a heading, body text ends that heading alone: the paragraph, or the

@@ -186,6 +186,41 @@ TEST_F(FormattingViewTest, AHeadingGoesToTheParagraphTheKeysLeftTheCaretIn)
     EXPECT_TRUE(nodes[1].text.hasAttributionAt(0, HeadingAttribution{1}));
 }
 
+// A heading chosen on an empty line is the style of what is typed there next, by the
+// command or by its keys; the line above keeps its own.
+TEST_F(FormattingViewTest, AHeadingOnAnEmptyLineStylesWhatIsTypedThere)
+{
+    for (const bool byKeys : {false, true}) {
+        SCOPED_TRACE(byKeys);
+        auto page = open();
+        NotesEditorState& state = page->state();
+        canvas::TextBlockView* view = firstText(*page);
+        ASSERT_NE(view, nullptr);
+        view->focusAtEnd();
+        QTest::keyClicks(view->editor(), QStringLiteral("Cells"));
+        QTest::keyClick(view->editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (byKeys)
+            QTest::keyClick(view->editor(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            state.blocks().changeBlockType(QStringLiteral("h1"));
+        const auto typing = [&] {
+            canvas::TextBlockView* now = firstText(*page);
+            return now && now->editor()->hasFocus() ? now : nullptr;
+        };
+        ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+        drainEvents();
+        QTest::keyClicks(typing()->editor(), QStringLiteral("Phases"));
+        QCoreApplication::processEvents();
+        const auto& nodes = firstText(*page)->content()->document.nodes();
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(nodes[1].text.text(), QStringLiteral("Phases"));
+        EXPECT_TRUE(nodes[1].text.hasAttributionAt(0, HeadingAttribution{1}));
+        EXPECT_TRUE(nodes[1].text.hasAttributionAt(5, HeadingAttribution{1}));
+        EXPECT_FALSE(anyHeading(nodes[0].text));
+    }
+}
+
 TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
 {
     auto page = open();
