@@ -90,7 +90,7 @@ void EditorInserting::insertTableInline()
     table->height = 180;
     std::vector<BlockNode> blocks;
     blocks.emplace_back(id, std::move(table), BlockType::table);
-    m_state.blocks().insertBlocks(index + 1, std::move(blocks), id, id);
+    m_state.blocks().insertBlocks(index + 1, std::move(blocks), id, std::nullopt);
 }
 
 void EditorInserting::insertGraphBlock()

@@ -476,32 +476,6 @@ TEST_F(EditorKeysTest, ANewBlockWithAFieldTakesTheTypingAtOnce)
     }
 }
 
-// A new table takes the typing in its first cell, and Tab goes on to the next cell.
-TEST_F(EditorKeysTest, ANewTableTakesTheTypingInItsFirstCell)
-{
-    ASSERT_TRUE(open());
-    ASSERT_NE(focusText(), nullptr);
-    page->canvasArea()->focusBlock(textId);
-    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T));
-    const BlockNode* made = state->activeBlock();
-    ASSERT_TRUE(made && made->type == BlockType::table);
-    const QString id = made->id;
-    ASSERT_TRUE(runUntil([&] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused && focused->objectName() == QStringLiteral("table-cell-editor");
-    }));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B1"));
-    const auto* table = TableContent::of(*state->findBlockById(id));
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->cells[0][0], QStringLiteral("A1"));
-    EXPECT_EQ(table->cells[0][1], QStringLiteral("B1"));
-    EXPECT_TRUE(table->title.isEmpty());
-    EXPECT_EQ(TextContent::of(*state->findBlockById(textId))->plainText(),
-              QStringLiteral("Cells divide"));
-}
-
 // A sub-page's link is its title in one line: typing in it renames the page, and Enter goes
 // on in a new text block below it.
 TEST_F(EditorKeysTest, ASubPageLinkIsItsPagesTitleInOneLine)

@@ -24,7 +24,6 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
-#include "../canvas/block_chrome.h"
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
 #include "canvas_frame.h"
@@ -46,7 +45,6 @@
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
-#include "src/features/notes/blocks/table/table_block_view.h"
 #include "src/features/notes/export/document_bundle_import.h"
 #include "src/features/notes/import/docx_import_service.h"
 #include "src/features/notes/import/pages_import.h"
@@ -314,13 +312,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
         QTimer::singleShot(0, this, [this, blockId] {
-            if (!m_canvas || m_canvas->focusBlock(blockId))
-                return;
-            // A table takes the typing in a cell, which the canvas knows nothing of.
-            canvas::BlockChrome* chrome = m_canvas->chromeFor(blockId);
-            if (auto* table =
-                    chrome ? qobject_cast<canvas::TableBlockView*>(chrome->view()) : nullptr)
-                table->editFirstCell();
+            if (m_canvas)
+                m_canvas->focusBlock(blockId);
         });
     });
     // Queued like the focus: a style change may have rebuilt the block's view.

@@ -305,16 +305,6 @@ void TableBlockView::titleEdited(const QString& text)
     reportChange(text);
 }
 
-bool TableBlockView::editFirstCell()
-{
-    TableGridView* grid = m_area ? m_area->grid() : nullptr;
-    if (m_readOnly || !grid || m_content->rows() <= 0 || m_content->columns() <= 0)
-        return false;
-    cellTapped(0, 0);
-    grid->editCell(0, 0);
-    return true;
-}
-
 void TableBlockView::cellTapped(int row, int column)
 {
     select();
@@ -324,8 +314,8 @@ void TableBlockView::cellTapped(int row, int column)
 
 void TableBlockView::cellEdited(int row, int column, const QString& text)
 {
-    if (m_readOnly || row < 0 || row >= m_content->rows() || column < 0 ||
-        column >= m_content->columns())
+    if (m_readOnly || row < 0 || row >= m_content->rows() || column < 0
+        || column >= m_content->columns())
         return;
     auto& cell = m_content->cells[std::size_t(row)][std::size_t(column)];
     if (cell == text)
@@ -433,30 +423,18 @@ void TableBlockView::showRowMenu(int row)
     QPointer<TableBlockView> self(this);
     menu->addItem(MenuItem{.text = QStringLiteral("Increase Height"),
                            .iconName = QStringLiteral("swap_vert"),
-                           .action = [self, row] {
-                               if (self)
-                                   self->askRowHeight(row);
-                           }});
+                           .action = [self, row] { if (self) self->askRowHeight(row); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Add Row Before"),
                            .iconName = QStringLiteral("add"),
-                           .action = [self, row] {
-                               if (self)
-                                   self->insertRow(row);
-                           }});
+                           .action = [self, row] { if (self) self->insertRow(row); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Add Row After"),
                            .iconName = QStringLiteral("add"),
-                           .action = [self, row] {
-                               if (self)
-                                   self->insertRow(row + 1);
-                           }});
+                           .action = [self, row] { if (self) self->insertRow(row + 1); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Delete Row"),
                            .iconName = QStringLiteral("delete"),
                            .destructive = true,
                            .enabled = m_content->rows() > 1,
-                           .action = [self, row] {
-                               if (self)
-                                   self->deleteRow(row);
-                           }});
+                           .action = [self, row] { if (self) self->deleteRow(row); }});
     connect(menu, &PopupMenu::closed, menu, &QObject::deleteLater);
     menu->popup(window()->mapToGlobal(QPoint(100, 100)));
 }
@@ -473,30 +451,18 @@ void TableBlockView::showColumnMenu(int column)
     QPointer<TableBlockView> self(this);
     menu->addItem(MenuItem{.text = QStringLiteral("Increase Width"),
                            .iconName = QStringLiteral("swap_vert"),
-                           .action = [self, column] {
-                               if (self)
-                                   self->askColumnWidth(column);
-                           }});
+                           .action = [self, column] { if (self) self->askColumnWidth(column); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Add Column Before"),
                            .iconName = QStringLiteral("add"),
-                           .action = [self, column] {
-                               if (self)
-                                   self->insertColumn(column);
-                           }});
+                           .action = [self, column] { if (self) self->insertColumn(column); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Add Column After"),
                            .iconName = QStringLiteral("add"),
-                           .action = [self, column] {
-                               if (self)
-                                   self->insertColumn(column + 1);
-                           }});
+                           .action = [self, column] { if (self) self->insertColumn(column + 1); }});
     menu->addItem(MenuItem{.text = QStringLiteral("Delete Column"),
                            .iconName = QStringLiteral("delete"),
                            .destructive = true,
                            .enabled = m_content->columns() > 1,
-                           .action = [self, column] {
-                               if (self)
-                                   self->deleteColumn(column);
-                           }});
+                           .action = [self, column] { if (self) self->deleteColumn(column); }});
     connect(menu, &PopupMenu::closed, menu, &QObject::deleteLater);
     menu->popup(window()->mapToGlobal(QPoint(100, 100)));
 }
@@ -532,8 +498,8 @@ PromptDialog* TableBlockView::askColumnWidth(int column)
     options.allowEmpty = true;
     auto* dialog = new PromptDialog(this, std::move(options));
     connect(dialog, &ModalOverlay::finished, this, [this, column](const QVariant& result) {
-        if (result.typeId() == QMetaType::QString &&
-            m_editor.setColumnWidth(column, result.toString()))
+        if (result.typeId() == QMetaType::QString
+            && m_editor.setColumnWidth(column, result.toString()))
             emit layoutChanged();
     });
     dialog->open();
@@ -559,8 +525,8 @@ TableArea::TableArea(TableBlockView* block, bool showClose, bool showFullScreen,
     setObjectName(QStringLiteral("table-area"));
     m_grid = new TableGridView(block, this);
     if (showFullScreen) {
-        auto* button =
-            new IconButton(QStringLiteral("open_in_new"), QStringLiteral("Open full screen"), this);
+        auto* button = new IconButton(QStringLiteral("open_in_new"),
+                                      QStringLiteral("Open full screen"), this);
         button->setGlyphSize(18);
         button->setFixedSize(30, 30);
         connect(button, &QAbstractButton::clicked, block, &TableBlockView::openFullScreen);
@@ -687,8 +653,8 @@ void TableGridView::relayout()
     horizontalScrollBar()->setPageStep(std::max(1, viewWidth));
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight())) - viewHeight));
     verticalScrollBar()->setPageStep(std::max(1, viewHeight));
-    if (m_edited && (m_edited->first >= editor.content().rows() ||
-                     m_edited->second >= editor.content().columns()))
+    if (m_edited && (m_edited->first >= editor.content().rows()
+                     || m_edited->second >= editor.content().columns()))
         closeEditor();
     placeEditor();
     viewport()->update();
@@ -718,8 +684,8 @@ QRectF TableGridView::cellRect(int row, int column) const
 {
     const auto& widths = m_block->editor().columnWidths();
     const auto& heights = m_block->editor().rowHeights();
-    if (row < 0 || column < 0 || std::size_t(row) >= heights.size() ||
-        std::size_t(column) >= widths.size())
+    if (row < 0 || column < 0 || std::size_t(row) >= heights.size()
+        || std::size_t(column) >= widths.size())
         return {};
     double x = kTableCornerWidth - horizontalScrollBar()->value();
     for (int c = 0; c < column; ++c)
@@ -749,7 +715,8 @@ QRectF TableGridView::rowHeaderRect(int row) const
     double y = kTableHeaderHeight - verticalScrollBar()->value();
     for (int r = 0; r < row; ++r)
         y += heights[std::size_t(r)];
-    return QRectF(-horizontalScrollBar()->value(), y, kTableCornerWidth, heights[std::size_t(row)]);
+    return QRectF(-horizontalScrollBar()->value(), y, kTableCornerWidth,
+                  heights[std::size_t(row)]);
 }
 
 void TableGridView::computeShown()
@@ -766,8 +733,8 @@ QString TableGridView::shownText(int row, int column) const
 {
     auto* self = const_cast<TableGridView*>(this);
     self->computeShown();
-    if (row < 0 || std::size_t(row) >= m_shown.size() || column < 0 ||
-        std::size_t(column) >= m_shown[std::size_t(row)].size())
+    if (row < 0 || std::size_t(row) >= m_shown.size() || column < 0
+        || std::size_t(column) >= m_shown[std::size_t(row)].size())
         return QString();
     return m_shown[std::size_t(row)][std::size_t(column)];
 }
@@ -808,8 +775,7 @@ void TableGridView::paintEvent(QPaintEvent*)
         if (y > view.bottom())
             break;
         const QRectF rowHead(-hs, y, kTableCornerWidth, h);
-        p.fillRect(rowHead, QColor::fromRgba(editor.selectedRow == r ? kTableHeaderMarked
-                                                                     : kTableHeaderFill));
+        p.fillRect(rowHead, QColor::fromRgba(editor.selectedRow == r ? kTableHeaderMarked : kTableHeaderFill));
         p.setPen(border);
         p.drawRect(rowHead);
         p.setFont(rowFont);
@@ -832,14 +798,14 @@ void TableGridView::paintEvent(QPaintEvent*)
             const QRectF inner = cell.adjusted(kTableCellPadding, kTableCellPadding,
                                                -kTableCellPadding, -kTableCellPadding);
             p.save();
-            p.setClipRect(
-                cell.intersected(QRectF(0, kTableHeaderHeight, view.width(), view.height())));
+            p.setClipRect(cell.intersected(QRectF(0, kTableHeaderHeight, view.width(),
+                                                  view.height())));
             if (const auto body = TableFormula::mathCellBody(raw)) {
                 const auto& box = m_block->typesetCell(*body);
                 if (box) {
                     const QPointF origin(inner.center().x() - box->width() / 2,
-                                         inner.center().y() - (box->ascent() + box->descent()) / 2 +
-                                             box->ascent());
+                                         inner.center().y() - (box->ascent() + box->descent()) / 2
+                                             + box->ascent());
                     box->draw(p, origin, text);
                 } else {
                     p.setFont(tableMonoFont());
@@ -847,8 +813,9 @@ void TableGridView::paintEvent(QPaintEvent*)
                     p.drawText(inner, Qt::AlignLeft | Qt::AlignTop | kTableWrapFlags, raw);
                 }
             } else {
-                const QString shown =
-                    TableFormula::isFormula(raw) ? m_shown[std::size_t(r)][std::size_t(c)] : raw;
+                const QString shown = TableFormula::isFormula(raw)
+                                          ? m_shown[std::size_t(r)][std::size_t(c)]
+                                          : raw;
                 p.setFont(font);
                 p.setPen(text);
                 p.drawText(inner, Qt::AlignLeft | Qt::AlignTop | kTableWrapFlags, shown);
@@ -873,8 +840,7 @@ void TableGridView::paintEvent(QPaintEvent*)
         x += w;
         if (head.right() < 0 || head.left() > view.right())
             continue;
-        p.fillRect(head, QColor::fromRgba(editor.hoverColumn == c ? kTableHeaderMarked
-                                                                  : kTableHeaderFill));
+        p.fillRect(head, QColor::fromRgba(editor.hoverColumn == c ? kTableHeaderMarked : kTableHeaderFill));
         p.setPen(border);
         p.drawRect(head);
         p.setPen(text);
@@ -911,8 +877,7 @@ void TableGridView::mousePressEvent(QMouseEvent* event)
         if (gx >= kTableCornerWidth && !editor.columnWidths().empty())
             m_menuOnRelease = {true, tableColumnAtX(editor.columnWidths(), gx - kTableCornerWidth)};
         else
-            m_block->cellTapped(editor.selectedRow.value_or(-1),
-                                editor.selectedColumn.value_or(-1));
+            m_block->cellTapped(editor.selectedRow.value_or(-1), editor.selectedColumn.value_or(-1));
         return;
     }
     const double gy = pos.y() - kTableHeaderHeight + verticalScrollBar()->value();
@@ -971,8 +936,8 @@ void TableGridView::leaveEvent(QEvent* event)
 void TableGridView::editCell(int row, int column)
 {
     const TableContent& content = *m_block->content();
-    if (m_block->isReadOnly() || row < 0 || row >= content.rows() || column < 0 ||
-        column >= content.columns())
+    if (m_block->isReadOnly() || row < 0 || row >= content.rows() || column < 0
+        || column >= content.columns())
         return;
     if (!m_cellEditor) {
         m_cellEditor = new QPlainTextEdit(viewport());

@@ -59,8 +59,6 @@ public:
     // The full-screen view while it is open.
     TableArea* fullScreenArea() const;
     const math::MathTypesetter* typesetter() const { return m_services.typesetter; }
-    // The first cell chosen and in editing, with the keyboard; false when none can be.
-    bool editFirstCell();
 
     void openFullScreen();
     void showRowMenu(int row);
