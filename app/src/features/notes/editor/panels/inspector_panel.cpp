@@ -220,7 +220,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     selectionColumn->addWidget(m_blockType);
     column->addWidget(titledGroup(QStringLiteral("Selection"), selection));
 
-    // The active block's kind's own section.
+    // Controls that the active block's kind provides for itself.
     m_kindHost = new QWidget(content);
     m_kindHost->setObjectName(QStringLiteral("inspectorKindControls"));
     auto* kindColumn = new QVBoxLayout(m_kindHost);
@@ -433,7 +433,7 @@ QToolButton* InspectorPanel::miniButton(const QString& name, const QString& icon
     return button;
 }
 
-void InspectorPanel::setKindSection(BlockNode* block)
+void InspectorPanel::setKindControls(BlockNode* block)
 {
     const BlockContent* content = block ? block->content.get() : nullptr;
     const QString blockId = block ? block->id : QString();
@@ -441,16 +441,16 @@ void InspectorPanel::setKindSection(BlockNode* block)
         return;
     m_kindContent = content;
     m_kindBlockId = blockId;
-    // Later: the change may come from inside the old section's own handler.
-    if (m_kindSection) {
-        m_kindSection->hide();
-        m_kindSection->deleteLater();
+    // Later: the change may come from inside the old controls' own handler.
+    if (m_kindControls) {
+        m_kindControls->hide();
+        m_kindControls->deleteLater();
     }
     const BlockKind* kind = content ? content->kind() : nullptr;
-    m_kindSection = kind ? kind->makeInspector(*block, m_kindHost) : nullptr;
-    if (m_kindSection)
-        m_kindHost->layout()->addWidget(m_kindSection);
-    m_kindHost->setVisible(m_kindSection != nullptr);
+    m_kindControls = kind ? kind->makeInspector(*block, m_kindHost) : nullptr;
+    if (m_kindControls)
+        m_kindHost->layout()->addWidget(m_kindControls);
+    m_kindHost->setVisible(m_kindControls != nullptr);
 }
 
 void InspectorPanel::setView(const InspectorView& view)
