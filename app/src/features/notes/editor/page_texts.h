@@ -29,7 +29,15 @@ public:
     int lastEncoded() const { return m_lastEncoded; }
 
 private:
-    QHash<QString, QByteArray> m_byId;
+    void keep(const DocumentPages& pages, QList<QByteArray> texts);
+    bool sameOrder(const DocumentPages& pages) const;
+
+    // The texts of the last texts() or adopt(), with their pages' ids in page order. A save
+    // of pages in that order (typing) only re-encodes the changed ones, without hashing
+    // every page's id.
+    QList<QString> m_ids;
+    QList<QByteArray> m_texts;
+    bool m_idsUnique = false;
     QSet<QString> m_changed;
     int m_lastEncoded = 0;
 };

@@ -150,7 +150,7 @@ TEST_F(FlashcardViewTest, ADeletedSetUnlinksTheBlockAndSaysSo)
     auto content = std::make_unique<FlashcardContent>(QStringLiteral("fc"));
     content->linkedSetId = set->id;
     showStored(std::move(content));
-    await(repo().deleteSet(set->id));
+    test::await(repo().deleteSet(set->id));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->noticeLabel()->isVisible(); }, 60000));
     EXPECT_EQ(view->noticeLabel()->text(), linkedSetGoneNotice());
