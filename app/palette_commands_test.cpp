@@ -144,12 +144,21 @@ TEST_F(GlobalPaletteCommands, EmptyLibraryGivesEmptyLevels)
     for (const char* title :
          {"Add cards to set", "Import Anki deck into set", "Start spaced repetition", "Start test",
           "Start multiplayer", "Duplicate set", "Generate audio for all cards in set",
-          "Generate images for all cards in set", "Create note in folder",
-          "Create mindmap in folder"}) {
+          "Generate images for all cards in set"}) {
         const auto* group = find(root, title);
         ASSERT_NE(group, nullptr) << title;
         ASSERT_TRUE(group->children.has_value()) << title;
         EXPECT_TRUE(group->children->isEmpty()) << title;
+    }
+    // A document needs a folder: the library's first one is offered to be made for it.
+    for (const auto& [title, child] :
+         {std::pair{"Create note in folder", "Create note in: My Library"},
+          std::pair{"Create mindmap in folder", "Create mindmap in: My Library"}}) {
+        const auto* group = find(root, title);
+        ASSERT_NE(group, nullptr) << title;
+        ASSERT_TRUE(group->children.has_value()) << title;
+        ASSERT_EQ(group->children->size(), 1) << title;
+        EXPECT_EQ(group->children->front().title, QString::fromUtf8(child)) << title;
     }
     // With nothing in the library, Open lists only the screens the features make searchable.
     for (const PaletteCommand& open : *find(root, "Open")->children)

@@ -61,6 +61,22 @@ QList<PaletteCommand> perItem(const CommandEnvironment& env, const QList<Library
     return out;
 }
 
+QList<PaletteCommand> perFolder(const CommandEnvironment& env, const QString& labelPrefix,
+                                const QString& icon, const QStringList& keywords,
+                                const std::function<ScreenRequest(const QString& id)>& request)
+{
+    const QList<LibraryItemRef> folders = foldersOf(env);
+    if (!folders.isEmpty() || !env.createFolder)
+        return perItem(env, folders, labelPrefix, icon, keywords, request);
+    const QString name = QStringLiteral("My Library");
+    return {leaf(labelPrefix + name, icon, keywords + QStringList{name.toLower()},
+                 [env, request, name] {
+                     const QString id = env.createFolder(name);
+                     if (!id.isEmpty())
+                         opens(env, request(id))();
+                 })};
+}
+
 QList<LibraryItemRef> setsOf(const CommandEnvironment& env)
 {
     return env.sets ? env.sets() : QList<LibraryItemRef>{};

@@ -32,6 +32,13 @@ QList<PaletteCommand> perItem(const CommandEnvironment& env, const QList<Library
                               const QStringList& keywords,
                               const std::function<ScreenRequest(const QString& id)>& request);
 
+// perItem() over the environment's folders. A library without folders gets one child that
+// makes its first folder, "My Library", and opens the request for it: an empty list would be
+// a dead end for a new account.
+QList<PaletteCommand> perFolder(const CommandEnvironment& env, const QString& labelPrefix,
+                                const QString& icon, const QStringList& keywords,
+                                const std::function<ScreenRequest(const QString& id)>& request);
+
 // The environment's sets and folders, or none when it cannot read them.
 QList<LibraryItemRef> setsOf(const CommandEnvironment& env);
 QList<LibraryItemRef> foldersOf(const CommandEnvironment& env);

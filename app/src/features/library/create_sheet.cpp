@@ -215,6 +215,8 @@ QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QSt
 QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<QString> folderId)
 {
     const QPointer<QWidget> screen(anchor);
+    if (!folderId && m_home && m_home->folderNodes().isEmpty())
+        folderId = makeFirstFolder();
     if (!folderId)
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)

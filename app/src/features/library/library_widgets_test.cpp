@@ -32,6 +32,7 @@
 #include "set_editor.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/features/notes/notes_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
@@ -600,32 +601,47 @@ TEST_F(LibraryWidgetsTest, TheMoveDialogConfirmsOnlyOfferedDestinations)
     EXPECT_FALSE(test::await(showFinderMoveDialog(&window, {}, u"Move"_s)));
 }
 
-// A new account's library has no folder; its first note makes the library's first folder.
-TEST_F(LibraryWidgetsTest, TheFirstNotesDocumentOfALibraryWithoutFoldersMakesItsFirstFolder)
+// A new account's library has no folder; its first note or mind map makes the library's first
+// folder.
+TEST_F(LibraryWidgetsTest, TheFirstDocumentOfALibraryWithoutFoldersMakesItsFirstFolder)
 {
-    QList<ScreenRequest> requests;
-    CreateFlows flows(*home, {}, [&](ScreenRequest r) -> QWidget* {
-        requests << r;
-        return nullptr;
-    });
-    ASSERT_TRUE(home->folderEntities().isEmpty());
-    test::await(flows.createNotesDocFlow(&window, std::nullopt));
-    ASSERT_EQ(home->folderEntities().size(), 1);
-    const auto folder = home->folderEntities().first();
-    EXPECT_EQ(folder->name, u"My Library"_s);
-    EXPECT_EQ(folder->subtitle, u"Personal collections"_s);
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].screen, QString::fromLatin1(notes::kNewNoteScreen));
-    EXPECT_EQ(requests[0].text(u"folderId"_s), folder->id);
+    using Flow = QCoro::Task<> (CreateFlows::*)(QWidget*, std::optional<QString>);
+    struct Case {
+        const char* name;
+        Flow flow;
+        const char* screen;
+    };
+    const std::vector<Case> cases{
+        {"notes document", &CreateFlows::createNotesDocFlow, notes::kNewNoteScreen},
+        {"mind map", &CreateFlows::createMindmapDocFlow, mindmaps::kNewMindmapScreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ScreenRequest> requests;
+        CreateFlows flows(*home, {}, [&](ScreenRequest r) -> QWidget* {
+            requests << r;
+            return nullptr;
+        });
+        ASSERT_TRUE(home->folderEntities().isEmpty());
+        test::await((flows.*c.flow)(&window, std::nullopt));
+        ASSERT_EQ(home->folderEntities().size(), 1);
+        const auto folder = home->folderEntities().first();
+        EXPECT_EQ(folder->name, u"My Library"_s);
+        EXPECT_EQ(folder->subtitle, u"Personal collections"_s);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].screen, QString::fromLatin1(c.screen));
+        EXPECT_EQ(requests[0].text(u"folderId"_s), folder->id);
 
-    // With a folder, the user picks where the note goes; no second folder is made.
-    auto second = flows.createNotesDocFlow(&window, std::nullopt);
-    Sheet* picker = openOverlay<Sheet>(&window);
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(home->folderEntities().size(), 1);
-    picker->dismiss();
-    test::await(std::move(second));
-    EXPECT_EQ(requests.size(), 1);
+        // With a folder, the user picks where it goes; no second folder is made.
+        auto second = (flows.*c.flow)(&window, std::nullopt);
+        Sheet* picker = openOverlay<Sheet>(&window);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(home->folderEntities().size(), 1);
+        picker->dismiss();
+        test::await(std::move(second));
+        EXPECT_EQ(requests.size(), 1);
+        home->deleteFolder(folder->id);
+    }
 }
 
 TEST_F(LibraryWidgetsTest, MovingAFolderOffersNeitherItselfNorItsSubfolders)

@@ -174,29 +174,27 @@ std::optional<mindmap::MindMapData> mindmapFromOutlineFile(const QString& path, 
 
 QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env)
 {
-    return {
-        palette::placed(
-            palette::parent(
-                QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
-                palette::words({"new", "mindmap", "mind map", "create"}),
-                palette::perItem(
-                    env, palette::foldersOf(env), QStringLiteral("Create mindmap in: "),
-                    QStringLiteral("account_tree"),
-                    palette::words({"mindmap", "mind map", "folder"}),
-                    [](const QString& folderId) {
-                        return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
-                    })),
-            palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup)),
-        palette::placed(
-            palette::parent(
-                QStringLiteral("Import mindmap from Markdown"), QStringLiteral("account_tree"),
-                palette::words({"import", "mindmap", "mind map", "markdown", "outline", "md"}),
-                palette::perItem(
-                    env, palette::foldersOf(env), QStringLiteral("Import Markdown outline into: "),
-                    QStringLiteral("account_tree"),
-                    palette::words({"import", "mindmap", "markdown", "folder"}),
-                    [](const QString& folderId) { return importMindmapRequest(folderId); })),
-            palette::kCreateDocuments + 11, QString::fromLatin1(palette::kCreateGroup))};
+    return {palette::placed(
+                palette::parent(
+                    QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
+                    palette::words({"new", "mindmap", "mind map", "create"}),
+                    palette::perFolder(
+                        env, QStringLiteral("Create mindmap in: "), QStringLiteral("account_tree"),
+                        palette::words({"mindmap", "mind map", "folder"}),
+                        [](const QString& folderId) {
+                            return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
+                        })),
+                palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup)),
+            palette::placed(
+                palette::parent(
+                    QStringLiteral("Import mindmap from Markdown"), QStringLiteral("account_tree"),
+                    palette::words({"import", "mindmap", "mind map", "markdown", "outline", "md"}),
+                    palette::perFolder(
+                        env, QStringLiteral("Import Markdown outline into: "),
+                        QStringLiteral("account_tree"),
+                        palette::words({"import", "mindmap", "markdown", "folder"}),
+                        [](const QString& folderId) { return importMindmapRequest(folderId); })),
+                palette::kCreateDocuments + 11, QString::fromLatin1(palette::kCreateGroup))};
 }
 
 QList<SearchResult> mindmapSearchResults(const QList<FlashMindmap>& maps, const QString& query)

@@ -27,12 +27,11 @@ QList<PaletteCommand> notePaletteCommands(const CommandEnvironment& env,
         palette::parent(
             QStringLiteral("Create note in folder"), QStringLiteral("article"),
             palette::words({"new", "note", "document", "doc", "create"}),
-            palette::perItem(env, palette::foldersOf(env), QStringLiteral("Create note in: "),
-                             QStringLiteral("article"),
-                             palette::words({"note", "document", "folder"}),
-                             [](const QString& folderId) {
-                                 return newNoteRequest(folderId, QStringLiteral("Notes editor"));
-                             })),
+            palette::perFolder(env, QStringLiteral("Create note in: "), QStringLiteral("article"),
+                               palette::words({"note", "document", "folder"}),
+                               [](const QString& folderId) {
+                                   return newNoteRequest(folderId, QStringLiteral("Notes editor"));
+                               })),
         palette::kCreateDocuments, QString::fromLatin1(palette::kCreateGroup))};
     if (!navigation.notes)
         return out;

@@ -61,6 +61,42 @@ TEST(NoteCommands, CreateInEachFolderAndOpenEachNoteInTheirGroups)
               QStringList{"create: Create note in folder"});
 }
 
+TEST(NoteCommands, ALibraryWithoutFoldersIsOfferedItsFirstFolder)
+{
+    NoteWorld world;
+    CommandEnvironment env = world.env();
+    QStringList folders;
+    env.folders = [&] {
+        QList<LibraryItemRef> refs;
+        for (const QString& name : folders)
+            refs.append({"f-" + name, name});
+        return refs;
+    };
+    env.createFolder = [&](const QString& name) {
+        folders << name;
+        return "f-" + name;
+    };
+    const auto offered = [&] {
+        QStringList titles;
+        for (const PaletteCommand& c : *notePaletteCommands(env, {}).at(0).children)
+            titles << c.title;
+        return titles;
+    };
+    EXPECT_EQ(offered(), QStringList{"Create note in: My Library"});
+    notePaletteCommands(env, {}).at(0).children->at(0).action();
+    EXPECT_EQ(folders, QStringList{"My Library"});
+    EXPECT_EQ(world.calls, QStringList{"open newNote 'f-My Library' "});
+    // Once it exists, it is offered as any folder is; no second one is made.
+    EXPECT_EQ(offered(), QStringList{"Create note in: My Library"});
+    notePaletteCommands(env, {}).at(0).children->at(0).action();
+    EXPECT_EQ(folders, QStringList{"My Library"});
+
+    // Where no folder can be made, the list stays empty.
+    env.createFolder = nullptr;
+    folders.clear();
+    EXPECT_TRUE(offered().isEmpty());
+}
+
 TEST(NoteCommands, NoteWithoutFolderOpensWithEmptyContext)
 {
     NoteWorld world;
