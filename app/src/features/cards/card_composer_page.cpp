@@ -24,6 +24,7 @@
 #include "src/core/text.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/public_content_moderation_service.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/dialogs.h"
@@ -405,10 +406,14 @@ QCoro::Task<> CardComposerPage::importCsvFile(QString path)
     if (m_drafts.isEditing())
         co_return;
     QPointer<CardComposerPage> self(this);
-    std::optional<QString> text;
-    if (const std::optional<QByteArray> bytes = csv::readFile(path);
-        bytes && csv::read(*bytes).ok())
-        text = decodeUtf8Strict(*bytes);
+    // A file of many megabytes is read and checked off the window's thread.
+    auto reading = runInBackground<std::optional<QString>>([path] {
+        const std::optional<QByteArray> bytes = csv::readFile(path);
+        return bytes && csv::read(*bytes).ok() ? decodeUtf8Strict(*bytes) : std::nullopt;
+    });
+    const std::optional<QString> text = co_await reading;
+    if (!self || m_drafts.isEditing())
+        co_return;
     if (!text || text->trimmed().isEmpty()) {
         message(QStringLiteral("No CSV selected."));
         co_return;

@@ -22,6 +22,7 @@
 #include "src/core/async.h"
 #include "src/core/csv.h"
 #include "src/core/text.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialog_answer.h"
 #include "src/shared/widgets/file_chooser.h"
@@ -283,23 +284,35 @@ QCoro::Task<> TableEditorPage::importCsv()
             co_return;
         text = *pasted;
     } else {
-        QFile file(chosen.first());
-        if (!file.open(QIODevice::ReadOnly)) {
-            message(QStringLiteral("Error importing CSV: ") + file.errorString());
+        // A file of many megabytes is read and decoded off the window's thread.
+        struct Read {
+            std::optional<QString> text;
+            QString error;
+        };
+        auto reading = runInBackground<Read>([path = chosen.first()] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return Read{std::nullopt,
+                            QStringLiteral("Error importing CSV: ") + file.errorString()};
+            file.close();
+            const std::optional<QByteArray> bytes = csv::readFile(path);
+            if (!bytes)
+                return Read{std::nullopt,
+                            QStringLiteral("Error importing CSV: the file is too large.")};
+            std::optional<QString> decoded = decodeUtf8Strict(*bytes);
+            if (!decoded)
+                return Read{std::nullopt,
+                            QStringLiteral("Error importing CSV: the file is not UTF-8 text.")};
+            return Read{std::move(decoded), QString()};
+        });
+        Read read = co_await reading;
+        if (!self)
+            co_return;
+        if (!read.text) {
+            message(read.error);
             co_return;
         }
-        file.close();
-        const std::optional<QByteArray> bytes = csv::readFile(chosen.first());
-        if (!bytes) {
-            message(QStringLiteral("Error importing CSV: the file is too large."));
-            co_return;
-        }
-        const auto decoded = decodeUtf8Strict(*bytes);
-        if (!decoded) {
-            message(QStringLiteral("Error importing CSV: the file is not UTF-8 text."));
-            co_return;
-        }
-        text = *decoded;
+        text = std::move(*read.text);
     }
     m_grid->stopEditing();
     if (!m_model.applyCsvContent(text)) {

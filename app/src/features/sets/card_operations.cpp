@@ -10,6 +10,7 @@
 #include "src/features/library/finder_move_dialog.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/public_content_moderation_service.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -189,20 +190,27 @@ QCoro::Task<> CardOperations::importCardsFromCsv()
 QCoro::Task<> CardOperations::importFile(QString path)
 {
     const QPointer<CardOperations> self(this);
-    const std::optional<QByteArray> read = csv::readFile(path);
-    if (!read) {
+    // A file of many megabytes is read and parsed off the window's thread; none: nothing to
+    // import.
+    auto reading = runInBackground<std::optional<CsvCards>>([path]() -> std::optional<CsvCards> {
+        const std::optional<QByteArray> read = csv::readFile(path);
+        if (!read)
+            return std::nullopt;
+        QByteArray blank = *read;
+        if (blank.startsWith("\xEF\xBB\xBF"))
+            blank.remove(0, 3);
+        if (blank.trimmed().isEmpty())
+            return std::nullopt;
+        return readCsvCards(*read);
+    });
+    const std::optional<CsvCards> parsed = co_await reading;
+    if (!self)
+        co_return;
+    if (!parsed) {
         showMessage(QStringLiteral("No CSV selected."));
         co_return;
     }
-    const QByteArray& bytes = *read;
-    QByteArray blank = bytes;
-    if (blank.startsWith("\xEF\xBB\xBF"))
-        blank.remove(0, 3);
-    if (blank.trimmed().isEmpty()) {
-        showMessage(QStringLiteral("No CSV selected."));
-        co_return;
-    }
-    const CsvCards cards = readCsvCards(bytes);
+    const CsvCards& cards = *parsed;
     if (isFormatError(cards)) {
         logLine(LogKind::Failure, QStringLiteral("[CSV import] ") + formatErrorDetail(cards));
         showMessage(QString::fromUtf8(kInvalidCsvText));
