@@ -280,6 +280,8 @@ QCoro::Task<HttpReply> BackendClient::rawSend(QByteArray method, QUrl url, QByte
     const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, method, body);
     // Shared with the slot, which may still be connected when this frame ends.
     const auto tooLarge = std::make_shared<bool>(false);
+    maxBodyBytes = maxBodyBytes >= 0 ? std::min(maxBodyBytes, m_settings.maxAnswerBytes)
+                                     : m_settings.maxAnswerBytes;
     if (maxBodyBytes >= 0) {
         QNetworkReply* watched = reply.data();
         QObject::connect(watched, &QNetworkReply::downloadProgress, watched,

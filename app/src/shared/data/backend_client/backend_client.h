@@ -143,6 +143,7 @@ signals:
     void authStateChanged(tavora::AuthEvent event);
 
 private:
+    // `maxBodyBytes`: a cap below the settings' one (-1: the settings' cap alone).
     QCoro::Task<HttpReply> rawSend(QByteArray method, QUrl url, QByteArray body,
                                    QList<QPair<QByteArray, QByteArray>> headers, QByteArray bearer,
                                    qint64 maxBodyBytes = -1);

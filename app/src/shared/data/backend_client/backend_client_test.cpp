@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "src/core/log.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora::test {
 namespace {
@@ -58,6 +59,47 @@ TEST_F(BackendClientTest, BackendErrorsPassOnWithTheServersMessage)
     }
     EXPECT_FALSE(engine->client->currentSession());
     EXPECT_FALSE(engine->context.preferences().contains(settings.sessionKey()));
+}
+
+TEST_F(BackendClientTest, AnAnswerLargerThanTheClientTakesIsRefused)
+{
+    auto writer = makeEngine();
+    await(writer->client->initialize());
+    await(writer->client->signUp(QStringLiteral("cap@example.com"), QStringLiteral("pass-word-1")));
+    // Eight decks of long names: about 8 kB as a list.
+    const std::string name(1000, 'x');
+    for (int i = 0; i < 8; ++i)
+        await(writer->client->sendChecked(
+            "POST", QStringLiteral("/rest/v1/decks"), {},
+            QByteArray::fromStdString(
+                dumpJson(Json{{"id", "deck-" + std::to_string(i)}, {"name", name}}))));
+
+    settings.maxAnswerBytes = 4096;
+    auto capped = makeEngine(QStringLiteral("capped"));
+    await(capped->client->initialize());
+    ASSERT_TRUE(capped->client->currentUser());
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"select=name", true},
+        {"select=name&limit=2", false},
+        {"select=id", false},
+    };
+    for (const auto& [query, refused] : cases) {
+        SCOPED_TRACE(query);
+        try {
+            const QByteArray text = await(rest_requests::selectText(
+                *capped->client, QStringLiteral("decks"), QUrlQuery(QString::fromLatin1(query))));
+            EXPECT_FALSE(refused) << text.size() << " bytes taken";
+            EXPECT_LE(text.size(), 4096);
+        } catch (const BackendError& error) {
+            EXPECT_TRUE(refused) << error.what();
+            EXPECT_EQ(error.code(), QStringLiteral("too_large"));
+        }
+    }
+    // The writer's own client takes the whole list.
+    EXPECT_GT(await(rest_requests::selectText(*writer->client, QStringLiteral("decks"),
+                                              QUrlQuery(QStringLiteral("select=name"))))
+                  .size(),
+              8000);
 }
 
 TEST_F(BackendClientTest, ExpiringTokenIsRefreshedOnceForConcurrentCallers)

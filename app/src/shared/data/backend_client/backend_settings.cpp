@@ -36,8 +36,7 @@ QByteArray localBackendKey()
 {
     QString path = qEnvironmentVariable("TAVORA_BACKEND_KEY_FILE");
     if (path.isEmpty()) {
-        const QString data =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         path = QDir(data).filePath(QStringLiteral("tavora-backend/anon-key"));
     }
     QFile file(path);
