@@ -52,13 +52,6 @@ SrsPlanEntry planEntry(const FlashSet& set, int count)
     return SrsPlanEntry{set.id, set.name, set.color, set.emoji, count};
 }
 
-void sortByName(QList<SrsPlanEntry>& entries)
-{
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const SrsPlanEntry& a, const SrsPlanEntry& b) { return lessCodeUnits(a.name, b.name); });
-}
-
 // A copy made from someone else's set that is not worked on together.
 bool isReceivedCopy(const FlashSet& set)
 {

@@ -23,13 +23,6 @@ SrsPlanEntry planEntry(const HomeCacheSet& set, int count)
     return SrsPlanEntry{set.id, set.name, set.color, set.emoji, count};
 }
 
-void sortByName(QList<SrsPlanEntry>& entries)
-{
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const SrsPlanEntry& a, const SrsPlanEntry& b) { return lessCodeUnits(a.name, b.name); });
-}
-
 } // namespace
 
 HomeCacheView::HomeCacheView(QObject* parent) : QObject(parent)

@@ -13,6 +13,13 @@ std::uint32_t scaleAlpha(std::uint32_t argb, double factor)
     return (std::uint32_t(std::lround(alpha)) << 24) | (argb & 0x00FFFFFFu);
 }
 
+void sortByName(QList<SrsPlanEntry>& entries)
+{
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const SrsPlanEntry& a, const SrsPlanEntry& b) { return lessCodeUnits(a.name, b.name); });
+}
+
 QString SetSummary::subtitle() const
 {
     return context + QStringLiteral(" • ") + countedNoun(cards.size(), QStringLiteral("card"));

@@ -80,6 +80,10 @@ struct SrsPlanEntry {
     bool operator==(const SrsPlanEntry&) const = default;
 };
 
+// The home's order of plan entries, whether counted from the library or its home cache: by
+// name, code unit by code unit; equal names keep their order.
+void sortByName(QList<SrsPlanEntry>& entries);
+
 // The repository's sync state.
 enum class SyncStatus { idle, syncing, synced, offline };
 
