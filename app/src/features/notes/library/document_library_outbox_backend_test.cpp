@@ -268,8 +268,10 @@ TEST_F(DocumentLibraryOutboxTest, AnUnsentEditIsSentOnlyUnderItsOwnAccount)
     laptop->clock().advance(seconds(30));
     await(library.saveEncoded(kF1, made.id, doc("Ada's edit"), QStringLiteral("edit")));
     ASSERT_TRUE(retryWaits(*laptop));
-    backend->restart();
+    // Signed out before the backend is back: once it answers, a reconnect would rightly send
+    // the edit under Ada's session still open.
     await(laptop->client().signOut(SignOutScope::local));
+    backend->restart();
 
     // Bob on the same machine: Ada's edit is not his to send. His own note, written after the
     // sign-in's send, reaches his rows once that send is over.
