@@ -78,7 +78,8 @@ TEST(NoteCommands, ALibraryWithoutFoldersIsOfferedItsFirstFolder)
     };
     const auto offered = [&] {
         QStringList titles;
-        for (const PaletteCommand& c : *notePaletteCommands(env, {}).at(0).children)
+        const QList<PaletteCommand> commands = notePaletteCommands(env, {});
+        for (const PaletteCommand& c : *commands.at(0).children)
             titles << c.title;
         return titles;
     };
