@@ -268,9 +268,14 @@ TEST_F(DocumentLibraryOutboxTest, AnUnsentEditIsSentOnlyUnderItsOwnAccount)
     laptop->clock().advance(seconds(30));
     await(library.saveEncoded(kF1, made.id, doc("Ada's edit"), QStringLiteral("edit")));
     ASSERT_TRUE(retryWaits(*laptop));
-    // Signed out before the backend is back: once it answers, a reconnect would rightly send
-    // the edit under Ada's session still open.
-    await(laptop->client().signOut(SignOutScope::local));
+    // Signed out before the backend is back (only the server's half of it fails): once it
+    // answers, a reconnect would rightly send the edit under Ada's session still open.
+    try {
+        await(laptop->client().signOut(SignOutScope::local));
+    } catch (const BackendError& error) {
+        EXPECT_TRUE(error.isNetworkError()) << error.what();
+    }
+    ASSERT_FALSE(laptop->client().currentSession());
     backend->restart();
 
     // Bob on the same machine: Ada's edit is not his to send. His own note, written after the
