@@ -176,31 +176,31 @@ TEST(ExtraKindView, TheInspectorShowsTheActiveBlocksOwnSectionAndMakesItOncePerC
     BlockNode text(QStringLiteral("b2"), std::make_unique<TextContent>("t", "Words"));
     BlockNode bare(QStringLiteral("b3"), std::make_unique<ViewlessContent>("c3"));
 
-    panel.setKindControls(&pinned);
-    QPointer<QWidget> first = panel.kindControls();
+    panel.setKindWidget(&pinned);
+    QPointer<QWidget> first = panel.kindWidget();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(qobject_cast<QLabel*>(first.data())->text(), "Pinned b1");
     EXPECT_TRUE(panel.isAncestorOf(first));
 
     // The same block again keeps the section and whatever the user had typed into it.
-    panel.setKindControls(&pinned);
-    EXPECT_EQ(panel.kindControls(), first.data());
+    panel.setKindWidget(&pinned);
+    EXPECT_EQ(panel.kindWidget(), first.data());
 
     // Another content object under the same id (an undo put the block back): made anew.
     pinned.content = std::make_unique<InspectedContent>("c1");
-    panel.setKindControls(&pinned);
-    ASSERT_NE(panel.kindControls(), nullptr);
-    EXPECT_NE(panel.kindControls(), first.data());
+    panel.setKindWidget(&pinned);
+    ASSERT_NE(panel.kindWidget(), nullptr);
+    EXPECT_NE(panel.kindWidget(), first.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "the old section is gone with its content";
 
     // Kinds with no section of their own, and no active block: the common sections alone.
     for (BlockNode* none : {&text, &bare, static_cast<BlockNode*>(nullptr)}) {
-        panel.setKindControls(&pinned);
-        QPointer<QWidget> shown = panel.kindControls();
-        panel.setKindControls(none);
+        panel.setKindWidget(&pinned);
+        QPointer<QWidget> shown = panel.kindWidget();
+        panel.setKindWidget(none);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(panel.kindControls(), nullptr);
+        EXPECT_EQ(panel.kindWidget(), nullptr);
         EXPECT_TRUE(shown.isNull());
         EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("pinned-section")), nullptr);
     }

@@ -867,7 +867,7 @@ void NotesEditorPage::refreshPanels()
 
     // Also while hidden, so that its section never outlives the block it was made for.
     if (m_inspector)
-        m_inspector->setKindControls(block ? m_state->findBlockById(block->id) : nullptr);
+        m_inspector->setKindWidget(block ? m_state->findBlockById(block->id) : nullptr);
     if (m_inspectorShown) {
         const std::optional<TextSelection> selection = s.activeSelection();
         InspectorView view;

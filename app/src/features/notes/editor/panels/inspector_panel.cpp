@@ -220,9 +220,9 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     selectionColumn->addWidget(m_blockType);
     column->addWidget(titledGroup(QStringLiteral("Selection"), selection));
 
-    // Controls that the active block's kind provides for itself.
+    // Filled by the active block's kind when it has settings of its own.
     m_kindHost = new QWidget(content);
-    m_kindHost->setObjectName(QStringLiteral("inspectorKindControls"));
+    m_kindHost->setObjectName(QStringLiteral("inspectorKindWidget"));
     auto* kindColumn = new QVBoxLayout(m_kindHost);
     kindColumn->setContentsMargins(0, 0, 0, 0);
     m_kindHost->hide();
@@ -433,7 +433,7 @@ QToolButton* InspectorPanel::miniButton(const QString& name, const QString& icon
     return button;
 }
 
-void InspectorPanel::setKindControls(BlockNode* block)
+void InspectorPanel::setKindWidget(BlockNode* block)
 {
     const BlockContent* content = block ? block->content.get() : nullptr;
     const QString blockId = block ? block->id : QString();
@@ -441,16 +441,16 @@ void InspectorPanel::setKindControls(BlockNode* block)
         return;
     m_kindContent = content;
     m_kindBlockId = blockId;
-    // Later: the change may come from inside the old controls' own handler.
-    if (m_kindControls) {
-        m_kindControls->hide();
-        m_kindControls->deleteLater();
+    // Later: the change may come from inside a handler of the old widget.
+    if (m_kindWidget) {
+        m_kindWidget->hide();
+        m_kindWidget->deleteLater();
     }
     const BlockKind* kind = content ? content->kind() : nullptr;
-    m_kindControls = kind ? kind->makeInspector(*block, m_kindHost) : nullptr;
-    if (m_kindControls)
-        m_kindHost->layout()->addWidget(m_kindControls);
-    m_kindHost->setVisible(m_kindControls != nullptr);
+    m_kindWidget = kind ? kind->makeInspector(*block, m_kindHost) : nullptr;
+    if (m_kindWidget)
+        m_kindHost->layout()->addWidget(m_kindWidget);
+    m_kindHost->setVisible(m_kindWidget != nullptr);
 }
 
 void InspectorPanel::setView(const InspectorView& view)

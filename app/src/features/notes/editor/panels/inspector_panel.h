@@ -85,10 +85,10 @@ public:
     explicit InspectorPanel(InspectorActions actions, QWidget* parent = nullptr);
 
     void setView(const InspectorView& view);
-    // The active block's own controls, made by its kind, under the selection; none: the common
-    // controls alone. Made again only when the active block or its content object changes.
-    void setKindControls(BlockNode* block);
-    QWidget* kindControls() const { return m_kindControls; }
+    // The widget the active block's kind adds below the selection, if it adds one. Made again
+    // only when the active block or its content object changes.
+    void setKindWidget(BlockNode* block);
+    QWidget* kindWidget() const { return m_kindWidget; }
     const InspectorView& view() const { return m_view; }
 
     // For tests: the controls by name ("selection", "document", "typographyHint", "fontSize",
@@ -121,8 +121,8 @@ private:
     QWidget* m_typography = nullptr;
     QWidget* m_layout = nullptr;
     QWidget* m_kindHost = nullptr;
-    QPointer<QWidget> m_kindControls;
-    // What the controls were made for; compared, never read through.
+    QPointer<QWidget> m_kindWidget;
+    // What the kind's widget was made for; compared, never read through.
     QString m_kindBlockId;
     const BlockContent* m_kindContent = nullptr;
 };
