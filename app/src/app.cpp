@@ -159,6 +159,10 @@ CommandEnvironment ZendroApp::commandEnvironment()
         fields.name = name;
         return m_home.createFolder(fields)->id;
     };
+    env.createFirstFolder = [this] {
+        const auto folder = m_home.createFirstFolder();
+        return folder ? folder->id : QString();
+    };
     return env;
 }
 

@@ -515,6 +515,14 @@ std::shared_ptr<FlashFolder> HomeState::createFolder(const NewFolderFields& fiel
     return folder;
 }
 
+std::shared_ptr<FlashFolder> HomeState::createFirstFolder()
+{
+    const auto folder = createFolder({.name = defaultFolderName()});
+    if (folder)
+        updateFolder(folder->id, folder->name, {.subtitle = defaultFolderSubtitle()});
+    return folder;
+}
+
 std::shared_ptr<FlashSet> HomeState::createSet(const QString& name, NewSetFields fields)
 {
     auto set = m_repository.createSet(name, std::move(fields));

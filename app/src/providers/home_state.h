@@ -153,6 +153,8 @@ public:
     // before each returns
 
     std::shared_ptr<FlashFolder> createFolder(const NewFolderFields& fields = {});
+    // A folder named and described as the library's own first one.
+    std::shared_ptr<FlashFolder> createFirstFolder();
     std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
     void updateFolder(const QString& folderId, const QString& name, FolderChanges changes = {});
     void updateSet(const QString& name, const QString& setId, SetChanges changes = {});

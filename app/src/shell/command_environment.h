@@ -60,6 +60,8 @@ struct CommandEnvironment {
     std::function<void(int)> selectTab;
     std::function<QString(QString name)> createSet;    // returns the new set's id
     std::function<QString(QString name)> createFolder; // returns the new folder's id
+    // The library's own first folder (defaultFolderName()); its id, empty when none was made.
+    std::function<QString()> createFirstFolder;
 
     // Starts a sync run of the library at once.
     std::function<void()> forceSync;

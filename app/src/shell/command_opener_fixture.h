@@ -80,6 +80,10 @@ struct FakeOpener {
             calls << "createFolder " + name;
             return QString("new-folder");
         };
+        e.createFirstFolder = [this] {
+            calls << "createFirstFolder";
+            return QString("first-folder");
+        };
         // The window opens every screen by id; the placeholder titles go along.
         e.openScreen = [this](ScreenRequest r) -> QWidget* {
             QString line = "open " + r.screen;

@@ -1,5 +1,7 @@
 #include "src/shell/palette_entries.h"
 
+#include "src/shared/data/repository/library_changes.h"
+
 namespace tavora::palette {
 
 QStringList words(std::initializer_list<const char*> list)
@@ -66,15 +68,14 @@ QList<PaletteCommand> perFolder(const CommandEnvironment& env, const QString& la
                                 const std::function<ScreenRequest(const QString& id)>& request)
 {
     const QList<LibraryItemRef> folders = foldersOf(env);
-    if (!folders.isEmpty() || !env.createFolder)
+    if (!folders.isEmpty() || !env.createFirstFolder)
         return perItem(env, folders, labelPrefix, icon, keywords, request);
-    const QString name = QStringLiteral("My Library");
-    return {leaf(labelPrefix + name, icon, keywords + QStringList{name.toLower()},
-                 [env, request, name] {
-                     const QString id = env.createFolder(name);
-                     if (!id.isEmpty())
-                         opens(env, request(id))();
-                 })};
+    const QString name = defaultFolderName();
+    return {leaf(labelPrefix + name, icon, keywords + QStringList{name.toLower()}, [env, request] {
+        const QString id = env.createFirstFolder();
+        if (!id.isEmpty())
+            opens(env, request(id))();
+    })};
 }
 
 QList<LibraryItemRef> setsOf(const CommandEnvironment& env)

@@ -33,8 +33,8 @@ QList<PaletteCommand> perItem(const CommandEnvironment& env, const QList<Library
                               const std::function<ScreenRequest(const QString& id)>& request);
 
 // perItem() over the environment's folders. A library without folders gets one child that
-// makes its first folder, "My Library", and opens the request for it: an empty list would be
-// a dead end for a new account.
+// makes its first folder (createFirstFolder) and opens the request for it: an empty list would
+// be a dead end for a new account.
 QList<PaletteCommand> perFolder(const CommandEnvironment& env, const QString& labelPrefix,
                                 const QString& icon, const QStringList& keywords,
                                 const std::function<ScreenRequest(const QString& id)>& request);

@@ -226,12 +226,9 @@ QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<Q
 
 std::optional<QString> CreateFlows::makeFirstFolder()
 {
-    // Named and described as the library's own first folder is.
-    const auto folder = m_home->createFolder({.name = QStringLiteral("My Library")});
+    const auto folder = m_home->createFirstFolder();
     if (!folder)
         return std::nullopt;
-    m_home->updateFolder(folder->id, folder->name,
-                         {.subtitle = QStringLiteral("Personal collections")});
     return folder->id;
 }
 

@@ -72,9 +72,9 @@ TEST(NoteCommands, ALibraryWithoutFoldersIsOfferedItsFirstFolder)
             refs.append({"f-" + name, name});
         return refs;
     };
-    env.createFolder = [&](const QString& name) {
-        folders << name;
-        return "f-" + name;
+    env.createFirstFolder = [&] {
+        folders << QStringLiteral("My Library");
+        return QStringLiteral("f-My Library");
     };
     const auto offered = [&] {
         QStringList titles;
@@ -93,7 +93,7 @@ TEST(NoteCommands, ALibraryWithoutFoldersIsOfferedItsFirstFolder)
     EXPECT_EQ(folders, QStringList{"My Library"});
 
     // Where no folder can be made, the list stays empty.
-    env.createFolder = nullptr;
+    env.createFirstFolder = nullptr;
     folders.clear();
     EXPECT_TRUE(offered().isEmpty());
 }

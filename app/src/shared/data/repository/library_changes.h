@@ -67,6 +67,17 @@ struct CardRating {
     std::int64_t reviewInterval = 0; // kept with nextReviewDate only
 };
 
+// The library's own first folder: the one a new library starts with, and the one made when a
+// document needs a folder and the library has none.
+inline QString defaultFolderName()
+{
+    return QStringLiteral("My Library");
+}
+inline QString defaultFolderSubtitle()
+{
+    return QStringLiteral("Personal collections");
+}
+
 struct NewFolderFields {
     std::optional<QString> name; // "Folder <count + 1>" when none
     std::optional<std::uint32_t> color;

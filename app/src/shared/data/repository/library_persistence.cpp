@@ -11,6 +11,7 @@
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/shared/data/library_backend.h"
+#include "src/shared/data/repository/library_changes.h"
 #include "src/shared/data/repository/library_document.h"
 #include "src/shared/data/repository/library_file_merge.h"
 #include "src/shared/data/repository/library_state.h"
@@ -26,9 +27,6 @@ using Loaded = LibraryDocument::Loaded;
 
 // Long enough for the window to paint what the library brings.
 constexpr int kDeferredCheckMs = 1500;
-
-const QString kDefaultFolderName = QStringLiteral("My Library");
-const QString kDefaultFolderSubtitle = QStringLiteral("Personal collections");
 
 void logStaleFile(const Loaded& loaded, const std::optional<QString>& currentUser)
 {
@@ -59,8 +57,8 @@ void LibraryPersistence::seedDefaults()
     m_state.sets.clear();
     m_state.seededFolderIds.clear();
     FlashFolder folder;
-    folder.name = kDefaultFolderName;
-    folder.subtitle = kDefaultFolderSubtitle;
+    folder.name = defaultFolderName();
+    folder.subtitle = defaultFolderSubtitle();
     folder.color = kDefaultLibraryColor;
     const QString id = folder.id;
     m_state.folders.insert(id, std::make_shared<FlashFolder>(std::move(folder)));
@@ -306,8 +304,8 @@ QCoro::Task<> LibraryPersistence::mergeFromFile()
             const bool untouchedSeed =
                 m_state.seededFolderIds.contains(folder.id) && !baseFolders.contains(folder.id) &&
                 folder.setIds.isEmpty() && folder.files.isEmpty() && !folder.updatedAt &&
-                !folder.parentId && folder.name == kDefaultFolderName &&
-                folder.subtitle == kDefaultFolderSubtitle &&
+                !folder.parentId && folder.name == defaultFolderName() &&
+                folder.subtitle == defaultFolderSubtitle() &&
                 std::none_of(local.folders.begin(), local.folders.end(),
                              [&](const FlashFolder& other) { return other.parentId == folder.id; });
             if (untouchedSeed)
